@@ -1,0 +1,46 @@
+#pragma once
+
+#include "byte_channel.h"
+
+#include <QObject>
+#include <QString>
+
+class QSerialPort;
+
+// The program's serial line to the controller adapter: 57600 8N1, no flow control, DTR and RTS
+// held inactive, every byte value passed unchanged. All calls are made on the GUI thread.
+class SerialLink : public QObject, public ByteChannel {
+    Q_OBJECT
+public:
+    explicit SerialLink(QObject* parent = nullptr);
+    ~SerialLink() override;
+
+    // A device path ("/dev/ttyUSB0") or a bare name ("ttyUSB0"). Throws EComPort while open.
+    QString port() const;
+    void setPort(const QString& name);
+
+    bool connected() const;
+    // Opens the port exclusively with the fixed settings. Throws EComPort; after a failure the
+    // link is closed.
+    void open();
+    // Nothing when closed; otherwise discards both queues and closes. Also ends the lost state.
+    void close();
+
+    // Closed by the link itself after the device went away; writes try to reopen it.
+    bool lost() const;
+
+    QByteArray readStr(qint64 count) override;
+    qint64 write(const QByteArray& bytes) override;
+
+signals:
+    // Bytes are waiting (count >= 1). Always delivered from the event loop, never from inside
+    // another call of the link.
+    void rxChar(int count);
+    // The device went away (read error or hang-up); emitted once per loss, from the event loop,
+    // with the full EComPort message.
+    void deviceLost(const QString& message);
+
+private:
+    struct Private;
+    Private* d;
+};
