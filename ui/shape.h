@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tcolor.h"
+
+#include <QWidget>
+
+// A passive painted indicator: a setter stores the fill, paintEvent reads it. Solid fill, 1-pixel
+// black outline drawn inside the widget's box.
+class Shape : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(ShapeType shape READ shape WRITE setShape)
+public:
+    enum ShapeType { stRectangle, stRoundRect, stCircle, stDiamond };
+    Q_ENUM(ShapeType)
+
+    explicit Shape(QWidget* parent = nullptr);
+
+    ShapeType shape() const { return m_shape; }
+    void setShape(ShapeType shape);
+
+    TColor brushColor() const { return m_brush; }
+    // Stores the fill and schedules the regular repaint.
+    void setBrushColor(TColor color);
+    // Stores the fill and draws the shape before returning.
+    void repaintWith(TColor color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ShapeType m_shape = stRectangle;
+    TColor m_brush = clWhite;
+};
