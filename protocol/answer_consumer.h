@@ -4,7 +4,8 @@ struct ControllerState;
 
 // Whoever puts a recognised answer on screen. showAnswer runs while the accumulator still
 // holds the answer; answerDone runs right after it has been emptied.
-class AnswerConsumer {
+class AnswerConsumer
+{
 public:
     virtual ~AnswerConsumer() = default;
     virtual void showAnswer(const ControllerState& state) = 0;

@@ -4,7 +4,8 @@
 
 // The two things the protocol needs of a line to the device. The serial link is one; tests use a
 // scripted one.
-class ByteChannel {
+class ByteChannel
+{
 public:
     virtual ~ByteChannel() = default;
     // What is waiting, up to count bytes, never waiting for more.

@@ -2,7 +2,8 @@
 
 #include <cassert>
 
-namespace {
+namespace
+{
 std::uint8_t bit(std::uint8_t byte, int n)
 {
     return static_cast<std::uint8_t>((byte >> n) & 1u);
