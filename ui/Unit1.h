@@ -1,0 +1,34 @@
+#pragma once
+
+#include "receive_state.h"
+#include "serial_link.h"
+#include "ui_Unit1.h"
+
+#include <QWidget>
+
+// The connection window, the program's main window: lists the ports, connects to the chosen one
+// and hands over to the monitor window. It owns the line to the device and the receive state.
+class TForm1 : public QWidget, public Ui::TForm1
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    SerialLink ComPort1;
+    ReceiveState Receive;
+
+    void FormCreate();
+    void Button1Click();
+    void ComPort1RxChar(int count);
+
+signals:
+    // The main window has closed: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+extern TForm1* Form1;
+
+inline const QString kNoPortChosen = QStringLiteral("COM portok");

@@ -1,0 +1,69 @@
+#include "Unit2.h"
+
+#include "Unit1.h"
+#include "error_report.h"
+#include "window_font.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+TForm2* Form2 = nullptr;
+
+TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new QTimer(this)), m_display(*this)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(size());
+    move(487, 51);
+    applyWindowFont(this);
+
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    // A tester polls on time: the default coarse timer may be off by 5 % of the interval.
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(200);
+
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connect(SpinEdit1, &QSpinBox::textChanged, this, &TForm2::SpinEdit1Change);
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+}
+
+void TForm2::Timer1Timer()
+{
+    Shape16->repaintWith(clRed);
+    Form1->Receive.sendPoll(Form1->ComPort1);
+}
+
+void TForm2::SpinEdit1Change(const QString& text)
+{
+    bool isNumber = false;
+    const int typed = text.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        return;
+    const int interval = std::clamp(typed, SpinEdit1->minimum(), SpinEdit1->maximum());
+    // QTimer restarts a running timer on every setInterval, even to the same value.
+    if (interval != Timer1->interval())
+        Timer1->setInterval(interval);
+}
+
+void TForm2::Button1Click()
+{
+    m_exiting = true;
+    Timer1->stop();
+    QMessageBox::information(this, QStringLiteral("Information"),
+                             QStringLiteral("A program most kilep."));
+    Form1->ComPort1.close();
+    Form1->Receive.end();
+    close();
+    Form1->close();
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    if (m_exiting) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    guarded([this] { Button1Click(); });
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "controller_display.h"
+#include "ui_Unit2.h"
+
+#include <QWidget>
+
+class QTimer;
+
+// The monitor window, drawn like the controller: it polls the device and shows every answer.
+class TForm2 : public QWidget, public Ui::TForm2
+{
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+
+    QTimer* Timer1;
+
+    void Timer1Timer();
+    void SpinEdit1Change(const QString& text);
+    void Button1Click();
+
+    ControllerDisplay& display() { return m_display; }
+
+protected:
+    // A close request from the window system runs the exit procedure rather than hiding a window
+    // that would go on polling with no way back to the disabled main window.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ControllerDisplay m_display;
+    bool m_exiting = false;
+};
+
+extern TForm2* Form2;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "answer_consumer.h"
+
+#include <QString>
+
+class TForm2;
+struct ControllerState;
+
+// Puts one decoded answer on the monitor window: the raw bytes, the ID and status, the stick axes
+// and the 16 button indicators; then returns the activity indicator to neutral.
+class ControllerDisplay : public AnswerConsumer
+{
+public:
+    explicit ControllerDisplay(TForm2& form) : m_form(form) {}
+
+    void showAnswer(const ControllerState& state) override;
+    void answerDone() override;
+
+    // The answer as decimal bytes joined by ",", e.g. "115,90,255,255,128,128,128,128".
+    static QString answerText(const ControllerState& state);
+
+private:
+    TForm2& m_form;
+};
