@@ -5,11 +5,14 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QSerialPort;
 
 // The program's serial line to the controller adapter: 57600 8N1, no flow control, DTR and RTS
 // held inactive, every byte value passed unchanged. All calls are made on the GUI thread.
-class SerialLink : public QObject, public ByteChannel {
+class SerialLink : public QObject, public ByteChannel
+{
     Q_OBJECT
 public:
     explicit SerialLink(QObject* parent = nullptr);
@@ -41,6 +44,9 @@ signals:
     void deviceLost(const QString& message);
 
 private:
+    void openDevice();
+    void loseDevice(int code);
+
     struct Private;
-    Private* d;
+    std::unique_ptr<Private> d;
 };

@@ -1,0 +1,267 @@
+#include "serial_link.h"
+
+#include "ecomport.h"
+#include "terminal_probe.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr qint64 ReadBufferSize = 1024;
+constexpr int WriteTimeoutPerByteMs = 100;
+constexpr int WriteTimeoutExtraMs = 1000;
+
+// A hung-up terminal answers every ioctl with the reason (EIO), while its read() just returns 0
+// and leaves errno alone, so the line itself is asked.
+int hangUpError(int fd)
+{
+    termios tio{};
+    if (fd >= 0 && ::tcgetattr(fd, &tio) != 0)
+        return errno;
+    return 0;
+}
+
+} // namespace
+
+struct SerialLink::Private {
+    QSerialPort serial;
+    QString port = QStringLiteral("COM1");
+    bool lost = false;
+    bool rxPending = false;
+    // Set while a call of ours runs inside QSerialPort, where closing it would pull the port
+    // from under its own wait loop.
+    bool inCall = false;
+    int lossPending = 0;
+    // errno as it was when QSerialPort reported its latest error, before anything else ran.
+    int lastErrno = 0;
+};
+
+SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
+{
+    d->serial.setReadBufferSize(ReadBufferSize);
+
+    connect(&d->serial, &QSerialPort::readyRead, this, [this] {
+        // readyRead also fires inside waitForBytesWritten(); the owner's handler must only ever
+        // run from the event loop, and one pending notification covers any number of arrivals.
+        if (d->rxPending)
+            return;
+        d->rxPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                d->rxPending = false;
+                if (!connected())
+                    return;
+                const qint64 waiting = d->serial.bytesAvailable();
+                if (waiting > 0)
+                    emit rxChar(int(qMin<qint64>(waiting, INT_MAX)));
+            },
+            Qt::QueuedConnection);
+    });
+
+    connect(&d->serial, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        const int savedErrno = errno;
+        if (e == QSerialPort::NoError)
+            return;
+        d->lastErrno = savedErrno;
+        if (e != QSerialPort::ReadError && e != QSerialPort::ResourceError)
+            return;
+        if (!d->serial.isOpen() || d->lost)
+            return;
+        int code = hangUpError(int(d->serial.handle()));
+        if (code == 0)
+            code = savedErrno;
+        if (d->inCall) {
+            if (d->lossPending == 0)
+                d->lossPending = code;
+            return;
+        }
+        loseDevice(code);
+    });
+}
+
+SerialLink::~SerialLink()
+{
+    if (d->serial.isOpen())
+        d->serial.close();
+}
+
+QString SerialLink::port() const
+{
+    return d->port;
+}
+
+void SerialLink::setPort(const QString& name)
+{
+    if (d->serial.isOpen())
+        throw EComPort("Port cannot be changed while open", EBUSY);
+    d->port = name;
+}
+
+bool SerialLink::connected() const
+{
+    return d->serial.isOpen();
+}
+
+bool SerialLink::lost() const
+{
+    return d->lost;
+}
+
+void SerialLink::open()
+{
+    if (d->serial.isOpen())
+        return;
+    openDevice();
+    d->lost = false;
+}
+
+void SerialLink::openDevice()
+{
+    const QString path = devicePathForPort(d->port);
+    if (const int err = probeTerminal(path))
+        throw EComPort(ComPortReason::Open, err);
+
+    d->serial.setPortName(path);
+    d->lastErrno = 0;
+    d->lossPending = 0;
+    d->inCall = true;
+    const bool opened = d->serial.open(QIODevice::ReadWrite);
+    if (!opened) {
+        d->inCall = false;
+        const QSerialPort::SerialPortError why = d->serial.error();
+        d->serial.clearError();
+        // The device may have gone or changed between the probe and here.
+        int err = probeTerminal(path);
+        if (err == 0) {
+            // We could open the terminal ourselves, so what refused is the lock file of another
+            // program: the same condition the kernel reports as EBUSY for TIOCEXCL.
+            err = why == QSerialPort::PermissionError ? EBUSY : d->lastErrno;
+        }
+        throw EComPort(ComPortReason::Open, err ? err : EIO);
+    }
+
+    auto fail = [this](const char* reason, int err) {
+        d->inCall = false;
+        d->serial.close();
+        d->serial.clearError();
+        throw EComPort(reason, err);
+    };
+
+    // Whatever the name pointed to when QSerialPort opened it must still be a terminal.
+    const int fd = int(d->serial.handle());
+    if (!::isatty(fd))
+        fail(ComPortReason::Open, errno);
+
+    d->serial.setReadBufferSize(ReadBufferSize);
+
+    const bool lineSet = d->serial.setBaudRate(QSerialPort::Baud57600) &&
+                         d->serial.setDataBits(QSerialPort::Data8) &&
+                         d->serial.setParity(QSerialPort::NoParity) &&
+                         d->serial.setStopBits(QSerialPort::OneStop) &&
+                         d->serial.setFlowControl(QSerialPort::NoFlowControl);
+    if (!lineSet)
+        fail(ComPortReason::SetCommState, d->lastErrno ? d->lastErrno : EIO);
+
+    // A line without modem control (a pseudo-terminal) refuses these; it has nothing to hold.
+    d->serial.setDataTerminalReady(false);
+    d->serial.setRequestToSend(false);
+    d->serial.clearError();
+    d->inCall = false;
+}
+
+void SerialLink::close()
+{
+    d->lost = false;
+    if (!d->serial.isOpen())
+        return;
+    d->inCall = true;
+    d->lastErrno = 0;
+    // A line that hung up has no queues left to discard.
+    const bool hungUp = hangUpError(int(d->serial.handle())) != 0;
+    const bool cleared = hungUp || d->serial.clear(QSerialPort::AllDirections);
+    const int err = d->lastErrno;
+    d->serial.close();
+    d->serial.clearError();
+    d->inCall = false;
+    d->lossPending = 0;
+    if (!cleared)
+        throw EComPort(ComPortReason::Purge, err ? err : EIO);
+}
+
+void SerialLink::loseDevice(int code)
+{
+    d->lossPending = 0;
+    d->serial.close();
+    d->serial.clearError();
+    d->lost = true;
+    const QString message = QString::fromStdString(EComPort(ComPortReason::Read, code).what());
+    QMetaObject::invokeMethod(
+        this, [this, message] { emit deviceLost(message); }, Qt::QueuedConnection);
+}
+
+QByteArray SerialLink::readStr(qint64 count)
+{
+    if (count <= 0 || !d->serial.isOpen())
+        return {};
+    return d->serial.read(count);
+}
+
+qint64 SerialLink::write(const QByteArray& bytes)
+{
+    if (d->serial.isOpen()) {
+        // An unplugged adapter may be noticed here first, before its read notification ran.
+        if (const int err = hangUpError(int(d->serial.handle())))
+            loseDevice(err);
+    }
+    if (d->lost) {
+        try {
+            openDevice();
+        } catch (const EComPort&) {
+            return 0;
+        }
+        d->lost = false;
+    }
+    if (!d->serial.isOpen())
+        throw EComPort(ComPortReason::Write, EBADF);
+    if (bytes.isEmpty())
+        return 0;
+
+    d->inCall = true;
+    d->lastErrno = 0;
+    const qint64 queued = d->serial.write(bytes);
+    bool failed = queued < 0;
+    QDeadlineTimer deadline(qint64(bytes.size()) * WriteTimeoutPerByteMs + WriteTimeoutExtraMs);
+    while (!failed && d->serial.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!d->serial.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            const QSerialPort::SerialPortError e = d->serial.error();
+            failed = e != QSerialPort::NoError && e != QSerialPort::TimeoutError;
+            break;
+        }
+    }
+    d->inCall = false;
+
+    if (d->lossPending) {
+        loseDevice(d->lossPending);
+        return 0;
+    }
+    if (failed) {
+        const int err = d->lastErrno ? d->lastErrno : hangUpError(int(d->serial.handle()));
+        d->serial.clearError();
+        throw EComPort(ComPortReason::Write, err ? err : EIO);
+    }
+    d->serial.clearError();
+    const qint64 unwritten = d->serial.bytesToWrite();
+    if (unwritten > 0) {
+        // What missed the time-out must not trickle out later behind the next request.
+        d->serial.clear(QSerialPort::Output);
+    }
+    return queued - unwritten;
+}
