@@ -1,0 +1,267 @@
+#include "sim_controller.h"
+
+#include "monotonic_clock.h"
+
+#include <cerrno>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr char pollByte = 0x31;
+constexpr int drainTickMs = 20;
+constexpr int drainTicksMax = 50;
+
+} // namespace
+
+SimController::SimController(const SimOptions& options, QObject* parent) : QObject(parent)
+{
+    setOptions(options);
+    m_gapTimer.setSingleShot(true);
+    connect(&m_gapTimer, &QTimer::timeout, this, [this] {
+        m_gapElapsed = true;
+        pump();
+    });
+    connect(&m_drainTimer, &QTimer::timeout, this, &SimController::onDrainTick);
+    m_reopenTimer.setSingleShot(true);
+    connect(&m_reopenTimer, &QTimer::timeout, this, [this] {
+        if (openPair())
+            emit reopened(devicePath());
+        else
+            emit reopenFailed(m_error);
+    });
+    connect(&m_watcher, &ClientWatcher::clientChanged, this,
+            [this](bool open, qint64) { onClientChanged(open); });
+}
+
+SimController::~SimController()
+{
+    stop();
+}
+
+bool SimController::start()
+{
+    m_reopenTimer.stop();
+    return openPair();
+}
+
+void SimController::stop()
+{
+    m_reopenTimer.stop();
+    closePair();
+}
+
+bool SimController::isRunning() const
+{
+    return m_pair && m_pair->isOpen();
+}
+
+QString SimController::devicePath() const
+{
+    return isRunning() ? m_pair->devicePath() : QString();
+}
+
+int SimController::deviceFd() const
+{
+    return isRunning() ? m_pair->deviceFd() : -1;
+}
+
+bool SimController::setReport(const QByteArray& report)
+{
+    if (report.size() != 8)
+        return false;
+    m_options.report = report;
+    return true;
+}
+
+void SimController::setOptions(const SimOptions& options)
+{
+    m_options = options;
+    if (m_options.report.size() != 8)
+        m_options.report = defaultReport();
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(m_options.flood || !m_queue.empty());
+}
+
+bool SimController::openPair()
+{
+    closePair();
+    auto pair = std::make_unique<PtyPair>();
+    if (!pair->open()) {
+        m_error = pair->errorString();
+        return false;
+    }
+    m_pair = std::move(pair);
+    m_polls = 0;
+    m_hangupPending = false;
+    m_readNotifier = std::make_unique<QSocketNotifier>(m_pair->masterFd(), QSocketNotifier::Read);
+    connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &SimController::onReadable);
+    m_writeNotifier = std::make_unique<QSocketNotifier>(m_pair->masterFd(), QSocketNotifier::Write);
+    m_writeNotifier->setEnabled(m_options.flood);
+    connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &SimController::onWritable);
+    m_watcher.watch(m_pair->devicePath(), m_pair->deviceFd());
+    m_error.clear();
+    return true;
+}
+
+void SimController::closePair()
+{
+    m_gapTimer.stop();
+    m_drainTimer.stop();
+    m_queue.clear();
+    m_written = 0;
+    m_readNotifier.reset();
+    m_writeNotifier.reset();
+    m_watcher.stop();
+    m_pair.reset();
+}
+
+void SimController::onReadable()
+{
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(m_pair->masterFd(), buffer, sizeof buffer);
+        if (n <= 0) {
+            // EIO here only means no program holds the device side besides the pair itself.
+            return;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == pollByte) {
+                onPoll();
+                if (!isRunning())
+                    return;
+            }
+        }
+    }
+}
+
+void SimController::onPoll()
+{
+    emit pollReceived(monotonicUs());
+    if (m_hangupPending)
+        return;
+    ++m_polls;
+    if (!m_options.silent && !m_options.flood)
+        queueAnswer();
+    if (m_options.hangupAfter > 0 && m_polls >= m_options.hangupAfter) {
+        m_hangupPending = true;
+        if (m_queue.empty())
+            onDrainTick();
+    }
+}
+
+void SimController::queueAnswer()
+{
+    const QByteArray payload =
+        QByteArray(m_options.strayCount, m_options.strayByte) + m_options.report;
+    qsizetype at = 0;
+    bool first = true;
+    auto add = [&](qsizetype size) {
+        Chunk chunk;
+        chunk.bytes = payload.mid(at, size);
+        chunk.gapBeforeMs = first ? 0 : m_options.gapMs;
+        at += chunk.bytes.size();
+        chunk.endsAnswer = at >= payload.size();
+        first = false;
+        m_queue.push_back(chunk);
+    };
+    for (int size : m_options.splitSizes) {
+        if (at >= payload.size())
+            break;
+        add(size);
+    }
+    if (at < payload.size())
+        add(payload.size() - at);
+    pump();
+}
+
+void SimController::pump()
+{
+    while (isRunning() && !m_queue.empty()) {
+        Chunk& chunk = m_queue.front();
+        if (m_written == 0 && chunk.gapBeforeMs > 0 && !m_gapElapsed) {
+            if (!m_gapTimer.isActive())
+                m_gapTimer.start(chunk.gapBeforeMs);
+            return;
+        }
+        const ssize_t n = ::write(m_pair->masterFd(), chunk.bytes.constData() + m_written,
+                                  size_t(chunk.bytes.size() - m_written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            // Full (or not writable for now): the write notifier calls back.
+            m_writeNotifier->setEnabled(true);
+            return;
+        }
+        m_written += n;
+        if (m_written < chunk.bytes.size()) {
+            m_writeNotifier->setEnabled(true);
+            return;
+        }
+        const bool endsAnswer = chunk.endsAnswer;
+        m_queue.pop_front();
+        m_written = 0;
+        m_gapElapsed = false;
+        if (endsAnswer)
+            emit answerWritten(monotonicUs());
+    }
+    if (!isRunning())
+        return;
+    m_writeNotifier->setEnabled(m_options.flood);
+    if (m_hangupPending && m_queue.empty() && !m_drainTimer.isActive())
+        onDrainTick();
+}
+
+void SimController::onWritable()
+{
+    if (m_options.flood && m_queue.empty())
+        writeFlood();
+    else
+        pump();
+}
+
+void SimController::writeFlood()
+{
+    // One buffer per notification: the pty's own buffer bounds the flood, and a full buffer
+    // leaves the descriptor unwritable, so this never spins.
+    char buffer[256];
+    for (char& byte : buffer)
+        byte = char(m_floodByte++);
+    const ssize_t n = ::write(m_pair->masterFd(), buffer, sizeof buffer);
+    if (n > 0)
+        m_floodByte = quint8(m_floodByte - (sizeof buffer - size_t(n)));
+}
+
+void SimController::onDrainTick()
+{
+    // Closing the controller side discards what the device side has not read yet, so the last
+    // answer is given a moment to be taken.
+    if (!m_drainTimer.isActive()) {
+        m_drainTicks = 0;
+        m_drainTimer.start(drainTickMs);
+        return;
+    }
+    int waiting = 0;
+    if (::ioctl(m_pair->deviceFd(), FIONREAD, &waiting) == 0 && waiting > 0 &&
+        ++m_drainTicks < drainTicksMax)
+        return;
+    hangUpNow();
+}
+
+void SimController::hangUpNow()
+{
+    closePair();
+    emit hungUp();
+    if (m_options.reannounceMs >= 0)
+        m_reopenTimer.start(m_options.reannounceMs);
+}
+
+void SimController::onClientChanged(bool open)
+{
+    // Answers nobody took must not greet the next program that opens the port.
+    if (!open && isRunning())
+        ::tcflush(m_pair->deviceFd(), TCIFLUSH);
+    emit clientChanged(open);
+}

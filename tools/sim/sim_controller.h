@@ -1,0 +1,95 @@
+#pragma once
+
+#include "client_watcher.h"
+#include "pty_pair.h"
+#include "sim_options.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+// A controller device on the controller side of a pseudo-terminal pair, served from the event
+// loop: every poll byte 0x31 is answered with the current 8-byte report, other bytes are ignored.
+class SimController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SimController(const SimOptions& options = {}, QObject* parent = nullptr);
+    ~SimController() override;
+
+    // Opens a new pair and starts serving it. Returns false and sets errorString() on failure.
+    bool start();
+    // Closes the pair without a hungUp() signal.
+    void stop();
+    bool isRunning() const;
+
+    // The device side of the current pair, e.g. /dev/pts/7; empty when not running.
+    QString devicePath() const;
+    // The device side descriptor the pair keeps open itself; -1 when not running.
+    int deviceFd() const;
+    QString errorString() const { return m_error; }
+
+    QByteArray report() const { return m_options.report; }
+    // Answers from the next poll on carry this report. Returns false for anything but 8 bytes.
+    bool setReport(const QByteArray& report);
+    SimOptions options() const { return m_options; }
+    // Takes effect for the next poll; an invalid report is replaced by the default one.
+    void setOptions(const SimOptions& options);
+
+    // Polls received since the current pair was opened.
+    int pollCount() const { return m_polls; }
+    bool clientOpen() const { return m_watcher.isOpen(); }
+    qint64 clientPid() const { return m_watcher.pid(); }
+
+signals:
+    void pollReceived(qint64 monotonicUs);
+    // The last byte of an answer has been written.
+    void answerWritten(qint64 monotonicUs);
+    // The pair was closed after the hang-up poll count.
+    void hungUp();
+    // A new pair took over after a hang-up.
+    void reopened(const QString& devicePath);
+    void reopenFailed(const QString& error);
+    void clientChanged(bool open);
+
+private:
+    struct Chunk {
+        QByteArray bytes;
+        int gapBeforeMs = 0;
+        bool endsAnswer = false;
+    };
+
+    bool openPair();
+    void closePair();
+    void onReadable();
+    void onWritable();
+    void onPoll();
+    void queueAnswer();
+    void pump();
+    void writeFlood();
+    void onDrainTick();
+    void hangUpNow();
+    void onClientChanged(bool open);
+
+    SimOptions m_options;
+    std::unique_ptr<PtyPair> m_pair;
+    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    std::deque<Chunk> m_queue;
+    qsizetype m_written = 0; // bytes of the front chunk already written
+    QTimer m_gapTimer;
+    bool m_gapElapsed = false;
+    QTimer m_drainTimer;
+    int m_drainTicks = 0;
+    QTimer m_reopenTimer;
+    ClientWatcher m_watcher;
+    int m_polls = 0;
+    bool m_hangupPending = false;
+    quint8 m_floodByte = 0;
+    QString m_error;
+};
