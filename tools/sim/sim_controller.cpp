@@ -20,6 +20,7 @@ SimController::SimController(const SimOptions& options, QObject* parent) : QObje
 {
     setOptions(options);
     m_gapTimer.setSingleShot(true);
+    m_gapTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_gapTimer, &QTimer::timeout, this, [this] {
         m_gapElapsed = true;
         pump();

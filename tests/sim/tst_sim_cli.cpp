@@ -1,0 +1,148 @@
+#include "device_end.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace
+{
+
+constexpr int waitMs = 5000;
+
+QString simulator()
+{
+    return QStringLiteral(PSXPAD_SIM_EXE);
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestSimCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void answersThroughTheLinkAndCleansUpOnSigterm();
+    void hangsUpRemovesTheLinkAndExits();
+    void rejectsBadArguments_data();
+    void rejectsBadArguments();
+    void helpListsFlagsAndKeys();
+};
+
+void TestSimCli::answersThroughTheLinkAndCleansUpOnSigterm()
+{
+    QTemporaryDir temp;
+    const QString folder = temp.path() + "/ports";
+    const QString log = temp.path() + "/polls.log";
+    QProcess sim;
+    sim.start(simulator(), {"--folder", folder, "--log", log, "--report", "1,2,3,4,5,6,7,8"});
+    QVERIFY(sim.waitForStarted(waitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), waitMs);
+    const QString link = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QCOMPARE(link, folder + "/psxpad-sim0");
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY2(QFileInfo(link).symLinkTarget().startsWith("/dev/pts/"),
+             qPrintable(QFileInfo(link).symLinkTarget()));
+
+    QByteArray errors;
+    {
+        DeviceEnd device;
+        QVERIFY(device.open(link));
+        QVERIFY(device.send("1"));
+        QCOMPARE(device.readBytes(8, waitMs), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08"));
+        const QByteArray opened = "port opened by pid " + QByteArray::number(qint64(::getpid()));
+        QTRY_VERIFY_WITH_TIMEOUT((errors += sim.readAllStandardError()).contains(opened), waitMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT((errors += sim.readAllStandardError()).contains("port closed"),
+                             waitMs);
+
+    ::kill(pid_t(sim.processId()), SIGTERM);
+    QVERIFY(sim.waitForFinished(waitMs));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(folderEntries(folder), QStringList());
+
+    QFile polls(log);
+    QVERIFY(polls.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = polls.readAll().split('\n');
+    QCOMPARE(lines.size(), 2); // one poll and the final newline
+    bool ok = false;
+    const qint64 at = lines[0].toLongLong(&ok);
+    QVERIFY(ok);
+    QVERIFY(at > 0 && at <= monotonicUs());
+}
+
+void TestSimCli::hangsUpRemovesTheLinkAndExits()
+{
+    QTemporaryDir temp;
+    QProcess sim;
+    sim.start(simulator(), {"--folder", temp.path(), "--name", "pad", "--hangup-after", "1"});
+    QVERIFY(sim.waitForStarted(waitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), waitMs);
+    const QString link = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QCOMPARE(link, temp.path() + "/pad");
+
+    DeviceEnd device;
+    QVERIFY(device.open(link));
+    QVERIFY(device.send("1"));
+    QCOMPARE(device.readBytes(8, waitMs).size(), 8);
+    QVERIFY(device.waitForHangUp(waitMs));
+    QVERIFY(sim.waitForFinished(waitMs));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(folderEntries(temp.path()), QStringList());
+}
+
+void TestSimCli::rejectsBadArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("short report") << QStringList{"--report", "1,2,3"} << "--report";
+    QTest::newRow("report byte too big")
+        << QStringList{"--report", "1,2,3,4,5,6,7,300"} << "--report";
+    QTest::newRow("zero split") << QStringList{"--split", "0"} << "--split";
+    QTest::newRow("name with a slash") << QStringList{"--name", "a/b"} << "--name";
+    QTest::newRow("negative stray") << QStringList{"--stray", "-1"} << "--stray";
+}
+
+void TestSimCli::rejectsBadArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir temp;
+    QProcess sim;
+    sim.start(simulator(), QStringList{"--folder", temp.path()} + arguments);
+    QVERIFY(sim.waitForFinished(waitMs));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QVERIFY(sim.exitCode() != 0);
+    QVERIFY(sim.readAllStandardError().contains(message.toUtf8()));
+    QCOMPARE(sim.readAllStandardOutput(), QByteArray());
+    QCOMPARE(folderEntries(temp.path()), QStringList());
+}
+
+void TestSimCli::helpListsFlagsAndKeys()
+{
+    QProcess sim;
+    sim.start(simulator(), {"--help"});
+    QVERIFY(sim.waitForFinished(waitMs));
+    QCOMPARE(sim.exitCode(), 0);
+    const QByteArray help = sim.readAllStandardOutput();
+    for (const char* flag : {"--report", "--split", "--gap-ms", "--stray", "--silent", "--flood",
+                             "--hangup-after", "--reannounce-ms", "--log", "--name", "--folder"})
+        QVERIFY2(help.contains(flag), flag);
+    for (const char* button : {"Select", "Start", "L1", "L2", "R1", "R2", "L3", "R3", "Triangle",
+                               "Circle", "Cross", "Square", "Up", "Down", "Left", "Right"})
+        QVERIFY2(help.contains(button), button);
+}
+
+QTEST_GUILESS_MAIN(TestSimCli)
+#include "tst_sim_cli.moc"
