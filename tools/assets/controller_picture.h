@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QImage>
+
+// The controller seen from above on white, 240 x 164, in colour.
+QImage drawControllerPicture();

@@ -1,0 +1,50 @@
+#include "computer_icon.h"
+#include "controller_picture.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QTextStream>
+
+namespace
+{
+
+bool save(const QImage& image, const QString& path, const QByteArray& format, int quality)
+{
+    QImageWriter writer(path, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    // The window decodes the picture with a plain baseline decoder.
+    writer.setProgressiveScanWrite(false);
+    writer.setOptimizedWrite(false);
+    if (writer.write(image))
+        return true;
+    QTextStream(stderr) << path << ": " << writer.errorString() << '\n';
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Nothing is shown; painting needs a GUI application but no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        QTextStream(stderr) << "usage: psxpad-draw-assets <folder>\n";
+        return 2;
+    }
+    const QDir dir(args.at(1));
+    if (!dir.exists() && !QDir().mkpath(dir.path())) {
+        QTextStream(stderr) << dir.path() << ": cannot create the folder\n";
+        return 1;
+    }
+    const bool picture =
+        save(drawControllerPicture(), dir.filePath(QStringLiteral("controller.jpg")), "jpeg", 90);
+    const bool icon =
+        save(drawComputerIcon(), dir.filePath(QStringLiteral("psxpad.png")), "png", -1);
+    return picture && icon ? 0 : 1;
+}
