@@ -48,22 +48,27 @@ void TForm2::SpinEdit1Change(const QString& text)
 
 void TForm2::Button1Click()
 {
+    if (m_exiting)
+        return;
     m_exiting = true;
     Timer1->stop();
     QMessageBox::information(this, QStringLiteral("Information"),
                              QStringLiteral("A program most kilep."));
     Form1->ComPort1.close();
     Form1->Receive.end();
+    m_closeAccepted = true;
     close();
     Form1->close();
 }
 
 void TForm2::closeEvent(QCloseEvent* event)
 {
-    if (m_exiting) {
+    if (m_closeAccepted) {
         event->accept();
         return;
     }
+    // Run it once the close request has returned: the procedure closes this window itself.
     event->ignore();
-    guarded([this] { Button1Click(); });
+    if (!m_exiting)
+        QTimer::singleShot(0, this, [this] { guarded([this] { Button1Click(); }); });
 }

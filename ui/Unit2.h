@@ -30,6 +30,7 @@ protected:
 private:
     ControllerDisplay m_display;
     bool m_exiting = false;
+    bool m_closeAccepted = false;
 };
 
 extern TForm2* Form2;

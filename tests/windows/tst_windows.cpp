@@ -1,0 +1,402 @@
+#include "modal_answerer.h"
+#include "pty_pair.h"
+#include "sim_controller.h"
+#include "window_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <ecomport.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace
+{
+
+QString answerText(const QByteArray& report)
+{
+    QStringList parts;
+    for (char c : report)
+        parts.append(QString::number(static_cast<quint8>(c)));
+    return parts.join(QLatin1Char(','));
+}
+
+bool masterHasData(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+// Counts paints of a widget and notes, at each, whether a poll byte had already gone out.
+class PaintProbe : public QObject
+{
+public:
+    PaintProbe(QWidget* w, int masterFd) : m_fd(masterFd) { w->installEventFilter(this); }
+    int paints = 0;
+    bool byteBeforePaint = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            byteBeforePaint = byteBeforePaint || masterHasData(m_fd);
+        }
+        return false;
+    }
+
+private:
+    int m_fd;
+};
+
+const QByteArray kPressed = QByteArray("\x73\x5a\xfe\x7f\x00\x09\x0a\xff", 8);
+
+} // namespace
+
+class TestWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void placeholderIsRefused();
+    void failedOpenLeavesTheWindowUsable_data();
+    void failedOpenLeavesTheWindowUsable();
+    void connectHandsOverAndPollsOneIntervalLater();
+    void tickPaintsTheIndicatorBeforeWriting();
+    void intervalChanges_data();
+    void intervalChanges();
+    void typedIntervalFollowsEachKeystroke();
+    void exitRunsInOrder();
+    void closeRequestOnMonitorRunsExit();
+    void onlyOneErrorReportAtATime();
+    void reportAnswerEndsOrContinues_data();
+    void reportAnswerEndsOrContinues();
+    void deviceLossIsReportedOnceAndPollingResumes();
+};
+
+void TestWindows::placeholderIsRefused()
+{
+    Windows w;
+    ModalAnswerer box(ModalAnswerer::pressOk);
+    w.form1->Button1->click();
+    QVERIFY(box.seen());
+    QCOMPARE(box.text(), QStringLiteral("Valasszon egy portot a legordulo menubol!"));
+    QCOMPARE(box.title(), QStringLiteral("Hiba!"));
+    QCOMPARE(box.icon(), QMessageBox::Critical);
+    QCOMPARE(box.buttons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(w.form1->Panel1->text(),
+             QStringLiteral("A Kapcsolat létrehozásához nyomja meg a kapcsolat gombot"));
+    QVERIFY(!w.form1->ComPort1.connected());
+    QVERIFY(!w.form2->isVisible());
+    QVERIFY(w.form1->isEnabled());
+}
+
+void TestWindows::failedOpenLeavesTheWindowUsable_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/psxpad") << ENOENT;
+    QTest::newRow("empty text") << QString() << ENOENT;
+    QTest::newRow("regular file") << QCoreApplication::applicationFilePath() << ENOTTY;
+    QTest::newRow("directory") << QStringLiteral("/") << EISDIR;
+}
+
+void TestWindows::failedOpenLeavesTheWindowUsable()
+{
+    QFETCH(QString, port);
+    QFETCH(int, code);
+    Windows w;
+    ReportRecorder reports;
+    w.connectTo(port);
+    const QString message =
+        QStringLiteral("Unable to open com port (win error code: %1)").arg(code);
+    QCOMPARE(reports.texts, QStringList{ErrorReport::text(message)});
+    QCOMPARE(w.form1->Panel1->text(), QStringLiteral("Kapcsolodas"));
+    QVERIFY(!w.form1->ComPort1.connected());
+    QVERIFY(!w.form2->isVisible());
+    QVERIFY(w.form1->isEnabled());
+    QVERIFY(!w.form1->isMinimized());
+    QVERIFY(!w.form2->Timer1->isActive());
+
+    // The user may go on and pick a working port.
+    SimController sim;
+    QVERIFY(sim.start());
+    w.connectTo(sim.devicePath());
+    QVERIFY(w.form1->ComPort1.connected());
+    QVERIFY(w.form2->isVisible());
+}
+
+void TestWindows::connectHandsOverAndPollsOneIntervalLater()
+{
+    SimController sim;
+    QVERIFY(sim.start());
+    QSignalSpy polls(&sim, &SimController::pollReceived);
+    Windows w;
+    QElapsedTimer clock;
+    clock.start();
+    w.connectTo(sim.devicePath());
+    // The connect procedure waits 200 ms for the adapter before handing over.
+    QVERIFY(clock.elapsed() >= 200);
+    clock.restart();
+    QVERIFY(w.form2->isVisible());
+    QVERIFY(!w.form1->isEnabled());
+    QVERIFY(w.form1->windowState() & Qt::WindowMinimized);
+    QVERIFY(w.form2->Timer1->isActive());
+    QCOMPARE(w.form1->ComPort1.port(), sim.devicePath());
+
+    QVERIFY(polls.wait(2000));
+    QVERIFY2(clock.elapsed() >= 150, "the first poll goes out one interval after connecting");
+    QCOMPARE(w.form1->Receive.status, QStringLiteral("psxping"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.form2->Edit1->text(), answerText(sim.report()), 2000);
+    QCOMPARE(w.form2->Shape16->brushColor(), clNone);
+}
+
+void TestWindows::tickPaintsTheIndicatorBeforeWriting()
+{
+    PtyPair device;
+    QVERIFY(device.open());
+    Windows w;
+    w.connectTo(device.devicePath());
+    w.form2->Timer1->stop();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form2.get()));
+    PaintProbe probe(w.form2->Shape16, device.masterFd());
+
+    w.form2->Timer1Timer();
+    QCOMPARE(w.form2->Shape16->brushColor(), clRed);
+    QCOMPARE(probe.paints, 1);
+    QVERIFY2(!probe.byteBeforePaint, "the indicator is red before the poll goes out");
+    char got[4] = {};
+    QCOMPARE(::read(device.masterFd(), got, sizeof got), ssize_t(1));
+    QCOMPARE(got[0], '1');
+    // No answer: the indicator stays red.
+    QTest::qWait(50);
+    QCOMPARE(w.form2->Shape16->brushColor(), clRed);
+}
+
+// Each row: what the spin edit's text becomes, the interval that follows, and whether the running
+// timer starts its count again.
+void TestWindows::intervalChanges_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<bool>("restarted");
+    QTest::newRow("new value") << "300" << 300 << true;
+    QTest::newRow("same value") << "200" << 200 << false;
+    QTest::newRow("not a number") << "2x0" << 200 << false;
+    QTest::newRow("empty") << "" << 200 << false;
+    QTest::newRow("below the minimum") << "50" << 100 << true;
+    QTest::newRow("above the maximum") << "900" << 500 << true;
+    QTest::newRow("spaces around") << " 150 " << 150 << true;
+}
+
+void TestWindows::intervalChanges()
+{
+    QFETCH(QString, text);
+    QFETCH(int, interval);
+    QFETCH(bool, restarted);
+    SimController sim;
+    QVERIFY(sim.start());
+    Windows w;
+    w.connectTo(sim.devicePath());
+    QTest::qWait(120);
+    const int before = w.form2->Timer1->remainingTime();
+    w.form2->SpinEdit1Change(text);
+    QCOMPARE(w.form2->Timer1->interval(), interval);
+    QVERIFY(w.form2->Timer1->isActive());
+    const int after = w.form2->Timer1->remainingTime();
+    if (restarted)
+        QVERIFY2(after > interval - 40, qPrintable(QString::number(after)));
+    else
+        QVERIFY2(after <= before, qPrintable(QStringLiteral("%1 > %2").arg(after).arg(before)));
+}
+
+void TestWindows::typedIntervalFollowsEachKeystroke()
+{
+    SimController sim;
+    QVERIFY(sim.start());
+    QSignalSpy polls(&sim, &SimController::pollReceived);
+    Windows w;
+    w.connectTo(sim.devicePath());
+    w.form2->SpinEdit1->selectAll();
+    QTest::keyClicks(w.form2->SpinEdit1, QStringLiteral("450"));
+    QCOMPARE(w.form2->SpinEdit1->value(), 450);
+    QCOMPARE(w.form2->Timer1->interval(), 450);
+    // Polling goes on at the new rate.
+    polls.clear();
+    QVERIFY(polls.wait(1500));
+    QVERIFY(polls.wait(1500));
+    const qint64 gapUs = polls.at(1).at(0).toLongLong() - polls.at(0).at(0).toLongLong();
+    QVERIFY2(gapUs > 400'000 && gapUs < 600'000, qPrintable(QString::number(gapUs)));
+}
+
+void TestWindows::exitRunsInOrder()
+{
+    SimController sim;
+    QVERIFY(sim.start());
+    Windows w;
+    QSignalSpy closed(w.form1.get(), &TForm1::closed);
+    w.connectTo(sim.devicePath());
+    QTRY_COMPARE_WITH_TIMEOUT(w.form2->Edit1->text(), answerText(sim.report()), 2000);
+
+    bool timerStoppedBeforeBox = false;
+    QString statusDuringBox;
+    bool decodedDuringBox = false;
+    ModalAnswerer box([&](QMessageBox& b) {
+        timerStoppedBeforeBox = !w.form2->Timer1->isActive();
+        // An answer to a poll sent just before the stop arrives while the box is up.
+        sim.setReport(kPressed);
+        w.form1->ComPort1.write(QByteArray(1, kPollRequest));
+        QElapsedTimer t;
+        t.start();
+        while (w.form2->Edit1->text() != answerText(kPressed) && t.elapsed() < 2000)
+            QTest::qWait(5);
+        decodedDuringBox = w.form2->Edit1->text() == answerText(kPressed);
+        statusDuringBox = w.form1->Receive.status;
+        b.button(QMessageBox::Ok)->click();
+    });
+    w.form2->Button1->click();
+
+    QVERIFY(box.seen());
+    QCOMPARE(box.text(), QStringLiteral("A program most kilep."));
+    QCOMPARE(box.title(), QStringLiteral("Information"));
+    QCOMPARE(box.icon(), QMessageBox::Information);
+    QCOMPARE(box.buttons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(timerStoppedBeforeBox);
+    QVERIFY(decodedDuringBox);
+    QCOMPARE(statusDuringBox, QStringLiteral("psxping"));
+    QVERIFY(w.form1->Receive.status.isEmpty());
+    QVERIFY(!w.form1->ComPort1.connected());
+    QVERIFY(!w.form2->isVisible());
+    QCOMPARE(closed.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.clientOpen(), 2000);
+}
+
+void TestWindows::closeRequestOnMonitorRunsExit()
+{
+    SimController sim;
+    QVERIFY(sim.start());
+    Windows w;
+    QSignalSpy closed(w.form1.get(), &TForm1::closed);
+    w.connectTo(sim.devicePath());
+    ModalAnswerer box(ModalAnswerer::pressOk);
+    QVERIFY(!w.form2->close()); // the close is taken over by the exit procedure
+    QTRY_VERIFY_WITH_TIMEOUT(box.seen(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 2000);
+    QCOMPARE(box.text(), QStringLiteral("A program most kilep."));
+    QVERIFY(!w.form2->Timer1->isActive());
+    QVERIFY(!w.form1->ComPort1.connected());
+    QVERIFY(!w.form2->isVisible());
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestWindows::onlyOneErrorReportAtATime()
+{
+    Windows w;
+    int shown = 0;
+    ErrorReport::setBoxHook([&](QMessageBox& box) {
+        ++shown;
+        QTimer::singleShot(0, &box, [&box] {
+            // Another failure while the first report is up is not stacked on top of it.
+            ErrorReport::show(QStringLiteral("WriteFile function failed (win error code: 5)"));
+            box.button(QMessageBox::Ok)->click();
+        });
+    });
+    ErrorReport::show(QStringLiteral("WriteFile function failed (win error code: 5)"));
+    QCOMPARE(shown, 1);
+    QVERIFY(!ErrorReport::isOpen());
+    // Once it is closed, the next error is reported again.
+    ErrorReport::show(QStringLiteral("WriteFile function failed (win error code: 5)"));
+    QCOMPARE(shown, 2);
+}
+
+void TestWindows::reportAnswerEndsOrContinues_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("OK returns to the loop") << "ok" << 7;
+    QTest::newRow("Cancel kills") << "cancel" << 1;
+    QTest::newRow("Escape kills") << "escape" << 1;
+    QTest::newRow("closing the box kills") << "close" << 1;
+}
+
+void TestWindows::reportAnswerEndsOrContinues()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, exitCode);
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--report-child"), answer});
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), exitCode);
+}
+
+void TestWindows::deviceLossIsReportedOnceAndPollingResumes()
+{
+    QTemporaryDir folder;
+    const QString port = folder.filePath(QStringLiteral("pad"));
+    SimOptions options;
+    options.hangupAfter = 3;
+    options.reannounceMs = 400;
+    SimController sim(options);
+    QVERIFY(sim.start());
+    QVERIFY(QFile::link(sim.devicePath(), port));
+    connect(&sim, &SimController::reopened, this, [&](const QString& path) {
+        QFile::remove(port);
+        QFile::link(path, port);
+    });
+    QSignalSpy reopened(&sim, &SimController::reopened);
+    Windows w;
+    ReportRecorder reports;
+    w.form2->SpinEdit1Change(QStringLiteral("100"));
+    w.connectTo(port);
+    QVERIFY(reopened.wait(3000));
+    QCOMPARE(reports.texts,
+             QStringList{ErrorReport::text(
+                 QStringLiteral("ReadFile function failed (win error code: %1)").arg(EIO))});
+    QSignalSpy polls(&sim, &SimController::pollReceived);
+    QVERIFY(polls.wait(2000));
+    sim.setReport(kPressed);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form2->Edit1->text(), answerText(kPressed), 2000);
+    QVERIFY(w.form2->Timer1->isActive());
+    QCOMPARE(reports.texts.size(), 1);
+}
+
+// The child half of reportAnswerEndsOrContinues: raise one error and answer its report.
+static int reportChild(const QString& answer)
+{
+    Windows w;
+    ErrorReport::setBoxHook([answer](QMessageBox& box) {
+        QTimer::singleShot(0, &box, [&box, answer] {
+            if (answer == QLatin1String("ok"))
+                box.button(QMessageBox::Ok)->click();
+            else if (answer == QLatin1String("cancel"))
+                box.button(QMessageBox::Cancel)->click();
+            else if (answer == QLatin1String("escape"))
+                QTest::keyClick(&box, Qt::Key_Escape);
+            else
+                box.close();
+        });
+    });
+    QTimer::singleShot(0, [] { guarded([] { throw EComPort(ComPortReason::Write, EIO); }); });
+    // Only reached when the report let the program go on.
+    QTimer::singleShot(100, [] { QCoreApplication::exit(7); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    return QCoreApplication::exec();
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--report-child")
+        return reportChild(QString::fromLocal8Bit(argv[2]));
+    TestWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windows.moc"
