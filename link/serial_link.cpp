@@ -7,6 +7,7 @@
 #include <QSerialPort>
 
 #include <cerrno>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -234,34 +235,34 @@ qint64 SerialLink::write(const QByteArray& bytes)
     if (bytes.isEmpty())
         return 0;
 
-    d->inCall = true;
-    d->lastErrno = 0;
-    const qint64 queued = d->serial.write(bytes);
-    bool failed = queued < 0;
+    // Written straight to the line rather than through QSerialPort's buffer: a tail that missed
+    // the time-out must be dropped, and QSerialPort can only drop it together with what the
+    // driver already holds (tcflush), which would lose bytes already counted as written.
+    const int fd = int(d->serial.handle());
     QDeadlineTimer deadline(qint64(bytes.size()) * WriteTimeoutPerByteMs + WriteTimeoutExtraMs);
-    while (!failed && d->serial.bytesToWrite() > 0 && !deadline.hasExpired()) {
-        if (!d->serial.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())))) {
-            const QSerialPort::SerialPortError e = d->serial.error();
-            failed = e != QSerialPort::NoError && e != QSerialPort::TimeoutError;
-            break;
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n > 0) {
+            written += n;
+            continue;
         }
+        const int err = errno;
+        if (n < 0 && err == EINTR)
+            continue;
+        if (n < 0 && err != EAGAIN) {
+            if (const int hangUp = hangUpError(fd)) {
+                loseDevice(hangUp);
+                return written;
+            }
+            throw EComPort(ComPortReason::Write, err);
+        }
+        if (deadline.hasExpired())
+            break;
+        pollfd pfd{fd, POLLOUT, 0};
+        const int ready = ::poll(&pfd, 1, int(qMax<qint64>(1, deadline.remainingTime())));
+        if (ready < 0 && errno != EINTR)
+            throw EComPort(ComPortReason::Write, errno);
     }
-    d->inCall = false;
-
-    if (d->lossPending) {
-        loseDevice(d->lossPending);
-        return 0;
-    }
-    if (failed) {
-        const int err = d->lastErrno ? d->lastErrno : hangUpError(int(d->serial.handle()));
-        d->serial.clearError();
-        throw EComPort(ComPortReason::Write, err ? err : EIO);
-    }
-    d->serial.clearError();
-    const qint64 unwritten = d->serial.bytesToWrite();
-    if (unwritten > 0) {
-        // What missed the time-out must not trickle out later behind the next request.
-        d->serial.clear(QSerialPort::Output);
-    }
-    return queued - unwritten;
+    return written;
 }

@@ -1,0 +1,197 @@
+#include "ecomport.h"
+#include "pty_pair.h"
+#include "serial_link.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <ctime>
+#include <unistd.h>
+
+namespace
+{
+
+double processCpuSeconds()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+QByteArray drainMaster(int fd)
+{
+    QByteArray got;
+    char buf[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return got;
+        got.append(buf, n);
+    }
+}
+
+const QString LostMessage =
+    QStringLiteral("ReadFile function failed (win error code: %1)").arg(EIO);
+
+} // namespace
+
+// The port is announced under a stable name, a symlink, the way a replugged adapter comes back
+// under the same name while its device node is new.
+class TestSerialLinkLoss : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void hangUpLosesDeviceOnceWithoutSpinning();
+    void replugIsReopenedByNextWrite();
+    void hangUpNoticedByWrite();
+    void closeEndsLostState();
+
+private:
+    void announce(const PtyPair& device);
+    void withdraw();
+
+    QTemporaryDir* dir = nullptr;
+    QString name;
+    PtyPair* pty = nullptr;
+    SerialLink* link = nullptr;
+};
+
+void TestSerialLinkLoss::init()
+{
+    dir = new QTemporaryDir;
+    QVERIFY(dir->isValid());
+    name = dir->filePath(QStringLiteral("pad"));
+    pty = new PtyPair;
+    QVERIFY2(pty->open(), qPrintable(pty->errorString()));
+    announce(*pty);
+    link = new SerialLink;
+    link->setPort(name);
+    link->open();
+}
+
+void TestSerialLinkLoss::cleanup()
+{
+    delete link;
+    delete pty;
+    delete dir;
+    link = nullptr;
+    pty = nullptr;
+    dir = nullptr;
+}
+
+void TestSerialLinkLoss::announce(const PtyPair& device)
+{
+    QFile::remove(name);
+    QVERIFY(QFile::link(device.devicePath(), name));
+}
+
+void TestSerialLinkLoss::withdraw()
+{
+    QVERIFY(QFile::remove(name));
+}
+
+void TestSerialLinkLoss::hangUpLosesDeviceOnceWithoutSpinning()
+{
+    QSignalSpy lostSpy(link, &SerialLink::deviceLost);
+    pty->close();
+    QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
+    QCOMPARE(lostSpy.at(0).at(0).toString(), LostMessage);
+    QVERIFY(link->lost());
+    QVERIFY(!link->connected());
+
+    const double before = processCpuSeconds();
+    QTest::qWait(1000);
+    const double spent = processCpuSeconds() - before;
+    QVERIFY2(spent < 0.2, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(spent)));
+    QCOMPARE(lostSpy.count(), 1);
+}
+
+void TestSerialLinkLoss::replugIsReopenedByNextWrite()
+{
+    QSignalSpy lostSpy(link, &SerialLink::deviceLost);
+    pty->close();
+    withdraw();
+    QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
+
+    for (int i = 0; i < 3; ++i) {
+        try {
+            QCOMPARE(link->write(QByteArray(1, '1')), qint64(0));
+        } catch (const EComPort& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(link->lost());
+        QVERIFY(!link->connected());
+    }
+
+    PtyPair replugged;
+    QVERIFY2(replugged.open(), qPrintable(replugged.errorString()));
+    announce(replugged);
+
+    QCOMPARE(link->write(QByteArray(1, '\0')), qint64(1));
+    QVERIFY(!link->lost());
+    QVERIFY(link->connected());
+    QByteArray atDevice;
+    QTRY_COMPARE_WITH_TIMEOUT(atDevice += drainMaster(replugged.masterFd()), QByteArray(1, '\0'),
+                              5000);
+
+    QSignalSpy rxSpy(link, &SerialLink::rxChar);
+    QCOMPARE(::write(replugged.masterFd(), "\xff\x00", 2), ssize_t(2));
+    QTRY_VERIFY_WITH_TIMEOUT(!rxSpy.isEmpty() && rxSpy.last().at(0).toInt() == 2, 5000);
+    QCOMPARE(link->readStr(8), QByteArray("\xff\x00", 2));
+    QCOMPARE(lostSpy.count(), 1);
+}
+
+void TestSerialLinkLoss::hangUpNoticedByWrite()
+{
+    QSignalSpy lostSpy(link, &SerialLink::deviceLost);
+    pty->close();
+    withdraw();
+    // No event loop has run since the hang-up: the write is the first to meet it.
+    QCOMPARE(link->write(QByteArray(1, '1')), qint64(0));
+    QVERIFY(link->lost());
+    QCOMPARE(lostSpy.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
+    QCOMPARE(lostSpy.at(0).at(0).toString(), LostMessage);
+    QTest::qWait(100);
+    QCOMPARE(lostSpy.count(), 1);
+}
+
+void TestSerialLinkLoss::closeEndsLostState()
+{
+    QSignalSpy lostSpy(link, &SerialLink::deviceLost);
+    pty->close();
+    QTRY_VERIFY_WITH_TIMEOUT(link->lost(), 5000);
+    link->close();
+    QVERIFY(!link->lost());
+    QVERIFY(!link->connected());
+
+    // Closed by its owner the link no longer reopens on its own.
+    PtyPair replugged;
+    QVERIFY2(replugged.open(), qPrintable(replugged.errorString()));
+    announce(replugged);
+    try {
+        link->write(QByteArray(1, '1'));
+        QFAIL("write on a closed link must raise");
+    } catch (const EComPort& e) {
+        QCOMPARE(e.reason(), std::string(ComPortReason::Write));
+        QCOMPARE(e.code(), EBADF);
+    }
+    QVERIFY(!link->connected());
+
+    link->open();
+    QVERIFY(link->connected());
+    QCOMPARE(link->write(QByteArray(1, '1')), qint64(1));
+    QByteArray atDevice;
+    QTRY_COMPARE_WITH_TIMEOUT(atDevice += drainMaster(replugged.masterFd()), QByteArray(1, '1'),
+                              5000);
+    // The loss is still reported after the owner closed the link.
+    QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
+}
+
+QTEST_GUILESS_MAIN(TestSerialLinkLoss)
+#include "tst_serial_link_loss.moc"
