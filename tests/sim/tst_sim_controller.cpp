@@ -97,6 +97,7 @@ void TestSimController::splitAnswerArrivesInChunksWithTheGap()
     QVERIFY(sim.start());
     DeviceEnd device;
     QVERIFY(device.open(sim.devicePath()));
+    const qint64 sentUs = monotonicUs();
     QVERIFY(device.send("1"));
 
     const QList<DeviceEnd::Arrival> first = device.readArrivals(3, answerWaitMs);
@@ -105,8 +106,10 @@ void TestSimController::splitAnswerArrivesInChunksWithTheGap()
     const QList<DeviceEnd::Arrival> second = device.readArrivals(5, answerWaitMs);
     QCOMPARE(second.size(), 1);
     QCOMPARE(second[0].bytes, defaultReport().mid(3));
-    QVERIFY2(second[0].atUs - first[0].atUs >= gapMs * 900,
-             qPrintable(QString::number(second[0].atUs - first[0].atUs)));
+    // Measured from the poll, which came before the first chunk, so a late look at the first
+    // chunk cannot shorten it.
+    QVERIFY2(second[0].atUs - sentUs >= gapMs * 1000 - 1000,
+             qPrintable(QString::number(second[0].atUs - sentUs)));
 }
 
 void TestSimController::strayBytesPrecedeTheAnswer()

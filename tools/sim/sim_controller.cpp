@@ -13,6 +13,9 @@ namespace
 constexpr char pollByte = 0x31;
 constexpr int drainTickMs = 20;
 constexpr int drainTicksMax = 50;
+// Bytes written reach the device side's input queue a little later, so an empty queue counts
+// only when seen on several ticks in a row.
+constexpr int drainQuietTicks = 3;
 
 } // namespace
 
@@ -241,12 +244,15 @@ void SimController::onDrainTick()
     // answer is given a moment to be taken.
     if (!m_drainTimer.isActive()) {
         m_drainTicks = 0;
+        m_drainQuiet = 0;
         m_drainTimer.start(drainTickMs);
         return;
     }
     int waiting = 0;
-    if (::ioctl(m_pair->deviceFd(), FIONREAD, &waiting) == 0 && waiting > 0 &&
-        ++m_drainTicks < drainTicksMax)
+    if (::ioctl(m_pair->deviceFd(), FIONREAD, &waiting) != 0)
+        waiting = 0;
+    m_drainQuiet = waiting > 0 ? 0 : m_drainQuiet + 1;
+    if (m_drainQuiet < drainQuietTicks && ++m_drainTicks < drainTicksMax)
         return;
     hangUpNow();
 }

@@ -86,6 +86,7 @@ private:
     bool m_gapElapsed = false;
     QTimer m_drainTimer;
     int m_drainTicks = 0;
+    int m_drainQuiet = 0;
     QTimer m_reopenTimer;
     ClientWatcher m_watcher;
     int m_polls = 0;
