@@ -1,0 +1,135 @@
+#include "Unit2.h"
+#include "controller_state.h"
+
+#include <QTest>
+#include <map>
+
+namespace
+{
+
+QByteArray answer(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+// Which shape shows which bit: group 3 is data3, group 4 is data4.
+const std::map<QString, std::pair<int, int>> kButtonBits = {
+    {"Shape9", {3, 0}},  {"Shape18", {3, 1}}, {"Shape17", {3, 2}}, {"Shape10", {3, 3}},
+    {"Shape3", {3, 4}},  {"Shape2", {3, 5}},  {"Shape4", {3, 6}},  {"Shape1", {3, 7}},
+    {"Shape13", {4, 0}}, {"Shape15", {4, 1}}, {"Shape12", {4, 2}}, {"Shape14", {4, 3}},
+    {"Shape7", {4, 4}},  {"Shape6", {4, 5}},  {"Shape8", {4, 6}},  {"Shape5", {4, 7}},
+};
+
+} // namespace
+
+class TestDisplay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void texts_data();
+    void texts();
+    void fills_data();
+    void fills();
+    void answerDoneResetsOnlyTheActivityIndicator();
+
+private:
+    TForm2* m_form = nullptr;
+};
+
+void TestDisplay::init()
+{
+    m_form = new TForm2;
+    Form2 = m_form;
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+}
+
+void TestDisplay::cleanup()
+{
+    delete m_form;
+    Form2 = nullptr;
+}
+
+void TestDisplay::texts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QStringList>("boxes"); // Edit2, Edit3, LabeledEdit1..4
+    QTest::newRow("analogue at rest")
+        << answer({115, 90, 255, 255, 128, 128, 128, 128}) << "115,90,255,255,128,128,128,128"
+        << QStringList{"115", "90", "128", "128", "128", "128"};
+    QTest::newRow("no leading zeros")
+        << answer({0, 9, 10, 99, 100, 255, 7, 1}) << "0,9,10,99,100,255,7,1"
+        << QStringList{"0", "9", "7", "1", "100", "255"};
+    QTest::newRow("each axis its own byte")
+        << answer({65, 1, 0, 0, 11, 22, 33, 44}) << "65,1,0,0,11,22,33,44"
+        << QStringList{"65", "1", "33", "44", "11", "22"};
+    QTest::newRow("all zero") << QByteArray(8, '\0') << "0,0,0,0,0,0,0,0"
+                              << QStringList{"0", "0", "0", "0", "0", "0"};
+}
+
+void TestDisplay::texts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, raw);
+    QFETCH(QStringList, boxes);
+    m_form->display().showAnswer(decodeAnswer(bytes));
+    QCOMPARE(m_form->Edit1->text(), raw);
+    const QStringList shown{m_form->Edit2->text(),        m_form->Edit3->text(),
+                            m_form->LabeledEdit1->text(), m_form->LabeledEdit2->text(),
+                            m_form->LabeledEdit3->text(), m_form->LabeledEdit4->text()};
+    QCOMPARE(shown, boxes);
+}
+
+// A row for each bit alone catches a swapped mapping; 255/255 and 0/0 catch a missing one.
+void TestDisplay::fills_data()
+{
+    QTest::addColumn<int>("data3");
+    QTest::addColumn<int>("data4");
+    QTest::newRow("all pressed bits") << 255 << 255;
+    QTest::newRow("no bits") << 0 << 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        QTest::addRow("data3 bit %d", bit) << (1 << bit) << 0;
+        QTest::addRow("data4 bit %d", bit) << 0 << (1 << bit);
+    }
+}
+
+void TestDisplay::fills()
+{
+    QFETCH(int, data3);
+    QFETCH(int, data4);
+    // Start from the opposite picture so that every shape has to change.
+    m_form->display().showAnswer(
+        decodeAnswer(answer({0, 0, ~data3 & 255, ~data4 & 255, 0, 0, 0, 0})));
+    m_form->display().showAnswer(decodeAnswer(answer({115, 90, data3, data4, 128, 128, 128, 128})));
+    for (const auto& [name, where] : kButtonBits) {
+        const int byte = where.first == 3 ? data3 : data4;
+        const bool set = (byte >> where.second) & 1;
+        auto* shape = m_form->findChild<Shape*>(name);
+        QVERIFY(shape);
+        QCOMPARE(shape->brushColor(), set ? clRed : clNone);
+        const QImage picture = shape->grab().toImage();
+        const QColor centre = picture.pixelColor(picture.rect().center());
+        QCOMPARE(centre, set ? QColor(Qt::red) : QColor(Qt::white));
+    }
+    QCOMPARE(m_form->Shape11->brushColor(), clWhite);
+}
+
+void TestDisplay::answerDoneResetsOnlyTheActivityIndicator()
+{
+    m_form->Shape16->repaintWith(clRed);
+    m_form->display().showAnswer(decodeAnswer(QByteArray(8, '\xFF')));
+    QCOMPARE(m_form->Shape16->brushColor(), clRed);
+    m_form->display().answerDone();
+    QCOMPARE(m_form->Shape16->brushColor(), clNone);
+    QCOMPARE(m_form->Shape9->brushColor(), clRed);
+    QCOMPARE(m_form->Shape11->brushColor(), clWhite);
+}
+
+QTEST_MAIN(TestDisplay)
+#include "tst_display.moc"
