@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <poll.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,10 +35,9 @@ struct SerialLink::Private {
     QString port = QStringLiteral("COM1");
     bool lost = false;
     bool rxPending = false;
-    // Set while a call of ours runs inside QSerialPort, where closing it would pull the port
-    // from under its own wait loop.
+    // Set while the link itself opens, sets up or closes the port: errors there are the
+    // caller's, not a lost device.
     bool inCall = false;
-    int lossPending = 0;
     // errno as it was when QSerialPort reported its latest error, before anything else ran.
     int lastErrno = 0;
 };
@@ -74,17 +72,12 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Pr
         d->lastErrno = savedErrno;
         if (e != QSerialPort::ReadError && e != QSerialPort::ResourceError)
             return;
-        if (!d->serial.isOpen() || d->lost)
+        if (d->inCall || !d->serial.isOpen() || d->lost)
             return;
-        int code = hangUpError(int(d->serial.handle()));
-        if (code == 0)
-            code = savedErrno;
-        if (d->inCall) {
-            if (d->lossPending == 0)
-                d->lossPending = code;
-            return;
-        }
-        loseDevice(code);
+        // QSerialPort repeats a read error for as long as the port stays open, so it is closed
+        // right here. A hang-up reads as end of file with errno untouched; the line knows why.
+        const int code = hangUpError(int(d->serial.handle()));
+        loseDevice(code ? code : savedErrno);
     });
 }
 
@@ -132,7 +125,6 @@ void SerialLink::openDevice()
 
     d->serial.setPortName(path);
     d->lastErrno = 0;
-    d->lossPending = 0;
     d->inCall = true;
     const bool opened = d->serial.open(QIODevice::ReadWrite);
     if (!opened) {
@@ -192,14 +184,12 @@ void SerialLink::close()
     d->serial.close();
     d->serial.clearError();
     d->inCall = false;
-    d->lossPending = 0;
     if (!cleared)
         throw EComPort(ComPortReason::Purge, err ? err : EIO);
 }
 
 void SerialLink::loseDevice(int code)
 {
-    d->lossPending = 0;
     d->serial.close();
     d->serial.clearError();
     d->lost = true;
