@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <vector>
+
+// Figures of one series of measurements, all in the series' own unit.
+struct Summary {
+    qint64 median = 0;
+    qint64 p99 = 0;
+    qint64 max = 0;
+    qsizetype n = 0;
+};
+
+// Nearest-rank percentile (0 < p <= 100) of an ascending series: the smallest value that at
+// least p % of the series do not exceed. 0 for an empty series.
+qint64 percentile(const std::vector<qint64>& sorted, double p);
+
+// Median (the mean of the two middle values, rounded down, for an even count), nearest-rank p99
+// and maximum. 0s and n = 0 for an empty series.
+Summary summarize(std::vector<qint64> values);
+
+// How far each interval between consecutive timestamps is from the set interval, as an absolute
+// value: n timestamps give n - 1 errors.
+std::vector<qint64> intervalErrors(const std::vector<qint64>& timestamps, qint64 setInterval);
