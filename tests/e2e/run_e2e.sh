@@ -25,6 +25,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-e2e.XXXXXX")
 chmod 0700 "$work"
 result=1
 finish() {
+    kill "$watchdog_pid" 2> /dev/null
     session_cleanup
     if ((result == 0)); then
         rm -rf "$work"
@@ -39,6 +40,14 @@ finish() {
 }
 trap finish EXIT
 trap 'exit' INT TERM HUP
+# Ends the run before CTest's own time-out would kill this shell without letting it clean up.
+(
+    sleep 100 > /dev/null 2>&1 &
+    sleep_pid=$!
+    trap 'kill "$sleep_pid"; exit' TERM
+    wait "$sleep_pid" && echo "FAIL: the run took longer than 100 s" && kill -TERM $$
+) &
+watchdog_pid=$!
 
 fail() {
     echo "FAIL: $*"
@@ -194,6 +203,17 @@ polls=$(wc -l < "$work/polls.log")
 gap=$(median_gap_ms "$work/polls.log" 0)
 echo "  $polls polls, median gap $gap ms"
 [[ $gap != none ]] && ((gap >= 180 && gap <= 220)) || fail "median poll gap $gap ms, expected 200 ± 20"
+
+step "typing 350 into SpinEdit1"
+xdotool mousemove --window "$monitor_win" $((64 + 20)) $((24 + 10)) click 1
+xdotool key ctrl+a
+xdotool type --delay 50 350
+sleep 0.5
+before=$(wc -l < "$work/polls.log")
+sleep 2.5
+gap=$(median_gap_ms "$work/polls.log" "$before")
+echo "  $(($(wc -l < "$work/polls.log") - before)) polls, median gap $gap ms"
+[[ $gap != none ]] && ((gap >= 330 && gap <= 370)) || fail "median poll gap $gap ms, expected 350 ± 20"
 
 step "pressing Kilép and confirming"
 session_exit_app 5
