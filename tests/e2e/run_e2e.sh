@@ -9,15 +9,16 @@ set -uo pipefail
 build_dir=${1:?build folder}
 artifact_dir=${2:?artifact folder}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=x11_session.sh
 source "$here/x11_session.sh" || exit 1
 
-missing=$(session_missing_tools)
-if [[ -n $missing ]]; then
+missing_tools=$(session_missing_tools)
+if [[ -n $missing_tools ]]; then
     if [[ -n ${CI:-} ]]; then
-        echo "FAIL: missing tools on CI: $missing (scripts/packages.txt lists their packages)"
+        echo "FAIL: missing tools on CI: $missing_tools (scripts/packages.txt lists their packages)"
         exit 1
     fi
-    echo "SKIP: missing tools: $missing (install xvfb xdotool x11-apps imagemagick)"
+    echo "SKIP: missing tools: $missing_tools (install xvfb xdotool x11-apps imagemagick)"
     exit 77
 fi
 
@@ -202,7 +203,9 @@ polls=$(wc -l < "$work/polls.log")
 ((polls >= 8)) || fail "only $polls polls logged"
 gap=$(median_gap_ms "$work/polls.log" 0)
 echo "  $polls polls, median gap $gap ms"
-[[ $gap != none ]] && ((gap >= 180 && gap <= 220)) || fail "median poll gap $gap ms, expected 200 ± 20"
+if [[ $gap == none ]] || ! ((gap >= 180 && gap <= 220)); then
+    fail "median poll gap $gap ms, expected 200 ± 20"
+fi
 
 step "typing 350 into SpinEdit1"
 xdotool mousemove --window "$monitor_win" $((64 + 20)) $((24 + 10)) click 1
@@ -213,7 +216,9 @@ before=$(wc -l < "$work/polls.log")
 sleep 2.5
 gap=$(median_gap_ms "$work/polls.log" "$before")
 echo "  $(($(wc -l < "$work/polls.log") - before)) polls, median gap $gap ms"
-[[ $gap != none ]] && ((gap >= 330 && gap <= 370)) || fail "median poll gap $gap ms, expected 350 ± 20"
+if [[ $gap == none ]] || ! ((gap >= 330 && gap <= 370)); then
+    fail "median poll gap $gap ms, expected 350 ± 20"
+fi
 
 step "pressing Kilép and confirming"
 session_exit_app 5

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2016
 # Bash functions that run psxpad against psxpad-sim on a private Xvfb screen, driven the way a
 # person drives it: through the mouse and keyboard. Sourced by the end-to-end test and by
 # scripts/screenshots.
@@ -40,8 +41,9 @@ file_has_line() { [[ -s $1 ]] && grep -q -- "$2" "$1"; }
 # Starts Xvfb on a display number it picks itself and exports DISPLAY; a private runtime folder
 # keeps the simulated port folder, and anything else Qt puts there, to this run.
 session_start_x() {
+    : "${work:?the caller sets work}"
     export XDG_RUNTIME_DIR="$work/runtime"
-    mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
     Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -noreset \
         3> "$work/display" > "$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
@@ -49,7 +51,8 @@ session_start_x() {
         session_log "Xvfb did not report a display number; see $work/xvfb.log"
         return 1
     fi
-    export DISPLAY=":$(head -n 1 "$work/display")"
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
     export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME
     wait_until 10 xdotool getmouselocation > /dev/null 2>&1
