@@ -6,9 +6,12 @@
 void applyWindowFont(QWidget* window)
 {
     static const bool substituted = [] {
+        // At 11 pixels the regular Arial-metric sans is a few pixels wider than the old bitmap
+        // font and clips captions such as "Psx Status:"; its narrow cut fits every box.
         QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                    QStringLiteral("DejaVu Sans")});
+                                   {QStringLiteral("Liberation Sans Narrow"),
+                                    QStringLiteral("Arial Narrow"),
+                                    QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
         return true;
     }();
     Q_UNUSED(substituted);

@@ -25,6 +25,8 @@ private slots:
     void windows_data();
     void windows();
     void settings();
+    void captionsFit_data();
+    void captionsFit();
 
 private:
     TForm1* m_form1 = nullptr;
@@ -237,6 +239,32 @@ void TestForms::settings()
         QVERIFY(e->editLabel()->isVisible());
     }
     Form2->hide();
+}
+
+void TestForms::captionsFit_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Panel1", "Button1"})
+        QTest::addRow("Form1.%s", name) << "Form1" << name;
+    for (const char* name : {"Button1", "Label1", "Label2", "Label3", "Label4"})
+        QTest::addRow("Form2.%s", name) << "Form2" << name;
+}
+
+// The window font must leave every caption whole inside its fixed box.
+void TestForms::captionsFit()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, name);
+    auto* w = formOf(form)->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+    QVERIFY(w);
+    const QString caption = textOf(w);
+    const int needed = w->fontMetrics().horizontalAdvance(caption);
+    QVERIFY2(
+        needed <= w->width(),
+        qPrintable(
+            QStringLiteral("\"%1\" needs %2 px, has %3").arg(caption).arg(needed).arg(w->width())));
+    QVERIFY(w->fontMetrics().height() <= w->height());
 }
 
 QTEST_MAIN(TestForms)
