@@ -5,6 +5,7 @@
 #include "port_list.h"
 #include "window_font.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QThread>
@@ -32,6 +33,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 void TForm1::FormCreate()
 {
     ComboBox1->addItems(availablePortNames());
+    // Port paths are longer than the box; the open list shows them whole.
+    ComboBox1->view()->setMinimumWidth(ComboBox1->view()->sizeHintForColumn(0) + 8);
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(kNoPortChosen);
 }
