@@ -84,6 +84,7 @@ Shape::Shape(QWidget* parent) : QWidget(parent) {}
 void Shape::setShape(ShapeType shape)
 {
     m_shape = shape;
+    m_pictures.clear();
     update();
 }
 
@@ -99,18 +100,35 @@ void Shape::repaintWith(TColor color)
     repaint();
 }
 
-// A pixel of the shape is outline when a pixel next to it, left, right, above or below, is
-// outside the shape: that gives a closed line one pixel wide.
+void Shape::resizeEvent(QResizeEvent* event)
+{
+    m_pictures.clear();
+    QWidget::resizeEvent(event);
+}
+
 void Shape::paintEvent(QPaintEvent*)
+{
+    auto it = m_pictures.find(m_brush);
+    if (it == m_pictures.end())
+        it = m_pictures.insert(m_brush, draw(m_brush));
+    QPainter(this).drawImage(0, 0, *it);
+}
+
+// A pixel of the shape is outline when a pixel next to it, left, right, above or below, is
+// outside the shape: that gives a closed line one pixel wide. Drawn once per size and fill, as
+// an indicator repaints at every answer.
+QImage Shape::draw(TColor color) const
 {
     const int w = width();
     const int h = height();
+    QImage picture(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
     const std::vector<Span> rows = rasterise(m_shape, w, h);
-    const QColor fill = toQColor(m_brush);
+    const QColor fill = toQColor(color);
     const QColor line = toQColor(clBlack);
     const Span none;
 
-    QPainter p(this);
+    QPainter p(&picture);
     for (int y = 0; y < h; ++y) {
         const Span& row = rows[std::size_t(y)];
         if (row.first > row.last)
@@ -128,4 +146,5 @@ void Shape::paintEvent(QPaintEvent*)
         fillRun(p, y, from, to, fill);
         fillRun(p, y, to + 1, row.last, line);
     }
+    return picture;
 }

@@ -2,11 +2,14 @@
 
 #include "tcolor.h"
 
+#include <QHash>
+#include <QImage>
 #include <QWidget>
 
 // A passive painted indicator: a setter stores the fill, paintEvent reads it. Solid fill, 1-pixel
 // black outline drawn inside the widget's box.
-class Shape : public QWidget {
+class Shape : public QWidget
+{
     Q_OBJECT
     Q_PROPERTY(ShapeType shape READ shape WRITE setShape)
 public:
@@ -26,8 +29,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QImage draw(TColor color) const;
+
     ShapeType m_shape = stRectangle;
     TColor m_brush = clWhite;
+    QHash<TColor, QImage> m_pictures; // the drawn shape, by fill; cleared when size or kind changes
 };
