@@ -5,7 +5,8 @@
 
 // An error of the serial link: the reason, then the operating system's error number in the form
 // the program has always reported it.
-class EComPort : public std::runtime_error {
+class EComPort : public std::runtime_error
+{
 public:
     EComPort(const std::string& reason, int errorCode)
         : std::runtime_error(reason + " (win error code: " + std::to_string(errorCode) + ")"),
@@ -21,7 +22,8 @@ private:
     int m_code;
 };
 
-namespace ComPortReason {
+namespace ComPortReason
+{
 inline constexpr const char* Open = "Unable to open com port";
 inline constexpr const char* SetupComm = "SetupComm function failed";
 inline constexpr const char* SetCommState = "SetCommState function failed";

@@ -18,7 +18,8 @@ bool PtyPair::open()
 {
     close();
     auto fail = [this](const char* what) {
-        m_error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(strerror(errno)));
+        m_error = QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                               QString::fromLocal8Bit(strerror(errno)));
         close();
         return false;
     };

@@ -5,7 +5,8 @@
 // A pseudo-terminal standing in for a serial adapter. The controller side is the master; the
 // device side (the slave) is what a program opens as its port. The device side is kept open here
 // too, so that the master never sees a hang-up while no program holds the port.
-class PtyPair {
+class PtyPair
+{
 public:
     PtyPair();
     ~PtyPair();
