@@ -10,7 +10,7 @@
 
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new QTimer(this)), m_display(*this)
+TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new PollTimer(this)), m_display(*this)
 {
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -19,11 +19,9 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new QTimer(this)), m_d
     applyWindowFont(this);
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    // A tester polls on time: the default coarse timer may be off by 5 % of the interval.
-    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(200);
 
-    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connect(Timer1, &PollTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     connect(SpinEdit1, &QSpinBox::textChanged, this, &TForm2::SpinEdit1Change);
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
 }

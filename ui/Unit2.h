@@ -1,11 +1,10 @@
 #pragma once
 
 #include "controller_display.h"
+#include "poll_timer.h"
 #include "ui_Unit2.h"
 
 #include <QWidget>
-
-class QTimer;
 
 // The monitor window, drawn like the controller: it polls the device and shows every answer.
 class TForm2 : public QWidget, public Ui::TForm2
@@ -14,7 +13,9 @@ class TForm2 : public QWidget, public Ui::TForm2
 public:
     explicit TForm2(QWidget* parent = nullptr);
 
-    QTimer* Timer1;
+    // A tester polls on time: the default coarse timer may be off by 5 % of the interval, and even
+    // Qt's precise one by up to a millisecond.
+    PollTimer* Timer1;
 
     void Timer1Timer();
     void SpinEdit1Change(const QString& text);

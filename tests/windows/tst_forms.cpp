@@ -225,7 +225,7 @@ void TestForms::settings()
     QCOMPARE(Form2->SpinEdit1->maximum(), 500);
     QCOMPARE(Form2->Timer1->interval(), 200);
     QVERIFY(!Form2->Timer1->isActive());
-    QCOMPARE(Form2->Timer1->timerType(), Qt::PreciseTimer);
+    QCOMPARE(Form2->findChild<PollTimer*>(QStringLiteral("Timer1")), Form2->Timer1);
     QVERIFY(Form1->ComboBox1->isEditable());
     QCOMPARE(Form1->ComboBox1->currentIndex(), -1);
     QVERIFY(Form1->Image1->hasScaledContents());

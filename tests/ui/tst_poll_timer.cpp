@@ -1,0 +1,187 @@
+#include "poll_timer.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+
+// The fallback is built by leaving no descriptor free, so that timerfd_create fails as it would
+// on a kernel without timerfd.
+std::unique_ptr<PollTimer> makeTimer(bool fallback)
+{
+    if (!fallback)
+        return std::make_unique<PollTimer>();
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowestFree);
+    setrlimit(RLIMIT_NOFILE, &tight);
+    auto timer = std::make_unique<PollTimer>();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    return timer;
+}
+
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+double elapsedMs(const QElapsedTimer& clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+class TestPollTimer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lifecycle_data() { paths(); }
+    void lifecycle();
+    void setIntervalRestarts_data();
+    void setIntervalRestarts();
+    void blockedLoopGivesOneTimeout_data() { paths(); }
+    void blockedLoopGivesOneTimeout();
+    void scheduleDoesNotDrift_data() { paths(); }
+    void scheduleDoesNotDrift();
+
+private:
+    static void paths()
+    {
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("timerfd") << false;
+        QTest::newRow("QTimer fallback") << true;
+    }
+};
+
+void TestPollTimer::lifecycle()
+{
+    QFETCH(bool, fallback);
+    const auto timer = makeTimer(fallback);
+    QCOMPARE(timer->findChild<QTimer*>() != nullptr, fallback);
+    QCOMPARE(timer->findChild<QSocketNotifier*>() != nullptr, !fallback);
+    timer->setObjectName(QStringLiteral("Timer1"));
+    QCOMPARE(timer->objectName(), QStringLiteral("Timer1"));
+    QVERIFY(!timer->isActive());
+    QCOMPARE(timer->remainingTime(), -1);
+
+    QSignalSpy ticks(timer.get(), &PollTimer::timeout);
+    timer->start(40);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 40);
+    const int remaining = timer->remainingTime();
+    QVERIFY2(remaining > 20 && remaining <= 40, qPrintable(QString::number(remaining)));
+    QVERIFY(ticks.wait(1000));
+
+    timer->stop();
+    QVERIFY(!timer->isActive());
+    QCOMPARE(timer->remainingTime(), -1);
+    ticks.clear();
+    QTest::qWait(120);
+    QCOMPARE(ticks.count(), 0);
+
+    // Setting the interval of a stopped timer does not start it; start() keeps the interval.
+    timer->setInterval(30);
+    QVERIFY(!timer->isActive());
+    QCOMPARE(timer->remainingTime(), -1);
+    timer->start();
+    QCOMPARE(timer->interval(), 30);
+    QVERIFY(ticks.wait(1000));
+    QVERIFY(timer->isActive());
+}
+
+void TestPollTimer::setIntervalRestarts_data()
+{
+    QTest::addColumn<bool>("fallback");
+    QTest::addColumn<int>("newInterval");
+    QTest::newRow("timerfd, shorter") << false << 200;
+    QTest::newRow("timerfd, same") << false << 300;
+    QTest::newRow("QTimer fallback, shorter") << true << 200;
+    QTest::newRow("QTimer fallback, same") << true << 300;
+}
+
+void TestPollTimer::setIntervalRestarts()
+{
+    QFETCH(bool, fallback);
+    QFETCH(int, newInterval);
+    const auto timer = makeTimer(fallback);
+    timer->start(300);
+    QTest::qWait(150);
+    const int before = timer->remainingTime();
+    QVERIFY2(before <= 160, qPrintable(QString::number(before)));
+    timer->setInterval(newInterval);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), newInterval);
+    const int after = timer->remainingTime();
+    QVERIFY2(after > newInterval - 20 && after <= newInterval,
+             qPrintable(QStringLiteral("%1 after %2").arg(after).arg(before)));
+}
+
+void TestPollTimer::blockedLoopGivesOneTimeout()
+{
+    QFETCH(bool, fallback);
+    const auto timer = makeTimer(fallback);
+    constexpr int interval = 50;
+    QElapsedTimer clock;
+    std::vector<double> ticks;
+    connect(timer.get(), &PollTimer::timeout, this, [&] {
+        ticks.push_back(elapsedMs(clock));
+        // Over three ticks go by while the loop is blocked, as under a modal box.
+        if (ticks.size() == 1)
+            sleepMs(3 * interval + interval * 3 / 10);
+    });
+    clock.start();
+    timer->start(interval);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, 2000);
+    timer->stop();
+    // One timeout once the loop is free again, then the next tick on its own time.
+    QVERIFY2(
+        ticks[2] - ticks[1] > 5,
+        qPrintable(
+            QStringLiteral("ticks at %1, %2 and %3 ms").arg(ticks[0]).arg(ticks[1]).arg(ticks[2])));
+    QVERIFY2(ticks[2] >= 4.8 * interval, qPrintable(QString::number(ticks[2])));
+}
+
+void TestPollTimer::scheduleDoesNotDrift()
+{
+    QFETCH(bool, fallback);
+    const auto timer = makeTimer(fallback);
+    constexpr int interval = 20;
+    constexpr int count = 20;
+    QElapsedTimer clock;
+    int ticks = 0;
+    double last = 0;
+    connect(timer.get(), &PollTimer::timeout, this, [&] {
+        if (++ticks == count) {
+            last = elapsedMs(clock);
+            timer->stop();
+        }
+        // Work of varying length in each slot must not push the next ticks later.
+        sleepMs(QRandomGenerator::global()->bounded(6));
+    });
+    clock.start();
+    timer->start(interval);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks, count, 2000);
+    QVERIFY2(last >= count * interval - 1 && last <= count * interval + 20,
+             qPrintable(QString::number(last)));
+}
+
+QTEST_MAIN(TestPollTimer)
+#include "tst_poll_timer.moc"
