@@ -132,7 +132,12 @@ void TestSoak::survivesMisbehavingDevice()
     QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
     QVERIFY(QFile::link(m_sim->devicePath(), m_port));
     connect(m_sim.get(), &SimController::pollReceived, this, [this] { ++m_polls; });
-    connect(m_sim.get(), &SimController::hungUp, this, [this] { ++m_hangUps; });
+    connect(m_sim.get(), &SimController::hungUp, this, [this] {
+        ++m_hangUps;
+        // An unplugged adapter takes its name with it; a stale link to the old pty could
+        // meanwhile lead to another program's pty that took the same number.
+        QFile::remove(m_port);
+    });
     connect(m_sim.get(), &SimController::reopened, this, [this](const QString& path) {
         // The link finds the new device under the old name at its next write.
         QFile::remove(m_port);
@@ -252,11 +257,9 @@ void TestSoak::runFault(Fault f, int cycle)
             QStringLiteral("%1: fresh answer shown only at poll %2").arg(where).arg(shownAtPoll));
 
     // Every loss of the device is reported exactly once, and nothing else is.
-    QCOMPARE(m_reports->texts.size(), m_hangUps);
     const QString lossReport =
         ErrorReport::text(QStringLiteral("ReadFile function failed (win error code: %1)").arg(EIO));
-    for (const QString& text : std::as_const(m_reports->texts))
-        QCOMPARE(text, lossReport);
+    QCOMPARE(m_reports->texts, QStringList(m_hangUps, lossReport));
 }
 
 void TestSoak::exitWhileFlooding()

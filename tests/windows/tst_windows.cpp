@@ -346,6 +346,8 @@ void TestWindows::deviceLossIsReportedOnceAndPollingResumes()
     SimController sim(options);
     QVERIFY(sim.start());
     QVERIFY(QFile::link(sim.devicePath(), port));
+    // An unplugged adapter takes its name with it, and brings it back when plugged in again.
+    connect(&sim, &SimController::hungUp, this, [&] { QFile::remove(port); });
     connect(&sim, &SimController::reopened, this, [&](const QString& path) {
         QFile::remove(port);
         QFile::link(path, port);
