@@ -39,7 +39,7 @@ void TForm2::SpinEdit1Change(const QString& text)
     if (!isNumber)
         return;
     const int interval = std::clamp(typed, SpinEdit1->minimum(), SpinEdit1->maximum());
-    // QTimer restarts a running timer on every setInterval, even to the same value.
+    // A running timer starts its count again on every setInterval, even to the same value.
     if (interval != Timer1->interval())
         Timer1->setInterval(interval);
 }
