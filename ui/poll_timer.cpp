@@ -102,8 +102,8 @@ void PollTimer::arm(int ms)
 {
     // Relative to now, periodic from then on: the kernel counts each next tick from the previous
     // one, not from when it was read.
-    const itimerspec spec{toTimespec(ms), toTimespec(ms)};
-    timerfd_settime(m_fd, 0, &spec, nullptr);
+    const itimerspec schedule{toTimespec(ms), toTimespec(ms)};
+    timerfd_settime(m_fd, 0, &schedule, nullptr);
 }
 
 void PollTimer::expired()
