@@ -1,13 +1,12 @@
 #include "startup_scenario.h"
 
 #include "Unit1.h"
-#include "Unit2.h"
 #include "monotonic_clock.h"
+#include "start_up.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QIcon>
 #include <QProcess>
 
 #include <cstdio>
@@ -41,21 +40,8 @@ private:
 int runStartupChild(int argc, char** argv, qint64 launchedUs)
 {
     QApplication app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/assets/psxpad.png")));
-    app.setQuitOnLastWindowClosed(false);
-
-    TForm1 form1;
-    Form1 = &form1;
-    TForm2 form2;
-    Form2 = &form2;
     FirstPaint probe(launchedUs);
-    form1.installEventFilter(&probe);
-
-    form1.show();
-    const int code = app.exec();
-    Form2 = nullptr;
-    Form1 = nullptr;
-    return code;
+    return runStartUp(app, [&probe](TForm1& form1) { form1.installEventFilter(&probe); });
 }
 
 std::vector<qint64> measureStartup(int runs, QString* error)

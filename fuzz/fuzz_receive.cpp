@@ -2,6 +2,7 @@
 #include "byte_channel.h"
 #include "controller_state.h"
 #include "receive_state.h"
+#include "scripted_channel.h"
 
 #include <QByteArray>
 #include <QString>
@@ -134,24 +135,6 @@ private:
     bool shown_ = false;
 };
 
-class QueuedChannel : public ByteChannel
-{
-public:
-    QByteArray waiting;
-    QByteArray written;
-
-    QByteArray readStr(qint64 count) override
-    {
-        QByteArray chunk = waiting.left(count);
-        waiting.remove(0, chunk.size());
-        return chunk;
-    }
-    qint64 write(const QByteArray& bytes) override
-    {
-        written.append(bytes);
-        return bytes.size();
-    }
-};
 
 class Program
 {
@@ -182,7 +165,7 @@ private:
 
 // Feeds bytes that arrived and checks the step's outcome against the model.
 void deliver(ReceiveState& rs, Model& model, CheckingConsumer& consumer, const std::string& chunk,
-             QueuedChannel* line, qint64 count)
+             ScriptedChannel* line, qint64 count)
 {
     model.receive(chunk);
     const bool due = model.tag == kPolling && model.received.size() == std::size_t(kAnswerSize);
@@ -205,7 +188,7 @@ void run(const std::uint8_t* data, std::size_t size)
     ReceiveState rs;
     Model model;
     CheckingConsumer consumer(rs, model);
-    QueuedChannel line;
+    ScriptedChannel line;
     qsizetype polls = 0;
 
     std::uint8_t op = 0;

@@ -1,7 +1,9 @@
 #include "answer_consumer.h"
+#include "answer_text.h"
 #include "byte_channel.h"
 #include "controller_state.h"
 #include "receive_state.h"
+#include "scripted_channel.h"
 
 #include <QTest>
 #include <vector>
@@ -9,16 +11,8 @@
 namespace
 {
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
-const QByteArray kAnswerA = bytes({115, 90, 255, 255, 128, 128, 128, 128});
-const QByteArray kAnswerB = bytes({115, 90, 0xFE, 0x7F, 0, 9, 10, 255});
+const QByteArray kAnswerA = byteList({115, 90, 255, 255, 128, 128, 128, 128});
+const QByteArray kAnswerB = byteList({115, 90, 0xFE, 0x7F, 0, 9, 10, 255});
 
 // Remembers every call, so order (show before done) and content can both be checked.
 class RecordingConsumer : public AnswerConsumer
@@ -50,26 +44,6 @@ public:
             if (!c.done)
                 out.append(c.answer);
         return out;
-    }
-};
-
-// A line that hands out the scripted bytes and records what was written.
-class ScriptedChannel : public ByteChannel
-{
-public:
-    QByteArray waiting;
-    QByteArray written;
-
-    QByteArray readStr(qint64 count) override
-    {
-        QByteArray chunk = waiting.left(count);
-        waiting.remove(0, chunk.size());
-        return chunk;
-    }
-    qint64 write(const QByteArray& b) override
-    {
-        written.append(b);
-        return b.size();
     }
 };
 
@@ -193,7 +167,7 @@ void TestReceiveState::streams_data()
         << ping << QList<QByteArray>{kAnswerA + kAnswerB} << QList<QByteArray>{kAnswerB}
         << QByteArray();
     QTest::newRow("two stray bytes then an answer")
-        << ping << QList<QByteArray>{bytes({1, 2}), kAnswerA} << QList<QByteArray>{kAnswerA}
+        << ping << QList<QByteArray>{byteList({1, 2}), kAnswerA} << QList<QByteArray>{kAnswerA}
         << QByteArray();
     QTest::newRow("answers keep decoding after a burst")
         << ping << QList<QByteArray>{QByteArray(37, '\x55'), kAnswerA, kAnswerB}
@@ -249,11 +223,11 @@ void TestReceiveState::pollOnlyTagsAndWrites()
     ScriptedChannel line;
     RecordingConsumer consumer;
     // Bytes that arrived while idle stay; the first answer after the first poll still decodes.
-    rs.accept(bytes({7, 7, 7}), consumer);
+    rs.accept(byteList({7, 7, 7}), consumer);
     rs.sendPoll(line);
     QCOMPARE(rs.status, QStringLiteral("psxping"));
     QCOMPARE(line.written, QByteArray("1"));
-    QCOMPARE(rs.s1, bytes({7, 7, 7}));
+    QCOMPARE(rs.s1, byteList({7, 7, 7}));
 
     rs.accept(kAnswerA.left(4), consumer);
     rs.sendPoll(line); // answer still outstanding: only another poll byte

@@ -1,4 +1,5 @@
 #include "Unit2.h"
+#include "answer_text.h"
 #include "controller_state.h"
 
 #include <QTest>
@@ -6,14 +7,6 @@
 
 namespace
 {
-
-QByteArray answer(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
 
 // Which shape shows which bit: group 3 is data3, group 4 is data4.
 const std::map<QString, std::pair<int, int>> kButtonBits = {
@@ -61,13 +54,13 @@ void TestDisplay::texts_data()
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QStringList>("boxes"); // Edit2, Edit3, LabeledEdit1..4
     QTest::newRow("analogue at rest")
-        << answer({115, 90, 255, 255, 128, 128, 128, 128}) << "115,90,255,255,128,128,128,128"
+        << byteList({115, 90, 255, 255, 128, 128, 128, 128}) << "115,90,255,255,128,128,128,128"
         << QStringList{"115", "90", "128", "128", "128", "128"};
     QTest::newRow("no leading zeros")
-        << answer({0, 9, 10, 99, 100, 255, 7, 1}) << "0,9,10,99,100,255,7,1"
+        << byteList({0, 9, 10, 99, 100, 255, 7, 1}) << "0,9,10,99,100,255,7,1"
         << QStringList{"0", "9", "7", "1", "100", "255"};
     QTest::newRow("each axis its own byte")
-        << answer({65, 1, 0, 0, 11, 22, 33, 44}) << "65,1,0,0,11,22,33,44"
+        << byteList({65, 1, 0, 0, 11, 22, 33, 44}) << "65,1,0,0,11,22,33,44"
         << QStringList{"65", "1", "33", "44", "11", "22"};
     QTest::newRow("all zero") << QByteArray(8, '\0') << "0,0,0,0,0,0,0,0"
                               << QStringList{"0", "0", "0", "0", "0", "0"};
@@ -105,8 +98,8 @@ void TestDisplay::fills()
     QFETCH(int, data4);
     // Start from the opposite picture so that every shape has to change.
     m_form->display().showAnswer(
-        decodeAnswer(answer({0, 0, ~data3 & 255, ~data4 & 255, 0, 0, 0, 0})));
-    m_form->display().showAnswer(decodeAnswer(answer({115, 90, data3, data4, 128, 128, 128, 128})));
+        decodeAnswer(byteList({0, 0, ~data3 & 255, ~data4 & 255, 0, 0, 0, 0})));
+    m_form->display().showAnswer(decodeAnswer(byteList({115, 90, data3, data4, 128, 128, 128, 128})));
     for (const auto& [name, where] : kButtonBits) {
         const int byte = where.first == 3 ? data3 : data4;
         const bool set = (byte >> where.second) & 1;

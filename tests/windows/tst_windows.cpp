@@ -1,3 +1,4 @@
+#include "answer_text.h"
 #include "modal_answerer.h"
 #include "pty_pair.h"
 #include "sim_controller.h"
@@ -16,14 +17,6 @@
 
 namespace
 {
-
-QString answerText(const QByteArray& report)
-{
-    QStringList parts;
-    for (char c : report)
-        parts.append(QString::number(static_cast<quint8>(c)));
-    return parts.join(QLatin1Char(','));
-}
 
 bool masterHasData(int fd)
 {

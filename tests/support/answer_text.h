@@ -3,6 +3,16 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
+
+// Bytes written as numbers, any value 0-255 including 0.
+inline QByteArray byteList(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
 
 // The raw answer as the monitor window shows it: decimal bytes joined by commas.
 inline QString answerText(const QByteArray& report)
