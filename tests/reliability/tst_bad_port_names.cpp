@@ -208,12 +208,8 @@ void TestBadPortNames::badPortName()
         QCOMPARE(left.left(qMax<ssize_t>(n, 0)), fifoData);
     }
 
-    QCOMPARE(w.form1->Panel1->text(), QStringLiteral("Kapcsolodas"));
-    QVERIFY(!w.form1->ComPort1.connected());
-    QVERIFY(!w.form2->isVisible());
-    QVERIFY(w.form1->isEnabled());
-    QVERIFY(!w.form1->isMinimized());
-    QVERIFY(!w.form2->Timer1->isActive());
+    const QString problem = notReadyForAnotherPort(w);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     // The user picks a good port next, and it works.
     SimController sim;

@@ -107,12 +107,8 @@ void TestWindows::failedOpenLeavesTheWindowUsable()
     const QString message =
         QStringLiteral("Unable to open com port (win error code: %1)").arg(code);
     QCOMPARE(reports.texts, QStringList{ErrorReport::text(message)});
-    QCOMPARE(w.form1->Panel1->text(), QStringLiteral("Kapcsolodas"));
-    QVERIFY(!w.form1->ComPort1.connected());
-    QVERIFY(!w.form2->isVisible());
-    QVERIFY(w.form1->isEnabled());
-    QVERIFY(!w.form1->isMinimized());
-    QVERIFY(!w.form2->Timer1->isActive());
+    const QString problem = notReadyForAnotherPort(w);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     // The user may go on and pick a working port.
     SimController sim;

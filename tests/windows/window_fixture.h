@@ -40,6 +40,23 @@ struct Windows {
     }
 };
 
+// What a failed connect leaves behind: the connection window ready for another port at once.
+// Empty when all is as it should be, otherwise what is wrong.
+inline QString notReadyForAnotherPort(const Windows& w)
+{
+    if (w.form1->Panel1->text() != QLatin1String("Kapcsolodas"))
+        return QStringLiteral("Panel1 shows \"%1\"").arg(w.form1->Panel1->text());
+    if (w.form1->ComPort1.connected())
+        return QStringLiteral("the link is open");
+    if (w.form2->isVisible())
+        return QStringLiteral("the monitor window is shown");
+    if (!w.form1->isEnabled() || w.form1->isMinimized())
+        return QStringLiteral("the connection window is disabled or minimised");
+    if (w.form2->Timer1->isActive())
+        return QStringLiteral("the poll timer runs");
+    return {};
+}
+
 // Records every error report and answers it with the given button once it is up.
 struct ReportRecorder {
     QStringList texts;
