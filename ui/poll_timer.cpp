@@ -22,9 +22,10 @@ timespec toTimespec(int ms)
 
 } // namespace
 
-PollTimer::PollTimer(QObject* parent) : QObject(parent)
+PollTimer::PollTimer(QObject* parent, Source source) : QObject(parent)
 {
-    m_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (source == Source::Kernel)
+        m_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_fd < 0) {
         m_fallback = new QTimer(this);
         m_fallback->setTimerType(Qt::PreciseTimer);

@@ -13,7 +13,9 @@ class PollTimer : public QObject
 {
     Q_OBJECT
 public:
-    explicit PollTimer(QObject* parent = nullptr);
+    // Kernel: a timerfd, falling back to Qt's precise timer where the system has none.
+    enum class Source { Kernel, QtTimer };
+    explicit PollTimer(QObject* parent = nullptr, Source source = Source::Kernel);
     ~PollTimer() override;
 
     // Restarts a running timer, as QTimer does, even when the interval is the same.

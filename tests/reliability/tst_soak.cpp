@@ -187,9 +187,15 @@ void TestSoak::survivesMisbehavingDevice()
     for (auto it = m_slowestRecovery.cbegin(); it != m_slowestRecovery.cend(); ++it)
         qInfo("after %s the fresh answer was on screen at poll %d at the latest",
               qPrintable(it.key()), it.value());
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so here the resident set says nothing
+    // about leaks; LeakSanitizer looks for those at exit, and the plain build holds the bound.
+    qInfo("resident set not bounded under AddressSanitizer");
+#else
     QVERIFY2(m_worstGrowthKb <= kRssSlackKb, qPrintable(QStringLiteral("RSS grew by %1 kB after %2")
                                                             .arg(m_worstGrowthKb)
                                                             .arg(m_worstGrowthAt)));
+#endif
     QVERIFY2(m_lateRecoveries.isEmpty(), qPrintable(m_lateRecoveries.join(QLatin1String("; "))));
 }
 

@@ -12,29 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
 {
 
-// The fallback is built by leaving no descriptor free, so that timerfd_create fails as it would
-// on a kernel without timerfd.
 std::unique_ptr<PollTimer> makeTimer(bool fallback)
 {
-    if (!fallback)
-        return std::make_unique<PollTimer>();
-    rlimit saved{};
-    getrlimit(RLIMIT_NOFILE, &saved);
-    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ::close(lowestFree);
-    rlimit tight = saved;
-    tight.rlim_cur = rlim_t(lowestFree);
-    setrlimit(RLIMIT_NOFILE, &tight);
-    auto timer = std::make_unique<PollTimer>();
-    setrlimit(RLIMIT_NOFILE, &saved);
-    return timer;
+    return std::make_unique<PollTimer>(nullptr, fallback ? PollTimer::Source::QtTimer
+                                                         : PollTimer::Source::Kernel);
 }
 
 void sleepMs(int ms)
