@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
+
 TForm2* Form2 = nullptr;
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new PollTimer(this)), m_display(*this)
@@ -19,7 +21,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new PollTimer(this)), 
     applyWindowFont(this);
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(200);
+    Timer1->setInterval(SpinEdit1->value());
 
     connect(Timer1, &PollTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     connect(SpinEdit1, &QSpinBox::textChanged, this, &TForm2::SpinEdit1Change);
