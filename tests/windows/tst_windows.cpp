@@ -11,8 +11,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <ecomport.h>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -58,6 +60,7 @@ private slots:
     void failedOpenLeavesTheWindowUsable_data();
     void failedOpenLeavesTheWindowUsable();
     void connectHandsOverAndPollsOneIntervalLater();
+    void bytesDuringTheWaitAreHandledAfterConnecting();
     void tickPaintsTheIndicatorBeforeWriting();
     void intervalChanges_data();
     void intervalChanges();
@@ -141,6 +144,26 @@ void TestWindows::connectHandsOverAndPollsOneIntervalLater()
     QCOMPARE(w.form1->Receive.status, QStringLiteral("psxping"));
     QTRY_COMPARE_WITH_TIMEOUT(w.form2->Edit1->text(), answerText(sim.report()), 2000);
     QCOMPARE(w.form2->Shape16->brushColor(), clNone);
+}
+
+void TestWindows::bytesDuringTheWaitAreHandledAfterConnecting()
+{
+    PtyPair device;
+    QVERIFY(device.open());
+    Windows w;
+    // The adapter talks while the connect procedure still waits for it.
+    std::thread adapter([fd = device.masterFd()] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        const QByteArray early = byteList({1, 2, 3});
+        [[maybe_unused]] const ssize_t n = ::write(fd, early.constData(), size_t(early.size()));
+    });
+    w.connectTo(device.devicePath());
+    adapter.join();
+    QVERIFY(w.form2->isVisible());
+    QVERIFY2(w.form1->Receive.s1.isEmpty(), "no notification runs inside the connect procedure");
+    QTRY_COMPARE_WITH_TIMEOUT(w.form1->Receive.s1, byteList({1, 2, 3}), 2000);
+    // Nothing is decoded before the first poll.
+    QCOMPARE(w.form2->Edit1->text(), QString());
 }
 
 void TestWindows::tickPaintsTheIndicatorBeforeWriting()
