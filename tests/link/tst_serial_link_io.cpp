@@ -1,4 +1,5 @@
 #include "ecomport.h"
+#include "pty_drain.h"
 #include "pty_pair.h"
 #include "serial_link.h"
 
@@ -13,19 +14,6 @@
 
 namespace
 {
-
-// Everything the controller side has received so far.
-QByteArray drainMaster(int fd)
-{
-    QByteArray got;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0)
-            return got;
-        got.append(buf, n);
-    }
-}
 
 QByteArray allByteValues()
 {

@@ -1,4 +1,5 @@
 #include "ecomport.h"
+#include "pty_drain.h"
 #include "pty_pair.h"
 #include "serial_link.h"
 
@@ -19,18 +20,6 @@ double processCpuSeconds()
     timespec ts{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-QByteArray drainMaster(int fd)
-{
-    QByteArray got;
-    char buf[256];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0)
-            return got;
-        got.append(buf, n);
-    }
 }
 
 const QString LostMessage =
