@@ -1,5 +1,7 @@
 #include "controller_state.h"
 
+#include "button_table.h"
+
 #include <cassert>
 
 namespace
@@ -22,23 +24,10 @@ ControllerState decodeAnswer(const QByteArray& answer)
     s.data3 = s.bytes[2];
     s.data4 = s.bytes[3];
 
-    s.slct = bit(s.data3, 0);
-    s.joyl = bit(s.data3, 1);
-    s.joyr = bit(s.data3, 2);
-    s.start = bit(s.data3, 3);
-    s.up = bit(s.data3, 4);
-    s.right = bit(s.data3, 5);
-    s.down = bit(s.data3, 6);
-    s.left = bit(s.data3, 7);
-
-    s.l2 = bit(s.data4, 0);
-    s.r2 = bit(s.data4, 1);
-    s.l1 = bit(s.data4, 2);
-    s.r1 = bit(s.data4, 3);
-    s.triangle = bit(s.data4, 4);
-    s.round = bit(s.data4, 5);
-    s.x = bit(s.data4, 6);
-    s.sq = bit(s.data4, 7);
+    for (const ButtonRow& row : buttonTable) {
+        const std::uint8_t group = row.answerByte == 3 ? s.data3 : s.data4;
+        s.*row.flag = bit(group, row.bit);
+    }
 
     s.rjoyLR = s.bytes[4];
     s.rjoyUD = s.bytes[5];

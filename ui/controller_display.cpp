@@ -1,6 +1,7 @@
 #include "controller_display.h"
 
 #include "Unit2.h"
+#include "button_table.h"
 #include "controller_state.h"
 
 #include <QStringList>
@@ -37,14 +38,20 @@ void ControllerDisplay::showAnswer(const ControllerState& s)
     f.LabeledEdit1->setText(decimal(s.ljoyLR));
     f.LabeledEdit2->setText(decimal(s.ljoyUD));
 
-    const std::pair<Shape*, std::uint8_t> buttons[] = {
-        {f.Shape9, s.slct}, {f.Shape17, s.joyr}, {f.Shape18, s.joyl}, {f.Shape10, s.start},
-        {f.Shape3, s.up},   {f.Shape2, s.right}, {f.Shape4, s.down},  {f.Shape1, s.left},
-        {f.Shape5, s.sq},   {f.Shape8, s.x},     {f.Shape6, s.round}, {f.Shape7, s.triangle},
-        {f.Shape14, s.r1},  {f.Shape12, s.l1},   {f.Shape15, s.r2},   {f.Shape13, s.l2},
-    };
-    for (const auto& [shape, flag] : buttons)
-        shape->repaintWith(fillFor(flag));
+    const auto& shapes = buttonShapes();
+    for (std::size_t i = 0; i < buttonTable.size(); ++i)
+        shapes[i]->repaintWith(fillFor(s.*buttonTable[i].flag));
+}
+
+const std::array<Shape*, padButtonCount>& ControllerDisplay::buttonShapes()
+{
+    if (!m_buttonShapes.front()) {
+        for (std::size_t i = 0; i < buttonTable.size(); ++i) {
+            m_buttonShapes[i] = m_form.findChild<Shape*>(QLatin1String(buttonTable[i].shape));
+            Q_ASSERT_X(m_buttonShapes[i], "ControllerDisplay", buttonTable[i].shape);
+        }
+    }
+    return m_buttonShapes;
 }
 
 void ControllerDisplay::answerDone()

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "answer_consumer.h"
+#include "button_table.h"
 
 #include <QString>
 
+#include <array>
+
+class Shape;
 class TForm2;
 struct ControllerState;
 
@@ -21,5 +25,10 @@ public:
     static QString answerText(const ControllerState& state);
 
 private:
+    // The indicators in the order of the button table, found by name on first use: the form's
+    // controls do not exist yet when the display is made.
+    const std::array<Shape*, padButtonCount>& buttonShapes();
+
     TForm2& m_form;
+    std::array<Shape*, padButtonCount> m_buttonShapes{};
 };

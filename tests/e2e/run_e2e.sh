@@ -153,7 +153,7 @@ app_exe=$work/prefix/bin/psxpad
 [[ -x $app_exe ]] || fail "the install has no bin/psxpad"
 sim_exe=$work/prefix/bin/psxpad-sim
 if [[ ! -x $sim_exe ]]; then
-    sim_exe=$build_dir/tools/sim/psxpad-sim
+    sim_exe=$build_dir/sim/psxpad-sim
     echo "note: the install has no bin/psxpad-sim; using $sim_exe"
     [[ -x $sim_exe ]] || fail "no psxpad-sim in the build either"
 fi

@@ -1,22 +1,9 @@
 #include "Unit2.h"
 #include "answer_text.h"
+#include "button_table.h"
 #include "controller_state.h"
 
 #include <QTest>
-#include <map>
-
-namespace
-{
-
-// Which shape shows which bit: group 3 is data3, group 4 is data4.
-const std::map<QString, std::pair<int, int>> kButtonBits = {
-    {"Shape9", {3, 0}},  {"Shape18", {3, 1}}, {"Shape17", {3, 2}}, {"Shape10", {3, 3}},
-    {"Shape3", {3, 4}},  {"Shape2", {3, 5}},  {"Shape4", {3, 6}},  {"Shape1", {3, 7}},
-    {"Shape13", {4, 0}}, {"Shape15", {4, 1}}, {"Shape12", {4, 2}}, {"Shape14", {4, 3}},
-    {"Shape7", {4, 4}},  {"Shape6", {4, 5}},  {"Shape8", {4, 6}},  {"Shape5", {4, 7}},
-};
-
-} // namespace
 
 class TestDisplay : public QObject
 {
@@ -99,11 +86,12 @@ void TestDisplay::fills()
     // Start from the opposite picture so that every shape has to change.
     m_form->display().showAnswer(
         decodeAnswer(byteList({0, 0, ~data3 & 255, ~data4 & 255, 0, 0, 0, 0})));
-    m_form->display().showAnswer(decodeAnswer(byteList({115, 90, data3, data4, 128, 128, 128, 128})));
-    for (const auto& [name, where] : kButtonBits) {
-        const int byte = where.first == 3 ? data3 : data4;
-        const bool set = (byte >> where.second) & 1;
-        auto* shape = m_form->findChild<Shape*>(name);
+    m_form->display().showAnswer(
+        decodeAnswer(byteList({115, 90, data3, data4, 128, 128, 128, 128})));
+    for (const ButtonRow& row : buttonTable) {
+        const int byte = row.answerByte == 3 ? data3 : data4;
+        const bool set = (byte >> row.bit) & 1;
+        auto* shape = m_form->findChild<Shape*>(row.shape);
         QVERIFY(shape);
         QCOMPARE(shape->brushColor(), set ? clRed : clNone);
         const QImage picture = shape->grab().toImage();

@@ -1,28 +1,11 @@
 #pragma once
 
+#include "button_table.h"
+
 #include <QByteArray>
 
-// The 16 buttons in the order of their bits: the first group in byte 3, bit 0 to 7, then the
-// second group in byte 4.
-enum class Button {
-    Select,
-    L3,
-    R3,
-    Start,
-    Up,
-    Right,
-    Down,
-    Left,
-    L2,
-    R2,
-    L1,
-    R1,
-    Triangle,
-    Circle,
-    Cross,
-    Square,
-};
-inline constexpr int buttonCount = 16;
+using Button = PadButton;
+inline constexpr int buttonCount = padButtonCount;
 
 // Axes in the order of report bytes 5 to 8.
 enum class Axis { RightX, RightY, LeftX, LeftY };

@@ -4,17 +4,13 @@
 
 ButtonBit buttonBit(Button button)
 {
-    const int index = int(button);
-    return {2 + index / 8, quint8(1u << (index % 8))};
+    const ButtonRow& row = buttonRow(button);
+    return {row.answerByte - 1, quint8(1u << row.bit)};
 }
 
 const char* buttonName(Button button)
 {
-    static const char* const names[buttonCount] = {
-        "Select", "L3", "R3", "Start", "Up",       "Right",  "Down",  "Left",
-        "L2",     "R2", "L1", "R1",    "Triangle", "Circle", "Cross", "Square",
-    };
-    return names[int(button)];
+    return buttonRow(button).name;
 }
 
 bool isPressed(const QByteArray& report, Button button)

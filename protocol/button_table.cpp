@@ -1,0 +1,13 @@
+#include "button_table.h"
+
+#include <cassert>
+
+const ButtonRow& buttonRow(PadButton button)
+{
+    for (const ButtonRow& row : buttonTable) {
+        if (row.button == button)
+            return row;
+    }
+    assert(false && "every button has a row");
+    return buttonTable.front();
+}
