@@ -1,8 +1,8 @@
 #include "answer_scenario.h"
 
+#include "bench_device.h"
 #include "bench_rig.h"
 #include "error_report.h"
-#include "varied_report.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -42,8 +42,6 @@ FastAnswerRun runFastAnswers(BenchRig& rig, int total, int warmup)
             run.after10 = memoryUsage();
         if (run.answers == 1000)
             run.after1000 = memoryUsage();
-        if (run.answers % 3 == 0)
-            rig.sim().setReport(variedReport(run.answers / 3));
         if (run.answers >= total) {
             loop.quit();
             return;
@@ -52,6 +50,10 @@ FastAnswerRun runFastAnswers(BenchRig& rig, int total, int warmup)
         // From the event loop, not from inside the receive notification that is still running.
         QTimer::singleShot(0, &loop, poll);
     };
+    if (!rig.device().answerVaried(3)) {
+        run.error = QStringLiteral("the device took no new answer");
+        return run;
+    }
     watchdog.start();
     poll();
     loop.exec();

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <tuple>
+
 namespace
 {
 QJsonObject summaryObject(const Summary& s, bool withMax)
@@ -19,17 +21,69 @@ QString verdict(bool met)
 {
     return met ? QStringLiteral("met") : QStringLiteral("NOT met");
 }
+
+// A figure that may be missing (negative), with `decimals` places.
+QString figure(double value, int decimals = 1)
+{
+    return value < 0 ? QStringLiteral("-") : QString::number(value, 'f', decimals);
+}
+
+// Missing figures are left out of the JSON rather than written as -1.
+void insertPresent(QJsonObject& o, const QString& key, double value)
+{
+    if (value >= 0)
+        o.insert(key, qRound64(value * 1000) / 1000.0);
+}
 } // namespace
+
+double X11Figures::floorUs() const
+{
+    return meanOfPresent(floorRunsUs);
+}
+
+double X11Figures::restOverFloor() const
+{
+    return ratioOfPresent(restUs, floorUs());
+}
+
+double FloodFigures::exitMs() const
+{
+    return clickToBoxMs >= 0 && okToClosedMs >= 0 ? clickToBoxMs + okToClosedMs : -1;
+}
 
 QJsonDocument toJson(const BenchResults& r)
 {
     QJsonObject poll{{QStringLiteral("100"), summaryObject(r.pollError100Us, false)},
                      {QStringLiteral("500"), summaryObject(r.pollError500Us, false)}};
+    QJsonObject loop{{QStringLiteral("100"), summaryObject(r.loopError100Us, false)},
+                     {QStringLiteral("500"), summaryObject(r.loopError500Us, false)}};
+    QJsonObject x11;
+    if (r.x11.ran) {
+        insertPresent(x11, QStringLiteral("floor_cpu_us_per_poll"), r.x11.floorUs());
+        insertPresent(x11, QStringLiteral("rest_cpu_us_per_poll"), r.x11.restUs);
+        insertPresent(x11, QStringLiteral("rest_over_floor"), r.x11.restOverFloor());
+        insertPresent(x11, QStringLiteral("all_change_cpu_us_per_poll"), r.x11.changeUs);
+        QJsonObject server;
+        insertPresent(server, QStringLiteral("floor"), r.x11.floorServerUs);
+        insertPresent(server, QStringLiteral("rest"), r.x11.restServerUs);
+        insertPresent(server, QStringLiteral("all_change"), r.x11.changeServerUs);
+        x11.insert(QStringLiteral("x_server_us_per_poll"), server);
+        x11.insert(QStringLiteral("polls"), r.x11.polls);
+    }
+    QJsonObject flood;
+    insertPresent(flood, QStringLiteral("line_rate_cpu_percent"), r.flood.lineRateCpuPercent);
+    insertPresent(flood, QStringLiteral("line_rate_bytes_per_s"), r.flood.lineRateBytesPerS);
+    insertPresent(flood, QStringLiteral("full_speed_cpu_percent"), r.flood.fullCpuPercent);
+    insertPresent(flood, QStringLiteral("full_speed_bytes_per_s"), r.flood.fullBytesPerS);
+    insertPresent(flood, QStringLiteral("exit_ms"), r.flood.exitMs());
     QJsonObject rss{{QStringLiteral("after_10"), r.after10.peakKb},
                     {QStringLiteral("after_10000"), r.after10000.peakKb}};
     QJsonObject root{
         {QStringLiteral("answer_to_screen_us"), summaryObject(r.answerToScreenUs, true)},
         {QStringLiteral("poll_error_us"), poll},
+        {QStringLiteral("timer_loop_error_us"), loop},
+        {QStringLiteral("x11"), x11},
+        {QStringLiteral("flood"), flood},
         {QStringLiteral("cpu_us_per_cycle"), r.cpuUsPerCycle},
         {QStringLiteral("rss_kb"), rss},
         {QStringLiteral("startup_ms"), r.startupMs},
@@ -59,18 +113,53 @@ QString formatTable(const BenchResults& r)
     row(QStringLiteral("  of which the display alone (us)"),
         QStringLiteral("median %1  p99 %2  max %3").arg(d.median).arg(d.p99).arg(d.max),
         QStringLiteral("n = %1; called directly, no line").arg(d.n));
-    for (const auto& [ms, s] : {std::pair{100, r.pollError100Us}, {500, r.pollError500Us}}) {
+    for (const auto& [ms, s, l] : {std::tuple{100, r.pollError100Us, r.loopError100Us},
+                                   {500, r.pollError500Us, r.loopError500Us}}) {
         row(QStringLiteral("poll error at %1 ms (us)").arg(ms),
             QStringLiteral("median %1  p99 %2").arg(s.median).arg(s.p99),
             QStringLiteral("n = %1; goal p99 < 1000: %2")
                 .arg(s.n)
                 .arg(verdict(s.n > 0 && s.p99 < 1000)));
+        row(QStringLiteral("  bare timerfd loop (us)"),
+            QStringLiteral("median %1  p99 %2").arg(l.median).arg(l.p99),
+            QStringLiteral("n = %1; same time, own process: the machine's jitter").arg(l.n));
     }
     row(QStringLiteral("CPU per poll cycle at 100 ms (us)"),
         QString::number(r.cpuUsPerCycle, 'f', 1),
-        QStringLiteral("%1 answers in %2 cycles; simulator in the same process")
+        QStringLiteral("%1 answers in %2 cycles; offscreen, device in its own process")
             .arg(r.scheduleAnswers)
             .arg(r.scheduleCycles));
+    if (r.x11.ran) {
+        const X11Figures& x = r.x11;
+        row(QStringLiteral("under X, CPU per poll: floor (us)"), figure(x.floorUs()),
+            QStringLiteral("bare window, one circle red and back; runs %1 and %2; X server %3")
+                .arg(figure(x.floorRunsUs.size() > 0 ? x.floorRunsUs[0] : -1),
+                     figure(x.floorRunsUs.size() > 1 ? x.floorRunsUs[1] : -1),
+                     figure(x.floorServerUs)));
+        const double ratio = x.restOverFloor();
+        row(QStringLiteral("  tool at rest (us)"), figure(x.restUs),
+            QStringLiteral("%1x the floor; goal <= 1.3x: %2; X server %3")
+                .arg(figure(ratio, 2), verdict(ratio >= 0 && ratio <= 1.3),
+                     figure(x.restServerUs)));
+        row(QStringLiteral("  tool, every shape changing (us)"), figure(x.changeUs),
+            QStringLiteral("%1 polls a stretch; X server %2")
+                .arg(x.polls)
+                .arg(figure(x.changeServerUs)));
+    }
+    const FloodFigures& f = r.flood;
+    if (f.lineRateCpuPercent >= 0 || f.exitMs() >= 0 || f.fullCpuPercent >= 0) {
+        row(QStringLiteral("flood at line rate, CPU (% core)"), figure(f.lineRateCpuPercent, 2),
+            QStringLiteral("device wrote %1 bytes/s; goal < 5 %: %2")
+                .arg(figure(f.lineRateBytesPerS, 0),
+                     verdict(f.lineRateCpuPercent >= 0 && f.lineRateCpuPercent < 5)));
+        row(QStringLiteral("flood at full speed, CPU (% core)"), figure(f.fullCpuPercent, 1),
+            QStringLiteral("device wrote %1 bytes/s; %2 polls/s went out")
+                .arg(figure(f.fullBytesPerS, 0), figure(f.fullPollsPerS, 1)));
+        row(QStringLiteral("  exit during it (ms)"), figure(f.exitMs(), 1),
+            QStringLiteral("click to box %1, OK to closed %2; goal < 1000: %3")
+                .arg(figure(f.clickToBoxMs), figure(f.okToClosedMs),
+                     verdict(f.exitMs() >= 0 && f.exitMs() < 1000)));
+    }
     row(QStringLiteral("RSS after 10 answers (KiB)"),
         QStringLiteral("peak %1  current %2").arg(r.after10.peakKb).arg(r.after10.currentKb));
     row(QStringLiteral("RSS after 1000 answers (KiB)"),

@@ -7,20 +7,53 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Time on the wire of one 8-byte answer at 57600 baud, 8N1: 8 x 10 bits / 57600 per second.
 inline constexpr double kAnswerWireUs = 8 * 10 * 1e6 / 57600;
+
+// The runs under the private X server, microseconds of CPU per poll unless named otherwise; -1
+// where a figure is missing.
+struct X11Figures {
+    bool ran = false;
+    int polls = 0;                   // per measured stretch
+    std::vector<double> floorRunsUs; // one per floor run: before and after the tool's
+    double floorServerUs = -1;       // the X server's share, mean of the floor runs
+    double restUs = -1;
+    double restServerUs = -1;
+    double changeUs = -1; // every shape changes at every poll
+    double changeServerUs = -1;
+    double floorUs() const; // mean of the floor runs
+    double restOverFloor() const;
+};
+
+struct FloodFigures {
+    double lineRateCpuPercent = -1; // of one core
+    double lineRateBytesPerS = -1;  // what the device really wrote
+    double fullCpuPercent = -1;
+    double fullBytesPerS = -1;
+    double fullPollsPerS = -1; // polls the device saw during the full-speed flood
+    double clickToBoxMs = -1;
+    double okToClosedMs = -1;
+    double exitMs() const; // the program's part of the exit: both steps, not the box's time
+};
 
 struct BenchResults {
     Summary answerToScreenUs;
     Summary displayAloneUs; // Show answer + Answer done called directly
     Summary pollError100Us;
     Summary pollError500Us;
+    // A bare timerfd loop in a process of its own, over the same time as each schedule run.
+    Summary loopError100Us;
+    Summary loopError500Us;
     double cpuUsPerCycle = 0;
     int scheduleAnswers = 0; // shown during the 100 ms cost window
     int scheduleCycles = 0;
     MemoryUsage after10;
     MemoryUsage after1000; // tells warm-up from a leak
     MemoryUsage after10000;
+    X11Figures x11;
+    FloodFigures flood;
     double startupMs = 0;
     int startupRuns = 0;
     QString machine;

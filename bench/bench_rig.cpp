@@ -1,14 +1,15 @@
 #include "bench_rig.h"
 
+#include "bench_clock.h"
+#include "bench_device.h"
 #include "error_report.h"
-#include "monotonic_clock.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
-BenchRig::BenchRig()
+BenchRig::BenchRig(BenchDevice& device) : m_device(device)
 {
     // A box left open would stall the run; each report is recorded and answered instead.
     ErrorReport::setBoxHook([this](QMessageBox& box) {
@@ -23,7 +24,6 @@ BenchRig::BenchRig()
 
     // Connected after the window's own handler, so it runs once the answer has been shown.
     connect(&m_form1->ComPort1, &SerialLink::rxChar, this, [this](int) { afterReceive(); });
-    connect(&m_sim, &SimController::answerWritten, this, [this](qint64 us) { m_writtenUs = us; });
 }
 
 BenchRig::~BenchRig()
@@ -38,11 +38,7 @@ BenchRig::~BenchRig()
 
 bool BenchRig::connectWindows()
 {
-    if (!m_sim.start()) {
-        m_error = QStringLiteral("simulator: ") + m_sim.errorString();
-        return false;
-    }
-    m_form1->ComboBox1->setEditText(m_sim.devicePath());
+    m_form1->ComboBox1->setEditText(m_device.devicePath());
     m_form1->Button1->click();
     if (!m_form1->ComPort1.connected()) {
         m_error = QStringLiteral("connect failed: ") + m_reports.join(QLatin1Char(' '));
@@ -60,11 +56,15 @@ bool BenchRig::connectWindows()
 void BenchRig::afterReceive()
 {
     // The activity indicator is back to neutral only when this notification completed an answer;
-    // a partial one leaves it red.
-    if (m_writtenUs < 0 || m_form2->Shape16->brushColor() != clNone)
+    // a partial one leaves it red. The device counts an answer before writing it, so an answer
+    // on the screen is always counted already.
+    if (m_form2->Shape16->brushColor() != clNone)
         return;
-    const qint64 latency = monotonicUs() - m_writtenUs;
-    m_writtenUs = -1;
+    const qint64 written = m_device.answersWritten();
+    if (written <= m_answersSeen)
+        return;
+    const qint64 latency = monotonicUs() - m_device.lastAnswerUs();
+    m_answersSeen = written;
     ++m_answers;
     if (onAnswerShown)
         onAnswerShown(latency);

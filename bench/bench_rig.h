@@ -2,7 +2,6 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
-#include "sim_controller.h"
 
 #include <QObject>
 #include <QStringList>
@@ -10,37 +9,41 @@
 #include <functional>
 #include <memory>
 
-// Both windows as start-up makes them, connected through their own connect button to a simulated
-// controller served from the same event loop, with the monitor window shown and exposed.
+class BenchDevice;
+
+// Both windows as start-up makes them, connected through their own connect button to the
+// benchmark's device, which runs in a process of its own, with the monitor window shown and
+// exposed.
 class BenchRig : public QObject
 {
     Q_OBJECT
 public:
-    BenchRig();
+    explicit BenchRig(BenchDevice& device);
     ~BenchRig() override;
 
-    // Starts the device, connects the way a user does and waits until the monitor window can
-    // really paint. False with errorString() set when any of it fails.
+    // Connects the way a user does and waits until the monitor window can really paint. False
+    // with errorString() set when any of it fails.
     bool connectWindows();
     QString errorString() const { return m_error; }
 
-    SimController& sim() { return m_sim; }
+    BenchDevice& device() { return m_device; }
+    TForm1& form1() { return *m_form1; }
     TForm2& form2() { return *m_form2; }
     // Texts of the error reports raised since the start; each was answered with OK.
     QStringList reports() const { return m_reports; }
 
-    // Runs after every receive notification that completed an answer, once the answer is on the
-    // screen: the time since the device wrote the answer's last byte, in microseconds.
+    // Runs after every receive notification that completed an answer the device wrote, once the
+    // answer is on the screen: the time since the device wrote it, in microseconds.
     std::function<void(qint64 latencyUs)> onAnswerShown;
     int answersShown() const { return m_answers; }
 
 private:
     void afterReceive();
 
-    SimController m_sim;
+    BenchDevice& m_device;
     std::unique_ptr<TForm1> m_form1;
     std::unique_ptr<TForm2> m_form2;
-    qint64 m_writtenUs = -1;
+    qint64 m_answersSeen = 0;
     int m_answers = 0;
     QStringList m_reports;
     QString m_error;

@@ -1,8 +1,8 @@
 #include "display_scenario.h"
 
+#include "bench_clock.h"
 #include "bench_rig.h"
 #include "controller_state.h"
-#include "monotonic_clock.h"
 #include "varied_report.h"
 
 Summary measureDisplayAlone(BenchRig& rig, int count)

@@ -1,7 +1,7 @@
 #include "startup_scenario.h"
 
 #include "Unit1.h"
-#include "monotonic_clock.h"
+#include "bench_clock.h"
 #include "start_up.h"
 
 #include <QApplication>

@@ -38,3 +38,26 @@ std::vector<qint64> intervalErrors(const std::vector<qint64>& timestamps, qint64
         errors.push_back(std::llabs(timestamps[i] - timestamps[i - 1] - setInterval));
     return errors;
 }
+
+double meanOfPresent(const std::vector<double>& figures)
+{
+    double sum = 0;
+    int count = 0;
+    for (const double f : figures) {
+        if (f >= 0) {
+            sum += f;
+            ++count;
+        }
+    }
+    return count > 0 ? sum / count : -1;
+}
+
+double ratioOfPresent(double a, double b)
+{
+    return a >= 0 && b > 0 ? a / b : -1;
+}
+
+double percentOfCore(qint64 cpuUs, qint64 wallUs)
+{
+    return wallUs > 0 && cpuUs >= 0 ? 100.0 * double(cpuUs) / double(wallUs) : -1;
+}

@@ -23,3 +23,11 @@ Summary summarize(std::vector<qint64> values);
 // How far each interval between consecutive timestamps is from the set interval, as an absolute
 // value: n timestamps give n - 1 errors.
 std::vector<qint64> intervalErrors(const std::vector<qint64>& timestamps, qint64 setInterval);
+
+// Figures that may be missing, marked by a negative value.
+// The mean of those that are there; -1 when none is.
+double meanOfPresent(const std::vector<double>& figures);
+// a / b when both are there and b is not 0; -1 otherwise.
+double ratioOfPresent(double a, double b);
+// CPU time over wall time as a percentage of one core; -1 without wall time.
+double percentOfCore(qint64 cpuUs, qint64 wallUs);

@@ -13,3 +13,8 @@ QByteArray variedReport(int k)
     };
     return QByteArray(bytes, 8);
 }
+
+QByteArray restReport()
+{
+    return QByteArray::fromHex("735affff80808080");
+}

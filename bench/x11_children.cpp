@@ -1,0 +1,123 @@
+#include "x11_children.h"
+
+#include "bench_device.h"
+#include "bench_rig.h"
+#include "child_figures.h"
+#include "cost_meter.h"
+#include "exit_under_flood.h"
+#include "floor_window.h"
+#include "poll_cost.h"
+#include "stats.h"
+#include "varied_report.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+namespace
+{
+constexpr int kWarmupPolls = 5;
+constexpr int kFloodPolls = 50;
+constexpr int kIntervalMs = 100;
+
+void printPollCost(const char* cpuName, const char* serverName, const PollCost& cost)
+{
+    if (!cost.error.isEmpty()) {
+        printProblem(QString::fromLatin1(cpuName) + QStringLiteral(": ") + cost.error);
+        return;
+    }
+    printFigure(cpuName, cost.cpuUsPerPoll());
+    printFigure(serverName, cost.serverUsPerPoll());
+}
+
+double perSecond(qint64 count, qint64 wallUs)
+{
+    return wallUs > 0 ? double(count) * 1e6 / double(wallUs) : -1;
+}
+} // namespace
+
+int runX11ToolChild(int argc, char** argv, BenchDevice& device, pid_t serverPid, int polls)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    BenchRig rig(device);
+    if (!rig.connectWindows()) {
+        printProblem(rig.errorString());
+        return 1;
+    }
+    rig.form2().SpinEdit1Change(QString::number(kIntervalMs));
+    rig.form2().Timer1->start();
+
+    if (!device.answerWith(restReport()))
+        printProblem(QStringLiteral("the device took no answer"));
+    const PollCost rest = measurePollCost(rig, serverPid, kWarmupPolls, polls);
+    printPollCost("rest_cpu_us_per_poll", "rest_server_us_per_poll", rest);
+    printFigure("rest_answers", rest.answers);
+
+    if (!device.answerVaried(1))
+        printProblem(QStringLiteral("the device took no answer"));
+    const PollCost change = measurePollCost(rig, serverPid, kWarmupPolls, polls);
+    printPollCost("change_cpu_us_per_poll", "change_server_us_per_poll", change);
+    printFigure("change_answers", change.answers);
+
+    if (!device.floodAt(kLineBytesPerSecond))
+        printProblem(QStringLiteral("the device did not start the flood"));
+    const PollCost line = measurePollCost(rig, serverPid, kWarmupPolls, kFloodPolls);
+    if (line.error.isEmpty()) {
+        printFigure("line_rate_cpu_percent", percentOfCore(line.cost.cpuUs, line.cost.wallUs));
+        printFigure("line_rate_bytes_per_s", perSecond(line.deviceBytes, line.cost.wallUs));
+        printFigure("line_rate_polls", line.polls);
+        printFigure("line_rate_answers", line.answers);
+    } else {
+        printProblem(QStringLiteral("line-rate flood: ") + line.error);
+    }
+
+    const ExitRun exit = runExitUnderFlood(rig, serverPid, 1000, 1000);
+    printFigure("full_speed_cpu_percent", percentOfCore(exit.flood.cpuUs, exit.flood.wallUs));
+    printFigure("full_speed_bytes_per_s", perSecond(exit.floodBytes, exit.flood.wallUs));
+    printFigure("full_speed_polls_per_s", perSecond(exit.floodPolls, exit.flood.wallUs));
+    if (exit.clickToBoxUs >= 0)
+        printFigure("exit_click_to_box_ms", exit.clickToBoxUs / 1000.0);
+    if (exit.okToClosedUs >= 0)
+        printFigure("exit_ok_to_closed_ms", exit.okToClosedUs / 1000.0);
+    if (!exit.error.isEmpty())
+        printProblem(QStringLiteral("exit under a full-speed flood: ") + exit.error);
+    for (const QString& report : rig.reports())
+        printProblem(QStringLiteral("error report: ") + report);
+    return 0;
+}
+
+int runX11FloorChild(int argc, char** argv, pid_t serverPid, int polls)
+{
+    QApplication app(argc, argv);
+    FloorWindow window(kIntervalMs);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 5000)) {
+        printProblem(QStringLiteral("the floor window was never exposed"));
+        return 1;
+    }
+    QEventLoop loop;
+    CostMeter meter(serverPid);
+    CostSample cost;
+    QObject::connect(&window, &FloorWindow::flashed, &loop, [&] {
+        if (window.flashes() == kWarmupPolls) {
+            meter.begin();
+        } else if (window.flashes() == kWarmupPolls + polls) {
+            cost = meter.end();
+            loop.quit();
+        }
+    });
+    QTimer::singleShot((kWarmupPolls + polls + 2) * kIntervalMs + 5000, &loop, [&] {
+        printProblem(QStringLiteral("the floor window stopped flashing"));
+        loop.quit();
+    });
+    window.start();
+    loop.exec();
+    if (cost.wallUs > 0) {
+        printFigure("floor_cpu_us_per_poll", double(cost.cpuUs) / polls);
+        printFigure("floor_server_us_per_poll",
+                    cost.serverUs >= 0 ? double(cost.serverUs) / polls : -1);
+    }
+    return 0;
+}
