@@ -18,7 +18,15 @@ private slots:
     void summaryLeavesOrderUnimportant();
     void intervalErrors_data();
     void intervalErrors();
+    void meanOfPresent_data();
+    void meanOfPresent();
+    void ratioOfPresent_data();
+    void ratioOfPresent();
+    void percentOfCore_data();
+    void percentOfCore();
 };
+
+using Figures = std::vector<double>;
 
 // Each row: an ascending series, the percentile asked for and the value of its nearest rank.
 void TestBenchStats::percentileRanks_data()
@@ -118,6 +126,65 @@ void TestBenchStats::intervalErrors()
     QFETCH(qint64, interval);
     QFETCH(Series, expected);
     QCOMPARE(::intervalErrors(timestamps, interval), expected);
+}
+
+// A missing figure is negative; it must neither count nor drag the mean down.
+void TestBenchStats::meanOfPresent_data()
+{
+    QTest::addColumn<Figures>("figures");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("none") << Figures{} << -1.0;
+    QTest::newRow("all missing") << Figures{-1, -1} << -1.0;
+    QTest::newRow("both there") << Figures{500, 600} << 550.0;
+    QTest::newRow("one missing is left out") << Figures{-1, 600} << 600.0;
+    QTest::newRow("zero is a figure") << Figures{0, 10} << 5.0;
+}
+
+void TestBenchStats::meanOfPresent()
+{
+    QFETCH(Figures, figures);
+    QFETCH(double, expected);
+    QCOMPARE(::meanOfPresent(figures), expected);
+}
+
+void TestBenchStats::ratioOfPresent_data()
+{
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("plain") << 650.0 << 500.0 << 1.3;
+    QTest::newRow("a missing") << -1.0 << 500.0 << -1.0;
+    QTest::newRow("b missing") << 650.0 << -1.0 << -1.0;
+    QTest::newRow("b zero") << 650.0 << 0.0 << -1.0;
+    QTest::newRow("a zero") << 0.0 << 500.0 << 0.0;
+}
+
+void TestBenchStats::ratioOfPresent()
+{
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(double, expected);
+    QCOMPARE(::ratioOfPresent(a, b), expected);
+}
+
+void TestBenchStats::percentOfCore_data()
+{
+    QTest::addColumn<qint64>("cpuUs");
+    QTest::addColumn<qint64>("wallUs");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("idle") << qint64(0) << qint64(5000000) << 0.0;
+    QTest::newRow("a twentieth") << qint64(250000) << qint64(5000000) << 5.0;
+    QTest::newRow("two threads busy") << qint64(2000000) << qint64(1000000) << 200.0;
+    QTest::newRow("no wall time") << qint64(10) << qint64(0) << -1.0;
+    QTest::newRow("cpu missing") << qint64(-1) << qint64(1000) << -1.0;
+}
+
+void TestBenchStats::percentOfCore()
+{
+    QFETCH(qint64, cpuUs);
+    QFETCH(qint64, wallUs);
+    QFETCH(double, expected);
+    QCOMPARE(::percentOfCore(cpuUs, wallUs), expected);
 }
 
 QTEST_APPLESS_MAIN(TestBenchStats)
