@@ -55,6 +55,8 @@ QJsonDocument toJson(const BenchResults& r)
 {
     QJsonObject poll{{QStringLiteral("100"), summaryObject(r.pollError100Us, false)},
                      {QStringLiteral("500"), summaryObject(r.pollError500Us, false)}};
+    QJsonObject sent{{QStringLiteral("100"), summaryObject(r.sentError100Us, false)},
+                     {QStringLiteral("500"), summaryObject(r.sentError500Us, false)}};
     QJsonObject loop{{QStringLiteral("100"), summaryObject(r.loopError100Us, false)},
                      {QStringLiteral("500"), summaryObject(r.loopError500Us, false)}};
     QJsonObject x11;
@@ -81,6 +83,7 @@ QJsonDocument toJson(const BenchResults& r)
     QJsonObject root{
         {QStringLiteral("answer_to_screen_us"), summaryObject(r.answerToScreenUs, true)},
         {QStringLiteral("poll_error_us"), poll},
+        {QStringLiteral("poll_sent_error_us"), sent},
         {QStringLiteral("timer_loop_error_us"), loop},
         {QStringLiteral("x11"), x11},
         {QStringLiteral("flood"), flood},
@@ -113,13 +116,17 @@ QString formatTable(const BenchResults& r)
     row(QStringLiteral("  of which the display alone (us)"),
         QStringLiteral("median %1  p99 %2  max %3").arg(d.median).arg(d.p99).arg(d.max),
         QStringLiteral("n = %1; called directly, no line").arg(d.n));
-    for (const auto& [ms, s, l] : {std::tuple{100, r.pollError100Us, r.loopError100Us},
-                                   {500, r.pollError500Us, r.loopError500Us}}) {
+    for (const auto& [ms, s, t, l] :
+         {std::tuple{100, r.pollError100Us, r.sentError100Us, r.loopError100Us},
+          {500, r.pollError500Us, r.sentError500Us, r.loopError500Us}}) {
         row(QStringLiteral("poll error at %1 ms (us)").arg(ms),
             QStringLiteral("median %1  p99 %2").arg(s.median).arg(s.p99),
-            QStringLiteral("n = %1; goal p99 < 1000: %2")
+            QStringLiteral("n = %1; as the device saw them; goal p99 < 1000: %2")
                 .arg(s.n)
                 .arg(verdict(s.n > 0 && s.p99 < 1000)));
+        row(QStringLiteral("  as the tool wrote them (us)"),
+            QStringLiteral("median %1  p99 %2").arg(t.median).arg(t.p99),
+            QStringLiteral("n = %1; the tool's own schedule").arg(t.n));
         row(QStringLiteral("  bare timerfd loop (us)"),
             QStringLiteral("median %1  p99 %2").arg(l.median).arg(l.p99),
             QStringLiteral("n = %1; same time, own process: the machine's jitter").arg(l.n));

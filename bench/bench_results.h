@@ -43,6 +43,9 @@ struct BenchResults {
     Summary displayAloneUs; // Show answer + Answer done called directly
     Summary pollError100Us;
     Summary pollError500Us;
+    // The same polls as the tool wrote them, before the pseudo-terminal and the device.
+    Summary sentError100Us;
+    Summary sentError500Us;
     // A bare timerfd loop in a process of its own, over the same time as each schedule run.
     Summary loopError100Us;
     Summary loopError500Us;

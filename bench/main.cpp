@@ -68,9 +68,11 @@ void runWindows(BenchResults& results, const Plan& plan, BenchDevice& device, Ti
         if (!run.error.isEmpty())
             results.problems.append(QStringLiteral("schedule %1 ms: ").arg(ms) + run.error);
         const Summary errors = summarize(intervalErrors(run.pollsUs, qint64(ms) * 1000));
+        const Summary sentErrors = summarize(intervalErrors(run.sentUs, qint64(ms) * 1000));
         const Summary loopErrors = summarize(intervalErrors(run.loopUs, qint64(ms) * 1000));
         if (ms == 100) {
             results.pollError100Us = errors;
+            results.sentError100Us = sentErrors;
             results.loopError100Us = loopErrors;
             results.scheduleCycles = run.cycles;
             results.scheduleAnswers = run.answers;
@@ -78,6 +80,7 @@ void runWindows(BenchResults& results, const Plan& plan, BenchDevice& device, Ti
                 results.cpuUsPerCycle = double(run.cpuUs) / run.cycles;
         } else {
             results.pollError500Us = errors;
+            results.sentError500Us = sentErrors;
             results.loopError500Us = loopErrors;
         }
     }

@@ -32,10 +32,13 @@ ScheduleRun runSchedule(BenchRig& rig, TimerLoop& timerLoop, int intervalMs, int
     const int firstTick = 2;
     const int lastTick = firstTick + intervals;
     int ticks = 0;
+    run.sentUs.reserve(std::size_t(intervals) + 1);
     qint64 cpuAtFirst = 0;
     int answersAtFirst = 0;
     const auto connection = QObject::connect(form.Timer1, &PollTimer::timeout, &loop, [&] {
         ++ticks;
+        if (ticks >= firstTick && ticks <= lastTick)
+            run.sentUs.push_back(monotonicUs());
         if (ticks == firstTick) {
             cpuAtFirst = processCpuUs();
             answersAtFirst = rig.answersShown();

@@ -11,6 +11,9 @@ struct ScheduleRun {
     int intervalMs = 0;
     // When the device saw each counted poll, CLOCK_MONOTONIC microseconds.
     std::vector<qint64> pollsUs;
+    // When the tool had written each counted poll: the tool's own schedule, before the
+    // pseudo-terminal and the device's wake-up add theirs.
+    std::vector<qint64> sentUs;
     // When the bare timer loop woke up, at the same interval and over the same time.
     std::vector<qint64> loopUs;
     // CPU time of the tool's process and answers shown over `cycles` whole poll cycles.
