@@ -1,13 +1,16 @@
 #include "serial_link.h"
 
 #include "ecomport.h"
+#include "name_identity.h"
 #include "terminal_probe.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSerialPort>
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,6 +43,8 @@ struct SerialLink::Private {
     bool inCall = false;
     // errno as it was when QSerialPort reported its latest error, before anything else ran.
     int lastErrno = 0;
+    // What the port name stood for when the device was last opened.
+    NameIdentity openedAs;
 };
 
 SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
@@ -150,8 +155,14 @@ void SerialLink::openDevice()
 
     // Whatever the name pointed to when QSerialPort opened it must still be a terminal.
     const int fd = int(d->serial.handle());
-    if (!::isatty(fd))
+    if (const int err = checkOpenedTerminal(fd))
+        fail(ComPortReason::Open, err);
+    // QSerialPort makes the terminal exclusive. A flag that outlives its holder (a program killed
+    // with SIGKILL) locks everyone but root out until the device goes away, so the port is held
+    // by its lock file and by every opener looking for other holders instead.
+    if (::ioctl(fd, TIOCNXCL) != 0)
         fail(ComPortReason::Open, errno);
+    d->openedAs = NameIdentity::of(QFile::encodeName(path));
 
     d->serial.setReadBufferSize(ReadBufferSize);
 
@@ -213,6 +224,11 @@ qint64 SerialLink::write(const QByteArray& bytes)
             loseDevice(err);
     }
     if (d->lost) {
+        // Only a name made anew since the loss is taken up again by itself: one that stayed in
+        // place may now lead to another program's terminal.
+        const NameIdentity now = NameIdentity::of(QFile::encodeName(devicePathForPort(d->port)));
+        if (!now.isCreatedAnewSince(d->openedAs))
+            return 0;
         try {
             openDevice();
         } catch (const EComPort&) {

@@ -23,13 +23,15 @@ public:
     void setPort(const QString& name);
 
     bool connected() const;
-    // Opens the port exclusively with the fixed settings. Throws EComPort; after a failure the
-    // link is closed.
+    // Opens the port with the fixed settings, refusing one that another process holds. Throws
+    // EComPort; after a failure the link is closed.
     void open();
     // Nothing when closed; otherwise discards both queues and closes. Also ends the lost state.
     void close();
 
-    // Closed by the link itself after the device went away; writes try to reopen it.
+    // Closed by the link itself after the device went away. Writes reopen it once its name was
+    // created anew (a replugged adapter, a simulator announcing its port again); a name that
+    // stayed in place, and a pseudo-terminal named directly, are never reopened by themselves.
     bool lost() const;
 
     QByteArray readStr(qint64 count) override;

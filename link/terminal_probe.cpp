@@ -1,5 +1,7 @@
 #include "terminal_probe.h"
 
+#include "port_holders.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -15,6 +17,21 @@ QString devicePathForPort(const QString& name)
     return QStringLiteral("/dev/") + name;
 }
 
+int checkOpenedTerminal(int fd)
+{
+    if (!::isatty(fd))
+        return errno;
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0)
+        return errno;
+    // Only a controller side has a terminal number of its own to give.
+    unsigned number = 0;
+    if (isPseudoTerminalMaster(info.st_rdev) || ::ioctl(fd, TIOCGPTN, &number) == 0)
+        return ENOTTY;
+    return 0;
+}
+
 int probeTerminal(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -24,20 +41,20 @@ int probeTerminal(const QString& path)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
-    if (!S_ISCHR(st.st_mode))
+    if (!S_ISCHR(st.st_mode) || isPseudoTerminalMaster(st.st_rdev))
         return ENOTTY;
 
     const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    int result = 0;
-    if (!::isatty(fd)) {
-        result = errno;
-    } else {
-        // The kernel refuses a second opener of an exclusive terminal with EBUSY, except for
-        // root; asking for the flag gives root the same answer.
-        int exclusive = 0;
-        if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive)
+    int result = checkOpenedTerminal(fd);
+    if (result == 0 && findPortHolder(st.st_rdev, fd) != 0)
+        result = EBUSY;
+    int exclusive = 0;
+    if (result == 0 && ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+        // The kernel lets only root past the flag, and root sees every process: with no holder
+        // found, the flag was left by a program that was killed while it held the port.
+        if (::ioctl(fd, TIOCNXCL) != 0)
             result = EBUSY;
     }
     ::close(fd);

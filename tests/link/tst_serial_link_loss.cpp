@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <ctime>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -39,6 +41,8 @@ private slots:
     void replugIsReopenedByNextWrite();
     void hangUpNoticedByWrite();
     void closeEndsLostState();
+    void onlyANameMadeAnewIsReopened_data();
+    void onlyANameMadeAnewIsReopened();
 
 private:
     void announce(const PtyPair& device);
@@ -180,6 +184,65 @@ void TestSerialLinkLoss::closeEndsLostState()
                               5000);
     // The loss is still reported after the owner closed the link.
     QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
+}
+
+void TestSerialLinkLoss::onlyANameMadeAnewIsReopened_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<bool>("announcedAgain");
+    QTest::addColumn<bool>("reopened");
+    QTest::newRow("a link left in place") << false << false << false;
+    QTest::newRow("a pseudo-terminal named directly") << true << false << false;
+    QTest::newRow("a link made anew to the same number") << false << true << true;
+}
+
+// The lost terminal's number is handed to the next program that asks for a pseudo-terminal; its
+// new terminal may only be taken up when its name was announced anew.
+void TestSerialLinkLoss::onlyANameMadeAnewIsReopened()
+{
+    QFETCH(bool, direct);
+    QFETCH(bool, announcedAgain);
+    QFETCH(bool, reopened);
+    const QString number = pty->devicePath();
+    if (direct) {
+        link->close();
+        link->setPort(number);
+        link->open();
+    }
+    QSignalSpy lostSpy(link, &SerialLink::deviceLost);
+    pty->close();
+    QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
+
+    // Other tests take terminals too: ask until the lost number comes round again.
+    std::vector<std::unique_ptr<PtyPair>> others;
+    PtyPair* reused = nullptr;
+    for (int i = 0; i < 256 && !reused; ++i) {
+        auto other = std::make_unique<PtyPair>();
+        QVERIFY2(other->open(), qPrintable(other->errorString()));
+        if (other->devicePath() == number)
+            reused = other.get();
+        others.push_back(std::move(other));
+    }
+    if (!reused)
+        QSKIP("the lost terminal's number was not handed out again");
+    if (announcedAgain)
+        announce(*reused);
+
+    qint64 written = 0;
+    for (int i = 0; i < 3; ++i) {
+        written += link->write(QByteArray(1, '1'));
+        QTest::qWait(20);
+    }
+    QCOMPARE(link->connected(), reopened);
+    QCOMPARE(link->lost(), !reopened);
+    QCOMPARE(written, reopened ? qint64(3) : qint64(0));
+    QByteArray atDevice;
+    if (reopened)
+        QTRY_COMPARE_WITH_TIMEOUT(atDevice += drainMaster(reused->masterFd()), QByteArray("111"),
+                                  5000);
+    else
+        QCOMPARE(drainMaster(reused->masterFd()), QByteArray());
+    QCOMPARE(lostSpy.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSerialLinkLoss)

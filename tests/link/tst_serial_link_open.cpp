@@ -63,7 +63,8 @@ private slots:
     void refusesWithoutPermission();
     void refusesPortHeldByAnotherProgram();
     void setsLineOnOpen();
-    void holdsPortExclusively();
+    void refusesPseudoTerminalMaster_data();
+    void refusesPseudoTerminalMaster();
     void lineWithoutModemControlIsNoError();
     void setPortWhileOpenRaises();
 };
@@ -245,7 +246,7 @@ void TestSerialLinkOpen::refusesPortHeldByAnotherProgram()
     PtyPair pty;
     QVERIFY2(pty.open(), qPrintable(pty.errorString()));
     QProcess holder;
-    holder.start(QStringLiteral(PORT_HOLDER), {pty.devicePath()});
+    holder.start(QStringLiteral(PORT_HOLDER), {QStringLiteral("qserialport"), pty.devicePath()});
     QVERIFY(holder.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine() || holder.state() != QProcess::Running, 5000);
     QCOMPARE(holder.readLine().trimmed(), QByteArray("open"));
@@ -292,31 +293,34 @@ void TestSerialLinkOpen::setsLineOnOpen()
     QCOMPARE(tio.c_oflag & OPOST, tcflag_t(0));
 }
 
-void TestSerialLinkOpen::holdsPortExclusively()
+void TestSerialLinkOpen::refusesPseudoTerminalMaster_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("/dev/ptmx") << "ptmx";
+    QTest::newRow("a link to /dev/ptmx") << "link";
+    QTest::newRow("an open master by its descriptor") << "descriptor";
+}
+
+// Opening /dev/ptmx makes a new terminal and hands out its controller side: the device end, not
+// a port.
+void TestSerialLinkOpen::refusesPseudoTerminalMaster()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     PtyPair pty;
     QVERIFY2(pty.open(), qPrintable(pty.errorString()));
-    SerialLink link;
-    link.setPort(pty.devicePath());
-    link.open();
-
-    int exclusive = 0;
-    QCOMPARE(::ioctl(pty.deviceFd(), TIOCGEXCL, &exclusive), 0);
-    QCOMPARE(exclusive, 1);
-
-    if (::geteuid() != 0) {
-        const int fd =
-            ::open(QFile::encodeName(pty.devicePath()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        const int err = errno;
-        if (fd >= 0)
-            ::close(fd);
-        QCOMPARE(fd, -1);
-        QCOMPARE(err, EBUSY);
+    QString name = QStringLiteral("/dev/ptmx");
+    if (kind == QLatin1String("link")) {
+        name = dir.filePath(QStringLiteral("pad"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/ptmx"), name));
+    } else if (kind == QLatin1String("descriptor")) {
+        name = QStringLiteral("/proc/self/fd/%1").arg(pty.masterFd());
     }
-
-    link.close();
-    QCOMPARE(::ioctl(pty.deviceFd(), TIOCGEXCL, &exclusive), 0);
-    QCOMPARE(exclusive, 0);
+    SerialLink link;
+    link.setPort(name);
+    QCOMPARE(openFailure(link), openError(ENOTTY));
+    QVERIFY(!link.connected());
 }
 
 void TestSerialLinkOpen::lineWithoutModemControlIsNoError()

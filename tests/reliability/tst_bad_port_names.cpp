@@ -21,8 +21,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,18 +32,20 @@ namespace
 {
 
 const char* const kHoldPortArg = "--hold-port";
+const char* const kHoldPlainArg = "--hold-port-plain";
 const char* const kDeniedPortVar = "PSXPAD_DENIED_PORT";
 const char* const kDeniedRow = "port the user may not open";
 constexpr uid_t kNobody = 65534;
 
-// A port held by another program: a child of this binary with the port open through the link.
+// A port held by another program: a child of this binary with the port open through the link,
+// or, plain, with open(2) alone, as a terminal program that takes no lock would.
 class PortHolder
 {
 public:
-    bool start(const QString& port)
+    bool start(const QString& port, bool plain = false)
     {
         m_child.setProgram(QCoreApplication::applicationFilePath());
-        m_child.setArguments({QString::fromLatin1(kHoldPortArg), port});
+        m_child.setArguments({QString::fromLatin1(plain ? kHoldPlainArg : kHoldPortArg), port});
         m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_child.start();
         if (!m_child.waitForStarted(5000))
@@ -61,12 +65,17 @@ private:
     QProcess m_child;
 };
 
-int holdPort(const QString& port)
+int holdPort(const QString& port, bool plain)
 {
     SerialLink link;
     link.setPort(port);
     try {
-        link.open();
+        if (plain) {
+            if (::open(QFile::encodeName(port).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC) < 0)
+                throw std::runtime_error(std::strerror(errno));
+        } else {
+            link.open();
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
@@ -118,6 +127,9 @@ void TestBadPortNames::badPortName_data()
     QTest::newRow("/dev/null") << "null" << ENOTTY;
     QTest::newRow("FIFO") << "fifo" << ENOTTY;
     QTest::newRow("port another program holds") << "held" << EBUSY;
+    QTest::newRow("port held without a lock file") << "held plain" << EBUSY;
+    // Opening it would make a new terminal and hand out its controller side.
+    QTest::newRow("/dev/ptmx") << "ptmx" << ENOTTY;
     QTest::newRow(kDeniedRow) << "denied" << EACCES;
     QTest::newRow("4096 characters") << "long" << ENAMETOOLONG;
     QTest::newRow("newline after a good port") << "newline" << ENOENT;
@@ -162,11 +174,13 @@ void TestBadPortNames::badPortName()
         QVERIFY(fifo >= 0);
         QCOMPARE(::write(fifo, fifoData.constData(), size_t(fifoData.size())),
                  ssize_t(fifoData.size()));
-    } else if (kind == QLatin1String("held")) {
+    } else if (kind.startsWith(QLatin1String("held"))) {
         QVERIFY2(pty.open(), qPrintable(pty.errorString()));
         name = outside = pty.devicePath();
         holder = std::make_unique<PortHolder>();
-        QVERIFY(holder->start(name));
+        QVERIFY(holder->start(name, kind.endsWith(QLatin1String("plain"))));
+    } else if (kind == QLatin1String("ptmx")) {
+        name = outside = QStringLiteral("/dev/ptmx");
     } else if (kind == QLatin1String("denied")) {
         name = outside = qEnvironmentVariable(kDeniedPortVar);
         if (name.isEmpty()) {
@@ -268,7 +282,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == kHoldPortArg)
-        return holdPort(QString::fromLocal8Bit(argv[2]));
+        return holdPort(QString::fromLocal8Bit(argv[2]), false);
+    if (argc == 3 && QByteArray(argv[1]) == kHoldPlainArg)
+        return holdPort(QString::fromLocal8Bit(argv[2]), true);
     TestBadPortNames test;
     return QTest::qExec(&test, argc, argv);
 }
