@@ -49,7 +49,6 @@ struct Handover {
     bool boxShown = false;
     qint64 boxShownUs = 0;
     ClickTarget okButton;
-    bool closed = false;
 };
 
 class BoxWatcher : public QObject
@@ -96,11 +95,6 @@ ExitRun runExitUnderFlood(BenchRig& rig, pid_t serverPid, int warmupMs, int meas
     qint64 closedUs = -1;
     QObject::connect(&rig.form1(), &TForm1::closed, &loop, [&] {
         closedUs = monotonicUs();
-        {
-            std::lock_guard lock(handover.mutex);
-            handover.closed = true;
-        }
-        handover.changed.notify_all();
         loop.quit();
     });
 
@@ -137,6 +131,9 @@ ExitRun runExitUnderFlood(BenchRig& rig, pid_t serverPid, int warmupMs, int meas
     });
     QTimer::singleShot(warmupMs + measureMs + 2 * 10000, &loop, [&] {
         run.error = QStringLiteral("the main window did not close");
+        // An information box still open would hold this loop inside its own.
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
         loop.quit();
     });
     loop.exec();

@@ -13,7 +13,8 @@
 
 namespace
 {
-constexpr int kChildTimeoutMs = 120000;
+// A full run of the tool's child takes about 45 s, of the floor's about 20 s.
+constexpr int kChildTimeoutMs = 90000;
 
 ChildFigures runChild(const PrivateXServer& server, const char* role, int polls,
                       QStringList& problems)
