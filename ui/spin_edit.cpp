@@ -1,0 +1,32 @@
+#include "spin_edit.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+
+SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent)
+{
+    // QSpinBox itself reports no text that is out of range or half typed ("5" on the way to 50).
+    connect(lineEdit(), &QLineEdit::textChanged, this, &SpinEdit::changed);
+}
+
+QValidator::State SpinEdit::validate(QString& input, int&) const
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("+"))
+        return QValidator::Intermediate;
+    bool isNumber = false;
+    const int typed = locale().toInt(text, &isNumber);
+    if (!isNumber)
+        return QValidator::Invalid;
+    return typed >= minimum() && typed <= maximum() ? QValidator::Acceptable
+                                                    : QValidator::Intermediate;
+}
+
+void SpinEdit::fixup(QString& input) const
+{
+    bool isNumber = false;
+    const int typed = locale().toInt(input.trimmed(), &isNumber);
+    if (isNumber)
+        input = locale().toString(std::clamp(typed, minimum(), maximum()));
+}
