@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -31,6 +32,8 @@ int main(int argc, char* argv[])
         std::fputs(kNoGraphicalSession, stderr);
         return 1;
     }
+    auto guard = std::make_unique<ToolkitStartGuard>();
     QApplication app(argc, argv);
+    guard.reset();
     return runStartUp(app);
 }

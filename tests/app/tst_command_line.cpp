@@ -39,6 +39,7 @@ class TestCommandLine : public QObject
 private slots:
     void answers_data();
     void answers();
+    void unreachableDisplay();
     void toolkitOptionsReachTheToolkit_data();
     void toolkitOptionsReachTheToolkit();
 };
@@ -92,6 +93,22 @@ void TestCommandLine::answers()
     QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
     if (exitCode == 2)
         QVERIFY2(stdErr.contains(QLatin1String("Usage: psxpad")), "the usage follows");
+}
+
+// A display that no server answers ends the program as plainly as no display at all.
+void TestCommandLine::unreachableDisplay()
+{
+    QProcess psxpad;
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral("/nonexistent/psxpad-x11:0"));
+    psxpad.setProcessEnvironment(env);
+    psxpad.start(QStringLiteral(PSXPAD_BIN), QStringList{});
+    QVERIFY(psxpad.waitForFinished(10000));
+    const QString stdErr = QString::fromLocal8Bit(psxpad.readAllStandardError());
+    QCOMPARE(psxpad.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(psxpad.exitCode(), 1);
+    QVERIFY2(stdErr.contains(QLatin1String("needs a graphical session (X11 or Wayland)")),
+             qPrintable(stdErr));
 }
 
 // The toolkit's own options are left to it: with -platform the program runs without a display,
