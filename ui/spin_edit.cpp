@@ -6,8 +6,16 @@
 
 SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent)
 {
-    // QSpinBox itself reports no text that is out of range or half typed ("5" on the way to 50).
-    connect(lineEdit(), &QLineEdit::textChanged, this, &SpinEdit::changed);
+    // QSpinBox reports no text that is out of range or half typed ("5" on the way to 50), and
+    // its editor keeps quiet when a value is set or stepped: both are needed, said once.
+    auto report = [this](const QString& text) {
+        if (text == m_reported)
+            return;
+        m_reported = text;
+        emit changed(text);
+    };
+    connect(lineEdit(), &QLineEdit::textChanged, this, report);
+    connect(this, &QSpinBox::textChanged, this, report);
 }
 
 QValidator::State SpinEdit::validate(QString& input, int&) const

@@ -17,4 +17,7 @@ public:
 signals:
     // The text changed: a keystroke, an arrow step or a value set.
     void changed(const QString& text);
+
+private:
+    QString m_reported;
 };

@@ -67,6 +67,7 @@ private slots:
     void typedIntervalFollowsEachKeystroke();
     void typedIntervalIsKeptInRange_data();
     void typedIntervalIsKeptInRange();
+    void steppedIntervalFollows();
     void exitRunsInOrder();
     void closeRequestOnMonitorRunsExit();
     void onlyOneErrorReportAtATime();
@@ -286,6 +287,24 @@ void TestWindows::typedIntervalIsKeptInRange()
     QCOMPARE(w.form2->SpinEdit1->text(), QString::number(kept));
     QCOMPARE(w.form2->SpinEdit1->value(), kept);
     QCOMPARE(w.form2->Timer1->interval(), kept);
+}
+
+// Arrow steps and a value set change the interval as typing does.
+void TestWindows::steppedIntervalFollows()
+{
+    Windows w;
+    w.form2->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form2.get()));
+    w.form2->SpinEdit1->setFocus();
+    QTest::keyClick(w.form2->SpinEdit1, Qt::Key_Up);
+    QCOMPARE(w.form2->Timer1->interval(), 201);
+    QTest::keyClick(w.form2->SpinEdit1, Qt::Key_Down);
+    QTest::keyClick(w.form2->SpinEdit1, Qt::Key_Down);
+    QCOMPARE(w.form2->Timer1->interval(), 199);
+    w.form2->SpinEdit1->setValue(100);
+    QCOMPARE(w.form2->Timer1->interval(), 100);
+    QTest::keyClick(w.form2->SpinEdit1, Qt::Key_Down);
+    QCOMPARE(w.form2->Timer1->interval(), 100);
 }
 
 void TestWindows::exitRunsInOrder()
