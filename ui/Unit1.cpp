@@ -31,6 +31,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
             [this] { guarded([this] { ComboBox1DropDown(); }); });
     // The port name is exactly what the user typed: "/dev/tty" must not become "/dev/ttyS0".
     ComboBox1->setCompleter(nullptr);
+    // Typing right after the start goes into the port box.
     ComboBox1->setFocus();
     FormCreate();
 }
@@ -92,11 +93,10 @@ void TForm1::ComPort1DeviceLost(const QString& message)
 {
     // Once the exit procedure has begun the loss is of no concern; reported, it would stack a
     // box on the exit box.
-    auto stillWorthReporting = [this] {
-        return ComPort1.lost() && !Form2->exiting();
-    };
-    if (stillWorthReporting())
-        ErrorReport::showWhenFree(message, stillWorthReporting);
+    if (Form2->exiting())
+        return;
+    // Seen while another report is open, it waits for that one; by then the device may be back.
+    ErrorReport::showWhenFree(message, [this] { return ComPort1.lost() && !Form2->exiting(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
