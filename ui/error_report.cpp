@@ -19,7 +19,8 @@ struct Waiting {
 };
 std::optional<Waiting> g_waiting;
 
-// True when the user chose to go on.
+// True when the program goes on: the user chose OK, or the program is ending anyway and the
+// answer no longer decides anything.
 bool ask(const QString& message)
 {
     g_open = true;
