@@ -35,6 +35,9 @@ struct Windows {
         Form2 = form2.get();
         form1->show();
     }
+    // The report hook holds on to this object.
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
     ~Windows()
     {
         ErrorReport::setBoxHook({});
