@@ -20,10 +20,7 @@ int main(int argc, char* argv[])
         std::fputs(qPrintable(versionText()), stdout);
         return 0;
     case CommandLine::Action::Refuse:
-        std::fprintf(stderr, "psxpad: %s '%s'\n%s",
-                     line.refused.startsWith(QLatin1Char('-')) ? "unknown option"
-                                                               : "takes no argument, not even",
-                     qPrintable(line.refused), qPrintable(usageText()));
+        std::fprintf(stderr, "psxpad: %s\n%s", qPrintable(line.refusal), qPrintable(usageText()));
         return 2;
     case CommandLine::Action::Run:
         break;

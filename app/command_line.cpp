@@ -32,6 +32,14 @@ template <class Names> bool isOneOf(const QString& name, const Names& names)
                        [&](const char* n) { return name == QLatin1String(n); });
 }
 
+CommandLine refuse(const QString& why)
+{
+    CommandLine line;
+    line.action = CommandLine::Action::Refuse;
+    line.refusal = why;
+    return line;
+}
+
 } // namespace
 
 CommandLine readCommandLine(const QStringList& arguments)
@@ -47,26 +55,23 @@ CommandLine readCommandLine(const QStringList& arguments)
             line.action = CommandLine::Action::Version;
             return line;
         }
-        if (!argument.startsWith(QLatin1Char('-')) || argument.size() < 2) {
-            line.action = CommandLine::Action::Refuse;
-            line.refused = argument;
-            return line;
-        }
+        if (!argument.startsWith(QLatin1Char('-')) || argument.size() < 2)
+            return refuse(QStringLiteral("unexpected argument '%1'").arg(argument));
         const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
         const qsizetype equals = name.indexOf(QLatin1Char('='));
         if (equals > 0 && isOneOf(name.left(equals), kToolkitOptionsJoined))
             continue;
         if (isOneOf(name, kToolkitFlags))
             continue;
-        if (isOneOf(name, kToolkitOptionsWithValue) && i + 1 < arguments.size()) {
+        if (isOneOf(name, kToolkitOptionsWithValue)) {
+            if (i + 1 == arguments.size())
+                return refuse(QStringLiteral("option '%1' needs a value").arg(argument));
             line.displayGiven = line.displayGiven || name == QLatin1String("platform") ||
                                 name == QLatin1String("display");
             ++i;
             continue;
         }
-        line.action = CommandLine::Action::Refuse;
-        line.refused = argument;
-        return line;
+        return refuse(QStringLiteral("unknown option '%1'").arg(argument));
     }
     return line;
 }

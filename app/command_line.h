@@ -9,8 +9,8 @@
 struct CommandLine {
     enum class Action { Run, Help, Version, Refuse };
     Action action = Action::Run;
-    // What was refused, as it was given.
-    QString refused;
+    // Why the command line was refused, naming the argument as it was given.
+    QString refusal;
     // -platform or -display was given: the toolkit is told where to draw, whatever the
     // environment says.
     bool displayGiven = false;

@@ -62,11 +62,12 @@ void TestCommandLine::answers_data()
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << QString()
                                     << QStringLiteral("unknown option '--frobnicate'");
     QTest::newRow("unknown single-dash option")
-        << QStringList{"-x"} << 2 << QString() << QStringLiteral("'-x'");
+        << QStringList{"-x"} << 2 << QString() << QStringLiteral("unknown option '-x'");
     QTest::newRow("an argument") << QStringList{"/dev/ttyUSB0"} << 2 << QString()
-                                 << QStringLiteral("'/dev/ttyUSB0'");
+                                 << QStringLiteral("unexpected argument '/dev/ttyUSB0'");
     QTest::newRow("toolkit option without its value")
-        << QStringList{"-platform"} << 2 << QString() << QStringLiteral("'-platform'");
+        << QStringList{"-platform"} << 2 << QString()
+        << QStringLiteral("option '-platform' needs a value");
     QTest::newRow("no display") << QStringList{} << 1 << QString() << noDisplay;
     QTest::newRow("no display, toolkit option")
         << QStringList{"-style", "Fusion"} << 1 << QString() << noDisplay;
