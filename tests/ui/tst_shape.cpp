@@ -84,7 +84,7 @@ private slots:
     void repaintWithDrawsAtOnce();
     void repaintWithDrawsOnlyWhatChanges_data();
     void repaintWithDrawsOnlyWhatChanges();
-    void aStoredFillNotYetDrawnIsDrawnAtOnce();
+    void aStoredFillIsDrawnByTheRegularRepaint();
     void kindFromProperty();
 };
 
@@ -284,17 +284,19 @@ void TestShape::repaintWithDrawsOnlyWhatChanges()
     QCOMPARE(at(scene.picture(), 28, 12), centre);
 }
 
-// What counts is what was drawn last, not what was stored last.
-void TestShape::aStoredFillNotYetDrawnIsDrawnAtOnce()
+// A fill stored for the regular repaint is not drawn a second time by repaintWith, and the
+// regular repaint still comes.
+void TestShape::aStoredFillIsDrawnByTheRegularRepaint()
 {
     Scene scene(Shape::stCircle, {24, 25});
     QVERIFY(QTest::qWaitForWindowExposed(&scene.host));
     QTRY_VERIFY_WITH_TIMEOUT(scene.paints > 0, 5000);
     scene.paints = 0;
     scene.shape->setBrushColor(clRed);
-    QCOMPARE(scene.paints, 0);
     scene.shape->repaintWith(clRed);
-    QCOMPARE(scene.paints, 1);
+    QCOMPARE(scene.paints, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(scene.paints, 1, 5000);
+    QCOMPARE(at(scene.picture(), 12, 12), red);
 }
 
 void TestShape::kindFromProperty()

@@ -96,10 +96,11 @@ void Shape::setBrushColor(TColor color)
 
 void Shape::repaintWith(TColor color)
 {
-    m_brush = color;
-    // At rest most indicators get the fill they already show at every answer; drawing them
+    // At rest most indicators get the fill they already have at every answer; drawing them
     // again would cost a poll at rest about as much as one where everything changes.
-    if (m_drawn != toQColor(color).rgba())
+    const bool changes = toQColor(color) != toQColor(m_brush);
+    m_brush = color;
+    if (changes)
         repaint();
 }
 
@@ -115,7 +116,6 @@ void Shape::paintEvent(QPaintEvent*)
     if (it == m_pictures.end())
         it = m_pictures.insert(m_brush, draw(m_brush));
     QPainter(this).drawImage(0, 0, *it);
-    m_drawn = toQColor(m_brush).rgba();
 }
 
 // A pixel of the shape is outline when a pixel next to it, left, right, above or below, is

@@ -6,8 +6,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <optional>
-
 // A passive painted indicator: a setter stores the fill, paintEvent reads it. Solid fill, 1-pixel
 // black outline drawn inside the widget's box.
 class Shape : public QWidget
@@ -26,7 +24,7 @@ public:
     TColor brushColor() const { return m_brush; }
     // Stores the fill and schedules the regular repaint.
     void setBrushColor(TColor color);
-    // Stores the fill and, when it paints differently from what is on screen, draws the shape
+    // Stores the fill and, when it paints differently from the fill before, draws the shape
     // before returning.
     void repaintWith(TColor color);
 
@@ -40,5 +38,4 @@ private:
     ShapeType m_shape = stRectangle;
     TColor m_brush = clWhite;
     QHash<TColor, QImage> m_pictures; // the drawn shape, by fill; cleared when size or kind changes
-    std::optional<QRgb> m_drawn;      // the fill's colour at the latest paint; none before it
 };
