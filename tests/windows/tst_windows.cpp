@@ -321,9 +321,9 @@ void TestWindows::exitRunsInOrder()
     bool decodedDuringBox = false;
     ModalAnswerer box([&](QMessageBox& b) {
         timerStoppedBeforeBox = !w.form2->Timer1->isActive();
-        // An answer to a poll sent just before the stop arrives while the box is up.
+        // The answer to a poll sent just before the stop arrives while the box is up.
         sim.setReport(kPressed);
-        w.form1->ComPort1.write(QByteArray(1, kPollRequest));
+        w.form1->Receive.sendPoll(w.form1->ComPort1);
         QElapsedTimer t;
         t.start();
         while (w.form2->Edit1->text() != answerText(kPressed) && t.elapsed() < 2000)
