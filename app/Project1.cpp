@@ -1,9 +1,36 @@
+#include "command_line.h"
+#include "graphical_session.h"
 #include "start_up.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = readCommandLine(arguments);
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(qPrintable(usageText()), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::fputs(qPrintable(versionText()), stdout);
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::fprintf(stderr, "psxpad: %s\n%s", qPrintable(line.refusal), qPrintable(usageText()));
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+    if (!graphicalSessionAvailable(line.displayGiven)) {
+        std::fputs(kNoGraphicalSession, stderr);
+        return 1;
+    }
+    auto guard = std::make_unique<ToolkitStartGuard>();
     QApplication app(argc, argv);
+    guard.reset();
     return runStartUp(app);
 }

@@ -2,9 +2,33 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "error_report.h"
+#include "termination_signals.h"
 
 #include <QApplication>
 #include <QIcon>
+
+#include <csignal>
+
+namespace
+{
+
+// A signal ends the program as the exit button does, without asking: nothing polls any more,
+// the port is let go, so that no lock file is left behind, and the program reports success.
+void endOnSignal()
+{
+    ErrorReport::closeDown();
+    Form2->Timer1->stop();
+    try {
+        Form1->ComPort1.close();
+    } catch (const std::exception&) {
+        // The queues could not be discarded; the port is closed all the same.
+    }
+    Form1->Receive.end();
+    QCoreApplication::exit(0);
+}
+
+} // namespace
 
 int runStartUp(QApplication& app, const std::function<void(TForm1&)>& beforeLoop)
 {
@@ -17,6 +41,8 @@ int runStartUp(QApplication& app, const std::function<void(TForm1&)>& beforeLoop
     TForm2 form2;
     Form2 = &form2;
     QObject::connect(&form1, &TForm1::closed, &app, [] { QCoreApplication::exit(0); });
+    TerminationSignals endings({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&endings, &TerminationSignals::received, &app, [] { endOnSignal(); });
 
     if (beforeLoop)
         beforeLoop(form1);

@@ -61,12 +61,29 @@ QByteArray toBytes(const std::string& s)
 
 // What the receive path should have done, worked out without its code.
 struct Model {
-    std::string tag;      // the status as last set
-    std::string received; // newest bytes since the previous answer, at most one answer long
-    int answersDue = 0;   // answers the current step must deliver
+    std::string tag;       // the status as last set
+    std::string received;  // what the accumulator should hold: at most one answer long
+    bool answered = false; // the current poll's answer has been shown
+    int answersDue = 0;    // answers the current step must deliver
+    std::string sincePoll; // every byte that arrived since the latest poll, none dropped
+    int answersSincePoll = 0;
+
+    bool polling() const { return tag == kPolling; }
+
+    void poll()
+    {
+        tag = kPolling;
+        received.clear();
+        answered = false;
+        sincePoll.clear();
+        answersSincePoll = 0;
+    }
 
     void receive(const std::string& chunk)
     {
+        sincePoll += chunk;
+        if (polling() && answered)
+            return;
         received += chunk;
         if (received.size() > std::size_t(kAnswerSize))
             received.erase(0, received.size() - std::size_t(kAnswerSize));
@@ -112,8 +129,12 @@ public:
         check(!shown_, "showAnswer twice without answerDone");
         check(model_.answersDue > 0, "an answer nobody expected");
         check(model_.tag == kPolling, "decoded while the tag was not the polling tag");
-        check(rs_.s1 == toBytes(model_.received), "accumulator at showAnswer is not the answer");
-        checkDecoded(state, model_.received);
+        check(++model_.answersSincePoll == 1, "more than one answer for one poll");
+        check(model_.sincePoll.size() >= std::size_t(kAnswerSize),
+              "an answer shown before 8 bytes arrived since the poll");
+        const std::string newest = model_.sincePoll.substr(model_.sincePoll.size() - kAnswerSize);
+        check(rs_.s1 == toBytes(newest), "accumulator at showAnswer is not the answer");
+        checkDecoded(state, newest);
         shown_ = true;
     }
 
@@ -125,6 +146,7 @@ public:
         shown_ = false;
         --model_.answersDue;
         model_.received.clear();
+        model_.answered = true;
     }
 
     bool midAnswer() const { return shown_; }
@@ -134,7 +156,6 @@ private:
     Model& model_;
     bool shown_ = false;
 };
-
 
 class Program
 {
@@ -167,8 +188,10 @@ private:
 void deliver(ReceiveState& rs, Model& model, CheckingConsumer& consumer, const std::string& chunk,
              ScriptedChannel* line, qint64 count)
 {
+    const bool wasAnswered = model.polling() && model.answered;
     model.receive(chunk);
-    const bool due = model.tag == kPolling && model.received.size() == std::size_t(kAnswerSize);
+    const bool due =
+        model.polling() && !wasAnswered && model.received.size() == std::size_t(kAnswerSize);
     model.answersDue = due ? 1 : 0;
     const QByteArray bytes = toBytes(chunk);
     if (line)
@@ -221,9 +244,11 @@ void run(const std::uint8_t* data, std::size_t size)
         }
         case SendPoll:
             rs.sendPoll(line);
-            model.tag = kPolling;
+            model.poll();
             ++polls;
             check(line.written == QByteArray(polls, kPollRequest), "poll did not write one 0x31");
+            check(rs.status == QString::fromLatin1(kPolling.c_str()), "poll did not set the tag");
+            check(rs.s1.isEmpty(), "poll left bytes in the accumulator");
             break;
         case End:
             rs.end();

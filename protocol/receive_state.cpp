@@ -6,6 +6,10 @@
 
 void ReceiveState::sendPoll(ByteChannel& link)
 {
+    // Bytes that did not make an answer before this poll cannot be the start of its answer: an
+    // answer is only ever sent after the poll that asks for it.
+    s1.clear();
+    answered = false;
     status = kPollingTag;
     link.write(QByteArray(1, kPollRequest));
 }
@@ -18,16 +22,21 @@ void ReceiveState::receive(ByteChannel& link, qint64 count, AnswerConsumer& cons
 void ReceiveState::accept(const QByteArray& chunk, AnswerConsumer& consumer)
 {
     str = chunk;
+    const bool polling = status == kPollingTag;
+    // A flooding or echoing device must not drive the display: one answer per poll.
+    if (polling && answered)
+        return;
     s1.append(chunk);
-    // Answers carry no framing, so after a stray byte or a burst the newest complete answer is
-    // the only one worth showing; keeping just the tail also bounds the accumulator.
+    // Answers carry no framing, so when more than one answer's worth has come the newest 8
+    // bytes are the likeliest answer; keeping just those also bounds the accumulator.
     if (s1.size() > kAnswerSize)
         s1 = s1.right(kAnswerSize);
-    if (status != kPollingTag || s1.size() != kAnswerSize)
+    if (!polling || s1.size() != kAnswerSize)
         return;
     consumer.showAnswer(decodeAnswer(s1));
     s1.clear();
     str.clear();
+    answered = true;
     consumer.answerDone();
 }
 

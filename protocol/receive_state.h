@@ -11,19 +11,24 @@ inline const QString kPollingTag = QStringLiteral("psxping");
 
 // Turns the byte stream of the device into answers. Owned by the connection window for the whole
 // run; the fields keep the names the rest of the program knows them by.
+//
+// The device only speaks when asked, so a poll is the one frame boundary the stream has: each
+// poll opens room for one answer, and whatever arrives once that answer is shown, until the next
+// poll, belongs to no answer.
 struct ReceiveState {
-    QString status; // "psxping" while polling, empty when idle
-    QByteArray s1;  // accumulator, never more than one answer long
-    QByteArray str; // the chunk read at the latest notification
+    QString status;        // "psxping" while polling, empty when idle
+    QByteArray s1;         // accumulator, never more than one answer long
+    QByteArray str;        // the chunk read at the latest notification
+    bool answered = false; // the latest poll's answer has been shown
 
-    // Marks the state as polling and writes one poll request. The accumulator is left alone and
-    // the write's result is not looked at.
+    // Drops what the accumulator holds, marks the state as polling and writes one poll request.
+    // The write's result is not looked at.
     void sendPoll(ByteChannel& link);
 
-    // Reads count waiting bytes and hands every completed answer to the consumer.
+    // Reads count waiting bytes and hands the poll's answer to the consumer once it is complete.
     void receive(ByteChannel& link, qint64 count, AnswerConsumer& consumer);
 
-    // Appends an already read chunk; receive() is this after reading.
+    // Takes an already read chunk; receive() is this after reading.
     void accept(const QByteArray& chunk, AnswerConsumer& consumer);
 
     // Back to idle at shutdown; the accumulator stays.

@@ -158,8 +158,12 @@ void SimController::onPoll()
 
 void SimController::queueAnswer()
 {
-    const QByteArray payload =
-        QByteArray(m_options.strayCount, m_options.strayByte) + m_options.report;
+    int stray = m_options.strayCount;
+    if (!m_strayOnceSent) {
+        stray += m_options.strayOnceCount;
+        m_strayOnceSent = true;
+    }
+    const QByteArray payload = QByteArray(stray, m_options.strayByte) + m_options.report;
     qsizetype at = 0;
     bool first = true;
     auto add = [&](qsizetype size) {

@@ -91,6 +91,7 @@ private:
     ClientWatcher m_watcher;
     int m_polls = 0;
     bool m_hangupPending = false;
+    bool m_strayOnceSent = false; // once per run, not per pair: a new pair is the same device
     quint8 m_floodByte = 0;
     QString m_error;
 };

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -25,18 +26,42 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
     connect(&ComPort1, &SerialLink::rxChar, this,
             [this](int count) { guarded([this, count] { ComPort1RxChar(count); }); });
-    connect(&ComPort1, &SerialLink::deviceLost, this,
-            [](const QString& message) { ErrorReport::show(message); });
+    connect(&ComPort1, &SerialLink::deviceLost, this, &TForm1::ComPort1DeviceLost);
+    connect(ComboBox1, &DropDownComboBox::dropDown, this,
+            [this] { guarded([this] { ComboBox1DropDown(); }); });
+    // The port name is exactly what the user typed: "/dev/tty" must not become "/dev/ttyS0".
+    ComboBox1->setCompleter(nullptr);
+    // Typing right after the start goes into the port box.
+    ComboBox1->setFocus();
     FormCreate();
 }
 
 void TForm1::FormCreate()
 {
+    fillPortList();
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(kNoPortChosen);
+}
+
+void TForm1::ComboBox1DropDown()
+{
+    // Adapters are plugged in and out while the program runs. What is in the box, picked or
+    // typed, stays there.
+    const QString text = ComboBox1->currentText();
+    const bool picked = ComboBox1->currentIndex() >= 0;
+    const int cursor = ComboBox1->lineEdit()->cursorPosition();
+    ComboBox1->clear();
+    fillPortList();
+    ComboBox1->setCurrentIndex(picked ? ComboBox1->findText(text, Qt::MatchExactly) : -1);
+    ComboBox1->setEditText(text);
+    ComboBox1->lineEdit()->setCursorPosition(cursor);
+}
+
+void TForm1::fillPortList()
+{
     ComboBox1->addItems(availablePortNames());
     // Port paths are longer than the box; the open list shows them whole.
     ComboBox1->view()->setMinimumWidth(ComboBox1->view()->sizeHintForColumn(0) + 8);
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(kNoPortChosen);
 }
 
 void TForm1::Button1Click()
@@ -62,6 +87,16 @@ void TForm1::Button1Click()
 void TForm1::ComPort1RxChar(int count)
 {
     Receive.receive(ComPort1, count, Form2->display());
+}
+
+void TForm1::ComPort1DeviceLost(const QString& message)
+{
+    // Once the exit procedure has begun the loss is of no concern; reported, it would stack a
+    // box on the exit box.
+    if (Form2->exiting())
+        return;
+    // Seen while another report is open, it waits for that one; by then the device may be back.
+    ErrorReport::showWhenFree(message, [this] { return ComPort1.lost() && !Form2->exiting(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

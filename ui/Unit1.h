@@ -20,6 +20,8 @@ public:
     void FormCreate();
     void Button1Click();
     void ComPort1RxChar(int count);
+    void ComboBox1DropDown();
+    void ComPort1DeviceLost(const QString& message);
 
 signals:
     // The main window has closed: the program ends.
@@ -27,6 +29,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    void fillPortList();
 };
 
 extern TForm1* Form1;

@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "Unit1.h"
+#include "button_table.h"
 #include "error_report.h"
 #include "window_font.h"
 
@@ -24,7 +25,10 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new PollTimer(this)), 
     Timer1->setInterval(SpinEdit1->value());
 
     connect(Timer1, &PollTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
-    connect(SpinEdit1, &QSpinBox::textChanged, this, &TForm2::SpinEdit1Change);
+    connect(SpinEdit1, &SpinEdit::changed, this, &TForm2::SpinEdit1Change);
+
+    for (const ButtonRow& row : buttonTable)
+        findChild<Shape*>(QLatin1String(row.shape))->setToolTip(QString::fromUtf8(row.description));
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
 }
 

@@ -22,6 +22,8 @@ public:
     void Button1Click();
 
     ControllerDisplay& display() { return m_display; }
+    // The exit procedure has begun.
+    bool exiting() const { return m_exiting; }
 
 protected:
     // A close request from the window system runs the exit procedure rather than hiding a window

@@ -5,11 +5,45 @@
 #include <QMessageBox>
 #include <QThread>
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
 bool g_open = false;
+bool g_closingDown = false;
 std::function<void(QMessageBox&)> g_hook;
+
+struct Waiting {
+    QString message;
+    std::function<bool()> stillHolds;
+};
+std::optional<Waiting> g_waiting;
+
+// True when the program goes on: the user chose OK, or the program is ending anyway and the
+// answer no longer decides anything.
+bool ask(const QString& message)
+{
+    g_open = true;
+    QMessageBox box(QMessageBox::Critical, ErrorReport::title(), ErrorReport::text(message),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    if (g_hook)
+        g_hook(box);
+    const int answer = box.exec();
+    g_open = false;
+    return answer == QMessageBox::Ok || g_closingDown;
+}
+
+void endProgram()
+{
+    // Leaving through the event loop lets the windows close the port on their way out; before
+    // the loop runs there is nothing to unwind.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(ErrorReport::kKilledExitCode);
+    else
+        std::exit(ErrorReport::kKilledExitCode);
+}
 } // namespace
 
 namespace ErrorReport
@@ -42,25 +76,48 @@ void setBoxHook(std::function<void(QMessageBox&)> hook)
 
 void show(const QString& message)
 {
-    if (g_open)
+    if (g_open || g_closingDown)
         return;
-    g_open = true;
-    QMessageBox box(QMessageBox::Critical, title(), text(message),
-                    QMessageBox::Ok | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    if (g_hook)
-        g_hook(box);
-    const int answer = box.exec();
-    g_open = false;
-    if (answer == QMessageBox::Ok)
+    g_waiting.reset();
+    if (!ask(message)) {
+        g_waiting.reset();
+        endProgram();
         return;
-    // Leaving through the event loop lets the windows close the port on their way out; before
-    // the loop runs there is nothing to unwind.
-    if (QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::exit(kKilledExitCode);
-    else
-        std::exit(kKilledExitCode);
+    }
+    while (g_waiting && !g_closingDown) {
+        const Waiting next = std::move(*g_waiting);
+        g_waiting.reset();
+        if (!next.stillHolds())
+            continue;
+        if (!ask(next.message)) {
+            g_waiting.reset();
+            endProgram();
+            return;
+        }
+    }
+    g_waiting.reset();
+}
+
+void showWhenFree(const QString& message, std::function<bool()> stillHolds)
+{
+    if (g_closingDown)
+        return;
+    if (g_open) {
+        g_waiting = Waiting{message, std::move(stillHolds)};
+        return;
+    }
+    show(message);
+}
+
+void closeDown()
+{
+    g_closingDown = true;
+    g_waiting.reset();
+}
+
+bool closingDown()
+{
+    return g_closingDown;
 }
 
 } // namespace ErrorReport

@@ -21,7 +21,15 @@ QString title();
 // Shows the report and waits for it. An error raised while a report is already open is dropped:
 // a failing poll timer must not stack boxes.
 void show(const QString& message);
+// For a condition that lasts, such as a lost device: raised while another report is open, it is
+// shown once that report closes with OK, provided stillHolds() then. The newest one is kept.
+void showWhenFree(const QString& message, std::function<bool()> stillHolds);
 bool isOpen();
+
+// The program is on its way out: nothing more is reported, and a report that is still open no
+// longer decides how the program ends.
+void closeDown();
+bool closingDown();
 
 // Tests step in here to answer the box; the box is fully built when the hook runs, and is then
 // executed as usual.

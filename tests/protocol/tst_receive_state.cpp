@@ -6,6 +6,7 @@
 #include "scripted_channel.h"
 
 #include <QTest>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -47,7 +48,37 @@ public:
     }
 };
 
+// One step of a stream: a poll, the end of polling, or a chunk arriving in one notification.
+struct Step {
+    enum Kind { Poll, End, Bytes } kind;
+    QByteArray bytes;
+};
+using Steps = QList<Step>;
+
+Step poll()
+{
+    return {Step::Poll, {}};
+}
+Step end()
+{
+    return {Step::End, {}};
+}
+Step bytes(const QByteArray& chunk)
+{
+    return {Step::Bytes, chunk};
+}
+// The way a small microcontroller behind a USB converter delivers: one byte per notification.
+Steps singly(const QByteArray& chunk)
+{
+    Steps out;
+    for (char c : chunk)
+        out.append(bytes(QByteArray(1, c)));
+    return out;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Step)
 
 class TestReceiveState : public QObject
 {
@@ -60,7 +91,8 @@ private slots:
     void streams_data();
     void streams();
     void showComesBeforeDoneAndSeesTheAnswer();
-    void pollOnlyTagsAndWrites();
+    void pollStartsANewAnswer();
+    void failedWriteStillStartsTheAnswer();
     void receiveReadsTheWaitingCount();
     void endKeepsTheAccumulator();
 };
@@ -141,64 +173,115 @@ void TestReceiveState::eachButtonBit()
         QCOMPARE(int(value), flag == QLatin1String(name) ? 1 : 0);
 }
 
-// Each row: the tag in force before the chunks, the chunks in order (one notification each),
-// the answers expected, and what the accumulator holds afterwards.
+// Each row: the tag in force at the start, then the steps in order (a poll, or a chunk that
+// arrives in one notification), the answers expected, and what the accumulator holds afterwards.
 void TestReceiveState::streams_data()
 {
     QTest::addColumn<QString>("tag");
-    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<Steps>("steps");
     QTest::addColumn<QList<QByteArray>>("expected");
     QTest::addColumn<QByteArray>("left");
 
     const QString ping = QStringLiteral("psxping");
-    QTest::newRow("whole answer") << ping << QList<QByteArray>{kAnswerA}
-                                  << QList<QByteArray>{kAnswerA} << QByteArray();
-    QTest::newRow("split 3+5") << ping << QList<QByteArray>{kAnswerA.left(3), kAnswerA.mid(3)}
+    const QByteArray stray = byteList({0x55});
+    QTest::newRow("whole answer") << ping << Steps{bytes(kAnswerA)} << QList<QByteArray>{kAnswerA}
+                                  << QByteArray();
+    QTest::newRow("split 3+5") << ping << Steps{bytes(kAnswerA.left(3)), bytes(kAnswerA.mid(3))}
                                << QList<QByteArray>{kAnswerA} << QByteArray();
-    QTest::newRow("split 7+1") << ping << QList<QByteArray>{kAnswerA.left(7), kAnswerA.mid(7)}
+    QTest::newRow("split 7+1") << ping << Steps{bytes(kAnswerA.left(7)), bytes(kAnswerA.mid(7))}
                                << QList<QByteArray>{kAnswerA} << QByteArray();
-    QList<QByteArray> singles;
-    for (char c : kAnswerB)
-        singles.append(QByteArray(1, c));
-    QTest::newRow("byte by byte") << ping << singles << QList<QByteArray>{kAnswerB} << QByteArray();
-    QTest::newRow("incomplete") << ping << QList<QByteArray>{kAnswerA.left(5)}
-                                << QList<QByteArray>{} << kAnswerA.left(5);
+    QTest::newRow("byte by byte") << ping << singly(kAnswerB) << QList<QByteArray>{kAnswerB}
+                                  << QByteArray();
+    QTest::newRow("incomplete") << ping << Steps{bytes(kAnswerA.left(5))} << QList<QByteArray>{}
+                                << kAnswerA.left(5);
     QTest::newRow("two answers at once decode the second")
-        << ping << QList<QByteArray>{kAnswerA + kAnswerB} << QList<QByteArray>{kAnswerB}
+        << ping << Steps{bytes(kAnswerA + kAnswerB)} << QList<QByteArray>{kAnswerB} << QByteArray();
+    QTest::newRow("two stray bytes then an answer in one chunk")
+        << ping << Steps{bytes(byteList({1, 2})), bytes(kAnswerA)} << QList<QByteArray>{kAnswerA}
         << QByteArray();
-    QTest::newRow("two stray bytes then an answer")
-        << ping << QList<QByteArray>{byteList({1, 2}), kAnswerA} << QList<QByteArray>{kAnswerA}
-        << QByteArray();
-    QTest::newRow("answers keep decoding after a burst")
-        << ping << QList<QByteArray>{QByteArray(37, '\x55'), kAnswerA, kAnswerB}
-        << QList<QByteArray>{QByteArray(8, '\x55'), kAnswerA, kAnswerB} << QByteArray();
-    QTest::newRow("eight zero bytes") << ping << QList<QByteArray>{QByteArray(8, '\0')}
+    QTest::newRow("eight zero bytes") << ping << Steps{bytes(QByteArray(8, '\0'))}
                                       << QList<QByteArray>{QByteArray(8, '\0')} << QByteArray();
     QTest::newRow("idle never decodes and stays bounded")
-        << QString() << QList<QByteArray>{QByteArray(100, '\x11'), kAnswerA} << QList<QByteArray>{}
-        << kAnswerA;
+        << QString() << Steps{bytes(QByteArray(100, '\x11')), bytes(kAnswerA)}
+        << QList<QByteArray>{} << kAnswerA;
     QTest::newRow("tag is case-sensitive")
-        << QStringLiteral("PSXPING") << QList<QByteArray>{kAnswerA} << QList<QByteArray>{}
-        << kAnswerA;
+        << QStringLiteral("PSXPING") << Steps{bytes(kAnswerA)} << QList<QByteArray>{} << kAnswerA;
+
+    // One answer per poll: what follows the answer until the next poll is dropped.
+    QTest::newRow("a burst shows its newest 8, the rest waits for a poll")
+        << ping << Steps{bytes(QByteArray(37, '\x55')), bytes(kAnswerA), bytes(kAnswerB)}
+        << QList<QByteArray>{QByteArray(8, '\x55')} << QByteArray();
+    QTest::newRow("a flood after the answer is dropped")
+        << ping
+        << Steps{poll(), bytes(kAnswerA), bytes(QByteArray(20, '\x77')), bytes(kAnswerB.left(3)),
+                 poll(), bytes(kAnswerB)}
+        << QList<QByteArray>{kAnswerA, kAnswerB} << QByteArray();
+    QTest::newRow("answers keep decoding, one per poll")
+        << QString() << Steps{poll(), bytes(kAnswerA), poll(), bytes(kAnswerB), poll()}
+        << QList<QByteArray>{kAnswerA, kAnswerB} << QByteArray();
+
+    // A poll starts a new answer.
+    QTest::newRow("one stray byte misaligns one answer, byte by byte")
+        << ping
+        << Steps{poll(), bytes(stray)} + singly(kAnswerA) + Steps{poll()} + singly(kAnswerA) +
+               Steps{poll()} + singly(kAnswerB)
+        << QList<QByteArray>{stray + kAnswerA.left(7), kAnswerA, kAnswerB} << QByteArray();
+    QTest::newRow("a device that always sends 7 bytes shows nothing")
+        << ping << Steps{poll(), bytes(kAnswerA.left(7)), poll(), bytes(kAnswerA.left(7)),
+                         poll(), bytes(kAnswerA.left(7))}
+        << QList<QByteArray>{} << kAnswerA.left(7);
+    Steps echo;
+    for (int i = 0; i < 10; ++i)
+        echo << poll() << bytes("1");
+    QTest::newRow("an echo of every poll is never an answer")
+        << ping << echo << QList<QByteArray>{} << QByteArray("1");
+    QTest::newRow("a poll drops the part of an answer that came before it")
+        << ping
+        << Steps{poll(), bytes(kAnswerA.left(4)), poll(), bytes(kAnswerB.left(4)),
+                 bytes(kAnswerB.mid(4))}
+        << QList<QByteArray>{kAnswerB} << QByteArray();
+    QTest::newRow("bytes from before the first poll are dropped by it")
+        << QString() << Steps{bytes(byteList({9, 9, 9})), poll(), bytes(kAnswerA.left(5))}
+        << QList<QByteArray>{} << kAnswerA.left(5);
+    QTest::newRow("a stray byte after the answer does not reach the next one")
+        << ping << Steps{poll(), bytes(kAnswerA), bytes(stray), poll()} + singly(kAnswerB)
+        << QList<QByteArray>{kAnswerA, kAnswerB} << QByteArray();
+    QTest::newRow("after end nothing decodes")
+        << ping << Steps{poll(), bytes(kAnswerA), end(), bytes(kAnswerB)}
+        << QList<QByteArray>{kAnswerA} << kAnswerB;
 }
 
 void TestReceiveState::streams()
 {
     QFETCH(QString, tag);
-    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(Steps, steps);
     QFETCH(QList<QByteArray>, expected);
     QFETCH(QByteArray, left);
 
     ReceiveState rs;
     rs.status = tag;
+    ScriptedChannel line;
     RecordingConsumer consumer;
-    for (const QByteArray& chunk : chunks) {
-        rs.accept(chunk, consumer);
+    int polls = 0;
+    for (const Step& step : steps) {
+        switch (step.kind) {
+        case Step::Poll:
+            rs.sendPoll(line);
+            ++polls;
+            break;
+        case Step::End:
+            rs.end();
+            break;
+        case Step::Bytes:
+            rs.accept(step.bytes, consumer);
+            break;
+        }
         QVERIFY(rs.s1.size() <= kAnswerSize);
     }
     QCOMPARE(consumer.answers(), expected);
     QCOMPARE(rs.s1, left);
     QCOMPARE(consumer.calls.size(), std::size_t(expected.size() * 2));
+    QCOMPARE(line.written, QByteArray(polls, kPollRequest));
 }
 
 void TestReceiveState::showComesBeforeDoneAndSeesTheAnswer()
@@ -217,26 +300,63 @@ void TestReceiveState::showComesBeforeDoneAndSeesTheAnswer()
     QVERIFY(rs.str.isEmpty());
 }
 
-void TestReceiveState::pollOnlyTagsAndWrites()
+void TestReceiveState::pollStartsANewAnswer()
 {
+    // What the state looked like when the poll byte went out: the answer it asks for must find
+    // an empty accumulator and the polling tag already in place.
+    struct WatchingChannel : ScriptedChannel {
+        const ReceiveState* rs = nullptr;
+        QString tagAtWrite;
+        QByteArray accumulatorAtWrite;
+        qint64 write(const QByteArray& bytes) override
+        {
+            tagAtWrite = rs->status;
+            accumulatorAtWrite = rs->s1;
+            return ScriptedChannel::write(bytes);
+        }
+    };
     ReceiveState rs;
-    ScriptedChannel line;
+    WatchingChannel line;
+    line.rs = &rs;
     RecordingConsumer consumer;
-    // Bytes that arrived while idle stay; the first answer after the first poll still decodes.
     rs.accept(byteList({7, 7, 7}), consumer);
-    rs.sendPoll(line);
-    QCOMPARE(rs.status, QStringLiteral("psxping"));
-    QCOMPARE(line.written, QByteArray("1"));
     QCOMPARE(rs.s1, byteList({7, 7, 7}));
+    rs.sendPoll(line);
+    QCOMPARE(line.written, QByteArray("1"));
+    QCOMPARE(line.tagAtWrite, QStringLiteral("psxping"));
+    QCOMPARE(line.accumulatorAtWrite, QByteArray());
+    QCOMPARE(rs.status, QStringLiteral("psxping"));
+    QVERIFY(rs.s1.isEmpty());
 
     rs.accept(kAnswerA.left(4), consumer);
-    rs.sendPoll(line); // answer still outstanding: only another poll byte
+    line.accumulatorAtWrite = "unset";
+    rs.sendPoll(line); // answer still outstanding: its part is dropped, another poll goes out
     QCOMPARE(line.written, QByteArray("11"));
+    QCOMPARE(line.accumulatorAtWrite, QByteArray());
     QCOMPARE(rs.status, QStringLiteral("psxping"));
-    QCOMPARE(rs.s1.right(4), kAnswerA.left(4));
 
-    rs.accept(kAnswerA.mid(4), consumer);
-    QCOMPARE(consumer.answers(), QList<QByteArray>{kAnswerA});
+    rs.accept(kAnswerB, consumer);
+    QCOMPARE(consumer.answers(), QList<QByteArray>{kAnswerB});
+}
+
+// A write that fails (the link raises its error) still leaves the new answer started: what
+// arrives once the line is back belongs to this poll.
+void TestReceiveState::failedWriteStillStartsTheAnswer()
+{
+    struct FailingChannel : ScriptedChannel {
+        qint64 write(const QByteArray&) override { throw std::runtime_error("write failed"); }
+    };
+    ReceiveState rs;
+    FailingChannel line;
+    RecordingConsumer consumer;
+    rs.status = kPollingTag;
+    rs.accept(kAnswerA, consumer);
+    rs.accept(kAnswerB.left(2), consumer); // dropped: this poll's answer has been shown
+    QVERIFY(rs.s1.isEmpty());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, rs.sendPoll(line));
+    QCOMPARE(rs.status, QStringLiteral("psxping"));
+    rs.accept(kAnswerB, consumer);
+    QCOMPARE(consumer.answers(), (QList<QByteArray>{kAnswerA, kAnswerB}));
 }
 
 void TestReceiveState::receiveReadsTheWaitingCount()

@@ -1,4 +1,5 @@
 #include "device_end.h"
+#include "psxpad_version.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,6 +36,7 @@ private slots:
     void rejectsBadArguments_data();
     void rejectsBadArguments();
     void helpListsFlagsAndKeys();
+    void versionIsTheProjectsVersion();
 };
 
 void TestSimCli::answersThroughTheLinkAndCleansUpOnSigterm()
@@ -112,6 +114,8 @@ void TestSimCli::rejectsBadArguments_data()
     QTest::newRow("zero split") << QStringList{"--split", "0"} << "--split";
     QTest::newRow("name with a slash") << QStringList{"--name", "a/b"} << "--name";
     QTest::newRow("negative stray") << QStringList{"--stray", "-1"} << "--stray";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "unknown option \"--bogus\"";
+    QTest::newRow("conflict") << QStringList{"--silent", "--flood"} << "--silent and --flood";
 }
 
 void TestSimCli::rejectsBadArguments()
@@ -123,8 +127,11 @@ void TestSimCli::rejectsBadArguments()
     sim.start(simulator(), QStringList{"--folder", temp.path()} + arguments);
     QVERIFY(sim.waitForFinished(waitMs));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
-    QVERIFY(sim.exitCode() != 0);
-    QVERIFY(sim.readAllStandardError().contains(message.toUtf8()));
+    QCOMPARE(sim.exitCode(), 2);
+    const QByteArray errors = sim.readAllStandardError();
+    QVERIFY2(errors.startsWith("psxpad-sim: ") && errors.contains(message.toUtf8()),
+             errors.constData());
+    QVERIFY2(errors.contains("\nUsage: psxpad-sim [options]\n"), errors.constData());
     QCOMPARE(sim.readAllStandardOutput(), QByteArray());
     QCOMPARE(folderEntries(temp.path()), QStringList());
 }
@@ -136,12 +143,23 @@ void TestSimCli::helpListsFlagsAndKeys()
     QVERIFY(sim.waitForFinished(waitMs));
     QCOMPARE(sim.exitCode(), 0);
     const QByteArray help = sim.readAllStandardOutput();
-    for (const char* flag : {"--report", "--split", "--gap-ms", "--stray", "--silent", "--flood",
-                             "--hangup-after", "--reannounce-ms", "--log", "--name", "--folder"})
+    for (const char* flag : {"--report", "--split", "--gap-ms", "--stray", "--stray-once",
+                             "--silent", "--flood", "--hangup-after", "--reannounce-ms", "--log",
+                             "--name", "--folder", "--help", "--version"})
         QVERIFY2(help.contains(flag), flag);
     for (const char* button : {"Select", "Start", "L1", "L2", "R1", "R2", "L3", "R3", "Triangle",
                                "Circle", "Cross", "Square", "Up", "Down", "Left", "Right"})
         QVERIFY2(help.contains(button), button);
+}
+
+void TestSimCli::versionIsTheProjectsVersion()
+{
+    QProcess sim;
+    sim.start(simulator(), {"--version"});
+    QVERIFY(sim.waitForFinished(waitMs));
+    QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(sim.readAllStandardOutput(), QByteArray("psxpad-sim " PSXPAD_VERSION "\n"));
+    QCOMPARE(sim.readAllStandardError(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestSimCli)

@@ -24,6 +24,7 @@ private slots:
     void reportChangesApplyToTheNextPoll();
     void splitAnswerArrivesInChunksWithTheGap();
     void strayBytesPrecedeTheAnswer();
+    void strayOnceComesBeforeTheFirstAnswerOnly();
     void silentNeverAnswers();
     void floodWritesWithoutPolls();
     void hangsUpAfterThePollCount();
@@ -123,6 +124,25 @@ void TestSimController::strayBytesPrecedeTheAnswer()
     QVERIFY(device.open(sim.devicePath()));
     QVERIFY(device.send("1"));
     QCOMPARE(device.readBytes(12, answerWaitMs / 4), QByteArray(3, char(0xaa)) + defaultReport());
+}
+
+void TestSimController::strayOnceComesBeforeTheFirstAnswerOnly()
+{
+    SimOptions options;
+    options.strayOnceCount = 2;
+    options.strayCount = 1;
+    options.strayByte = char(0xaa);
+    SimController sim(options);
+    QVERIFY(sim.start());
+    DeviceEnd device;
+    QVERIFY(device.open(sim.devicePath()));
+    QVERIFY(device.send("1"));
+    // Reading for one more than is due shows that nothing else follows.
+    QCOMPARE(device.readBytes(12, answerWaitMs / 4), QByteArray(3, char(0xaa)) + defaultReport());
+    QVERIFY(device.send("1"));
+    QCOMPARE(device.readBytes(10, answerWaitMs / 4), QByteArray(1, char(0xaa)) + defaultReport());
+    QVERIFY(device.send("1"));
+    QCOMPARE(device.readBytes(10, answerWaitMs / 4), QByteArray(1, char(0xaa)) + defaultReport());
 }
 
 void TestSimController::silentNeverAnswers()

@@ -10,19 +10,34 @@
 #include <QTimer>
 #include <memory>
 
+// The device in these tests is a pseudo-terminal. It carries bytes and hang-ups as a serial
+// adapter does, but it has no modem lines: the DTR and RTS levels that the link sets cannot be
+// seen from its other side, and setting them fails there without harm. Those levels are checked
+// only against real hardware.
+
 // Both windows as start-up makes them, with the global references set, torn down after each test.
 struct Windows {
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
+    // Error reports that no test asked for. Each is closed at once and kept here, so that a test
+    // fails on what the report said instead of waiting for its time-out behind a box.
+    QStringList unexpectedReports;
 
     Windows()
     {
+        ErrorReport::setBoxHook([this](QMessageBox& box) {
+            unexpectedReports.append(box.text());
+            QTimer::singleShot(0, &box, [&box] { box.button(QMessageBox::Ok)->click(); });
+        });
         form1 = std::make_unique<TForm1>();
         Form1 = form1.get();
         form2 = std::make_unique<TForm2>();
         Form2 = form2.get();
         form1->show();
     }
+    // The report hook holds on to this object.
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
     ~Windows()
     {
         ErrorReport::setBoxHook({});
@@ -38,7 +53,31 @@ struct Windows {
         form1->ComboBox1->setEditText(port);
         form1->Button1->click();
     }
+
+    // As connectTo; empty when the monitor window took over, otherwise why it did not.
+    QString connectOrSayWhy(const QString& port)
+    {
+        const qsizetype before = unexpectedReports.size();
+        connectTo(port);
+        if (unexpectedReports.size() > before) {
+            // The error's message is the report's first line.
+            const QString message =
+                unexpectedReports.at(before).section(QLatin1String("\r\n"), 0, 0);
+            return QStringLiteral("connecting to %1 failed: %2").arg(port, message);
+        }
+        if (!form1->ComPort1.connected() || !form2->isVisible() || !form2->Timer1->isActive())
+            return QStringLiteral("connecting to %1 did not hand over to the monitor window")
+                .arg(port);
+        return {};
+    }
 };
+
+// Fails the test at once, saying why, when the windows do not connect to the port.
+#define CONNECT_OR_FAIL(windows, port)                                                             \
+    do {                                                                                           \
+        const QString why_ = (windows).connectOrSayWhy(port);                                      \
+        QVERIFY2(why_.isEmpty(), qPrintable(why_));                                                \
+    } while (false)
 
 // What a failed connect leaves behind: the connection window ready for another port at once.
 // Empty when all is as it should be, otherwise what is wrong.

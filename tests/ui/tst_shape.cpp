@@ -82,6 +82,9 @@ private slots:
     void centredAndSymmetric_data() { shapes_data(); }
     void centredAndSymmetric();
     void repaintWithDrawsAtOnce();
+    void repaintWithDrawsOnlyWhatChanges_data();
+    void repaintWithDrawsOnlyWhatChanges();
+    void aStoredFillIsDrawnByTheRegularRepaint();
     void kindFromProperty();
 };
 
@@ -237,6 +240,63 @@ void TestShape::repaintWithDrawsAtOnce()
     scene.paints = 0;
     scene.shape->repaintWith(clNone);
     QVERIFY(scene.paints > 0);
+}
+
+// Each row: the fills shown before, one after the other, then the next fill, and whether that
+// has anything new to draw. clNone paints white, as a shape looks at start.
+void TestShape::repaintWithDrawsOnlyWhatChanges_data()
+{
+    QTest::addColumn<QList<TColor>>("before");
+    QTest::addColumn<TColor>("next");
+    QTest::addColumn<bool>("draws");
+    QTest::addColumn<QColor>("centre");
+    QTest::newRow("red at start") << QList<TColor>{} << clRed << true << red;
+    QTest::newRow("red again") << QList<TColor>{clRed} << clRed << false << red;
+    QTest::newRow("neutral after red") << QList<TColor>{clRed} << clNone << true << white;
+    QTest::newRow("neutral again") << QList<TColor>{clRed, clNone} << clNone << false << white;
+    QTest::newRow("neutral at start") << QList<TColor>{} << clNone << false << white;
+    QTest::newRow("white after neutral") << QList<TColor>{clNone} << clWhite << false << white;
+    QTest::newRow("red after red and back") << QList<TColor>{clRed, clNone} << clRed << true << red;
+    QTest::newRow("another colour")
+        << QList<TColor>{clRed} << TColor(0x00FF00) << true << QColor(0, 255, 0);
+}
+
+void TestShape::repaintWithDrawsOnlyWhatChanges()
+{
+    QFETCH(QList<TColor>, before);
+    QFETCH(TColor, next);
+    QFETCH(bool, draws);
+    QFETCH(QColor, centre);
+    Scene scene(Shape::stRoundRect, {56, 25});
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.host));
+    QTRY_VERIFY_WITH_TIMEOUT(scene.paints > 0, 5000);
+    for (TColor fill : before)
+        scene.shape->repaintWith(fill);
+
+    scene.paints = 0;
+    scene.shape->repaintWith(next);
+    QCOMPARE(scene.paints, draws ? 1 : 0);
+    QCOMPARE(scene.shape->brushColor(), next);
+    // Nor is anything drawn later in its place.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(scene.paints, draws ? 1 : 0);
+    QCOMPARE(at(scene.picture(), 28, 12), centre);
+}
+
+// A fill stored for the regular repaint is not drawn a second time by repaintWith, and the
+// regular repaint still comes.
+void TestShape::aStoredFillIsDrawnByTheRegularRepaint()
+{
+    Scene scene(Shape::stCircle, {24, 25});
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.host));
+    QTRY_VERIFY_WITH_TIMEOUT(scene.paints > 0, 5000);
+    scene.paints = 0;
+    scene.shape->setBrushColor(clRed);
+    scene.shape->repaintWith(clRed);
+    QCOMPARE(scene.paints, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(scene.paints, 1, 5000);
+    QCOMPARE(at(scene.picture(), 12, 12), red);
 }
 
 void TestShape::kindFromProperty()

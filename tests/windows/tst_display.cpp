@@ -3,7 +3,50 @@
 #include "button_table.h"
 #include "controller_state.h"
 
+#include <QHash>
+#include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
+
+namespace
+{
+
+// Counts the paint events of every control on the form, by object name.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget& form)
+    {
+        for (QWidget* w : form.findChildren<QWidget*>())
+            if (qobject_cast<Shape*>(w) || qobject_cast<QLineEdit*>(w))
+                w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched->objectName()];
+        return false;
+    }
+    // The names painted since the last look, and forget them.
+    QStringList take()
+    {
+        QStringList names = paints.keys();
+        names.sort();
+        paints.clear();
+        return names;
+    }
+    QHash<QString, int> paints;
+};
+
+// Lets the regular repaints that were scheduled happen.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
 
 class TestDisplay : public QObject
 {
@@ -16,6 +59,10 @@ private slots:
     void fills_data();
     void fills();
     void answerDoneResetsOnlyTheActivityIndicator();
+    void theSameAnswerAgainDrawsNothing();
+    void changedShapesAreDrawnAtOnce_data();
+    void changedShapesAreDrawnAtOnce();
+    void theActivityIndicatorFlashesAtEveryPoll();
 
 private:
     TForm2* m_form = nullptr;
@@ -110,6 +157,79 @@ void TestDisplay::answerDoneResetsOnlyTheActivityIndicator()
     QCOMPARE(m_form->Shape16->brushColor(), clNone);
     QCOMPARE(m_form->Shape9->brushColor(), clRed);
     QCOMPARE(m_form->Shape11->brushColor(), clWhite);
+}
+
+// At rest the device sends the same answer every poll: nothing on the form changes, so nothing
+// is drawn, neither at once nor later.
+void TestDisplay::theSameAnswerAgainDrawsNothing()
+{
+    const ControllerState rest = decodeAnswer(byteList({115, 90, 149, 42, 128, 128, 7, 255}));
+    m_form->display().showAnswer(rest);
+    settle();
+    PaintCounter counter(*m_form);
+    m_form->display().showAnswer(rest);
+    settle();
+    QCOMPARE(counter.take(), QStringList());
+}
+
+// Every shape whose fill changes is drawn before showAnswer returns, and only those.
+void TestDisplay::changedShapesAreDrawnAtOnce_data()
+{
+    QTest::addColumn<int>("flip3");
+    QTest::addColumn<int>("flip4");
+    QTest::newRow("one button") << 0x10 << 0;
+    QTest::newRow("one of each byte") << 0x01 << 0x80;
+    QTest::newRow("every button") << 255 << 255;
+}
+
+void TestDisplay::changedShapesAreDrawnAtOnce()
+{
+    QFETCH(int, flip3);
+    QFETCH(int, flip4);
+    const int data3 = 149;
+    const int data4 = 42;
+    m_form->display().showAnswer(decodeAnswer(byteList({115, 90, data3, data4, 1, 2, 3, 4})));
+    settle();
+    PaintCounter counter(*m_form);
+    m_form->display().showAnswer(
+        decodeAnswer(byteList({115, 90, data3 ^ flip3, data4 ^ flip4, 1, 2, 3, 4})));
+    QList<Shape*> changed;
+    for (const ButtonRow& row : buttonTable)
+        if (((row.answerByte == 3 ? flip3 : flip4) >> row.bit) & 1)
+            changed.append(m_form->findChild<Shape*>(QLatin1String(row.shape)));
+    const QStringList drawn = counter.take();
+    for (const Shape* shape : std::as_const(changed))
+        QVERIFY2(drawn.contains(shape->objectName()), qPrintable(shape->objectName()));
+    // A shape's corners show what lies under it, so a neighbour that overlaps a changed shape is
+    // drawn with it; any other shape that was drawn had no reason to be.
+    for (const QString& name : drawn) {
+        const auto* shape = m_form->findChild<Shape*>(name);
+        if (!shape || changed.contains(shape))
+            continue;
+        const bool overlaps = std::any_of(changed.begin(), changed.end(), [&](const Shape* c) {
+            return c->geometry().intersects(shape->geometry());
+        });
+        QVERIFY2(overlaps, qPrintable(name + QStringLiteral(" drawn without a change")));
+    }
+    settle();
+    for (const QString& name : counter.take())
+        QVERIFY2(!name.startsWith(QLatin1String("Shape")), qPrintable(name + " drawn later"));
+}
+
+void TestDisplay::theActivityIndicatorFlashesAtEveryPoll()
+{
+    const ControllerState rest = decodeAnswer(QByteArray(8, '\x55'));
+    PaintCounter counter(*m_form);
+    for (int poll = 0; poll < 3; ++poll) {
+        m_form->Shape16->repaintWith(clRed);
+        QCOMPARE(counter.take(), QStringList{"Shape16"});
+        m_form->display().showAnswer(rest);
+        settle();
+        counter.take();
+        m_form->display().answerDone();
+        QCOMPARE(counter.take(), QStringList{"Shape16"});
+        QCOMPARE(m_form->Shape16->brushColor(), clNone);
+    }
 }
 
 QTEST_MAIN(TestDisplay)

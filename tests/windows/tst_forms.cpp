@@ -1,8 +1,10 @@
 #include "Unit1.h"
 #include "Unit2.h"
+#include "button_table.h"
 #include "labeled_edit.h"
 #include "shape.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,10 @@ private slots:
     void controls();
     void tabOrder_data();
     void tabOrder();
+    void focusStartsInThePortBox();
+    void buttonShapesNameTheirButton_data();
+    void buttonShapesNameTheirButton();
+    void otherShapesHaveNoButtonName();
     void windows_data();
     void windows();
     void settings();
@@ -90,7 +96,7 @@ void TestForms::controls_data()
     row("Form1", "Panel1", "QLabel", {24, 336, 337, 33},
         QStringLiteral("A Kapcsolat létrehozásához nyomja meg a kapcsolat gombot"));
     row("Form1", "Image1", "QLabel", {32, 64, 312, 266}, {});
-    row("Form1", "ComboBox1", "QComboBox", {104, 16, 100, 21}, QStringLiteral("COM portok"));
+    row("Form1", "ComboBox1", "DropDownComboBox", {104, 16, 100, 21}, QStringLiteral("COM portok"));
     row("Form1", "Button1", "QPushButton", {256, 16, 75, 25}, QStringLiteral("Kapcsolat"));
 
     row("Form2", "Button1", "QPushButton", {504, 655, 75, 25}, QStringLiteral("Kilép"));
@@ -100,7 +106,7 @@ void TestForms::controls_data()
     row("Form2", "Edit2", "QLineEdit", {333, 18, 80, 21}, QStringLiteral("Edit2"));
     row("Form2", "Label3", "QLabel", {248, 59, 53, 13}, QStringLiteral("Psx Status:"));
     row("Form2", "Edit3", "QLineEdit", {332, 53, 80, 21}, QStringLiteral("Edit3"));
-    row("Form2", "SpinEdit1", "QSpinBox", {64, 24, 58, 21}, QStringLiteral("200"));
+    row("Form2", "SpinEdit1", "SpinEdit", {64, 24, 58, 21}, QStringLiteral("200"));
     row("Form2", "Label4", "QLabel", {128, 32, 13, 13}, QStringLiteral("ms"));
     row("Form2", "LabeledEdit1", "LabeledEdit", {32, 472, 80, 21}, QStringLiteral("L Joy L-R"));
     row("Form2", "LabeledEdit2", "LabeledEdit", {128, 472, 80, 21}, QStringLiteral("L Joy U-D"));
@@ -161,7 +167,8 @@ void TestForms::tabOrder_data()
 {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("Form1") << "Form1" << QStringList{"Panel1", "ComboBox1", "Button1"};
+    // A panel is no Tab stop.
+    QTest::newRow("Form1") << "Form1" << QStringList{"ComboBox1", "Button1"};
     QTest::newRow("Form2") << "Form2" << QStringList{"Button1",      "Edit1",        "LabeledEdit1",
                                                      "LabeledEdit2", "LabeledEdit3", "LabeledEdit4",
                                                      "Edit2",        "Edit3",        "SpinEdit1"};
@@ -174,10 +181,58 @@ void TestForms::tabOrder()
     QWidget* f = formOf(form);
     QStringList chain;
     for (QWidget* w = f->nextInFocusChain(); w && w != f; w = w->nextInFocusChain()) {
-        if (order.contains(w->objectName()) && w->focusPolicy() & Qt::TabFocus)
+        if (w->parentWidget() == f && w->focusPolicy() & Qt::TabFocus)
             chain.append(w->objectName());
     }
     QCOMPARE(chain, order);
+}
+
+// Typing right after start goes into the port box.
+void TestForms::focusStartsInThePortBox()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.ComboBox1);
+    form.ComboBox1->setEditText(QString());
+    QTest::keyClick(form.windowHandle(), Qt::Key_X);
+    QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("x"));
+}
+
+void TestForms::buttonShapesNameTheirButton_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<PadButton>("button");
+    const std::pair<const char*, PadButton> shapes[] = {
+        {"Shape13", PadButton::L2},      {"Shape12", PadButton::L1},
+        {"Shape15", PadButton::R2},      {"Shape14", PadButton::R1},
+        {"Shape3", PadButton::Up},       {"Shape1", PadButton::Left},
+        {"Shape2", PadButton::Right},    {"Shape4", PadButton::Down},
+        {"Shape9", PadButton::Select},   {"Shape10", PadButton::Start},
+        {"Shape7", PadButton::Triangle}, {"Shape5", PadButton::Square},
+        {"Shape6", PadButton::Circle},   {"Shape8", PadButton::Cross},
+        {"Shape18", PadButton::L3},      {"Shape17", PadButton::R3},
+    };
+    for (const auto& [shape, button] : shapes)
+        QTest::newRow(shape) << shape << button;
+}
+
+void TestForms::buttonShapesNameTheirButton()
+{
+    QFETCH(QString, shape);
+    QFETCH(PadButton, button);
+    auto* s = Form2->findChild<Shape*>(shape);
+    QVERIFY(s);
+    const QString name = QString::fromUtf8(buttonRow(button).description);
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(s->toolTip(), name);
+}
+
+// The activity indicator and the shape without a button name nothing.
+void TestForms::otherShapesHaveNoButtonName()
+{
+    QCOMPARE(Form2->Shape16->toolTip(), QString());
+    QCOMPARE(Form2->Shape11->toolTip(), QString());
 }
 
 void TestForms::windows_data()

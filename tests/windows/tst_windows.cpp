@@ -65,9 +65,15 @@ private slots:
     void intervalChanges_data();
     void intervalChanges();
     void typedIntervalFollowsEachKeystroke();
+    void typedIntervalIsKeptInRange_data();
+    void typedIntervalIsKeptInRange();
+    void steppedIntervalFollows();
     void exitRunsInOrder();
     void closeRequestOnMonitorRunsExit();
     void onlyOneErrorReportAtATime();
+    void lossDuringAnotherReport_data();
+    void lossDuringAnotherReport();
+    void lossDuringExitIsNotReported();
     void reportAnswerEndsOrContinues_data();
     void reportAnswerEndsOrContinues();
     void deviceLossIsReportedOnceAndPollingResumes();
@@ -116,7 +122,7 @@ void TestWindows::failedOpenLeavesTheWindowUsable()
     // The user may go on and pick a working port.
     SimController sim;
     QVERIFY(sim.start());
-    w.connectTo(sim.devicePath());
+    CONNECT_OR_FAIL(w, sim.devicePath());
     QVERIFY(w.form1->ComPort1.connected());
     QVERIFY(w.form2->isVisible());
 }
@@ -129,7 +135,7 @@ void TestWindows::connectHandsOverAndPollsOneIntervalLater()
     Windows w;
     QElapsedTimer clock;
     clock.start();
-    w.connectTo(sim.devicePath());
+    CONNECT_OR_FAIL(w, sim.devicePath());
     // The connect procedure waits 200 ms for the adapter before handing over.
     QVERIFY(clock.elapsed() >= 200);
     clock.restart();
@@ -157,8 +163,9 @@ void TestWindows::bytesDuringTheWaitAreHandledAfterConnecting()
         const QByteArray early = byteList({1, 2, 3});
         [[maybe_unused]] const ssize_t n = ::write(fd, early.constData(), size_t(early.size()));
     });
-    w.connectTo(device.devicePath());
+    const QString why = w.connectOrSayWhy(device.devicePath());
     adapter.join();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     QVERIFY(w.form2->isVisible());
     QVERIFY2(w.form1->Receive.s1.isEmpty(), "no notification runs inside the connect procedure");
     QTRY_COMPARE_WITH_TIMEOUT(w.form1->Receive.s1, byteList({1, 2, 3}), 2000);
@@ -171,7 +178,7 @@ void TestWindows::tickPaintsTheIndicatorBeforeWriting()
     PtyPair device;
     QVERIFY(device.open());
     Windows w;
-    w.connectTo(device.devicePath());
+    CONNECT_OR_FAIL(w, device.devicePath());
     w.form2->Timer1->stop();
     QVERIFY(QTest::qWaitForWindowExposed(w.form2.get()));
     PaintProbe probe(w.form2->Shape16, device.masterFd());
@@ -212,7 +219,7 @@ void TestWindows::intervalChanges()
     SimController sim;
     QVERIFY(sim.start());
     Windows w;
-    w.connectTo(sim.devicePath());
+    CONNECT_OR_FAIL(w, sim.devicePath());
     QTest::qWait(120);
     const int before = w.form2->Timer1->remainingTime();
     w.form2->SpinEdit1Change(text);
@@ -231,7 +238,7 @@ void TestWindows::typedIntervalFollowsEachKeystroke()
     QVERIFY(sim.start());
     QSignalSpy polls(&sim, &SimController::pollReceived);
     Windows w;
-    w.connectTo(sim.devicePath());
+    CONNECT_OR_FAIL(w, sim.devicePath());
     w.form2->SpinEdit1->selectAll();
     QTest::keyClicks(w.form2->SpinEdit1, QStringLiteral("450"));
     QCOMPARE(w.form2->SpinEdit1->value(), 450);
@@ -244,13 +251,69 @@ void TestWindows::typedIntervalFollowsEachKeystroke()
     QVERIFY2(gapUs > 400'000 && gapUs < 600'000, qPrintable(QString::number(gapUs)));
 }
 
+// The text is read at every keystroke and kept between 100 and 500; the box shows the kept value
+// once it loses the focus.
+void TestWindows::typedIntervalIsKeptInRange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("intervals"); // after each keystroke
+    QTest::addColumn<int>("kept");
+    QTest::newRow("below the minimum") << "50" << QList<int>{100, 100} << 100;
+    QTest::newRow("above the maximum") << "600" << QList<int>{100, 100, 500} << 500;
+    QTest::newRow("far above") << "99999" << QList<int>{100, 100, 500, 500, 500} << 500;
+    QTest::newRow("in range") << "450" << QList<int>{100, 100, 450} << 450;
+}
+
+void TestWindows::typedIntervalIsKeptInRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, intervals);
+    QFETCH(int, kept);
+    Windows w;
+    w.form2->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form2.get()));
+    w.form2->SpinEdit1->setFocus();
+    w.form2->SpinEdit1->selectAll();
+    QList<int> seen;
+    for (QChar c : typed) {
+        QTest::keyClick(w.form2->SpinEdit1, c.toLatin1());
+        seen << w.form2->Timer1->interval();
+    }
+    QCOMPARE(w.form2->SpinEdit1->text(), typed);
+    QCOMPARE(seen, intervals);
+
+    w.form2->Edit2->setFocus();
+    QTRY_VERIFY(!w.form2->SpinEdit1->hasFocus());
+    QCOMPARE(w.form2->SpinEdit1->text(), QString::number(kept));
+    QCOMPARE(w.form2->SpinEdit1->value(), kept);
+    QCOMPARE(w.form2->Timer1->interval(), kept);
+}
+
+// Arrow steps and a value set change the interval as typing does.
+void TestWindows::steppedIntervalFollows()
+{
+    Windows w;
+    w.form2->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form2.get()));
+    w.form2->SpinEdit1->setFocus();
+    QTest::keyClick(w.form2->SpinEdit1, Qt::Key_Up);
+    QCOMPARE(w.form2->Timer1->interval(), 201);
+    QTest::keyClick(w.form2->SpinEdit1, Qt::Key_Down);
+    QTest::keyClick(w.form2->SpinEdit1, Qt::Key_Down);
+    QCOMPARE(w.form2->Timer1->interval(), 199);
+    w.form2->SpinEdit1->setValue(100);
+    QCOMPARE(w.form2->Timer1->interval(), 100);
+    QTest::keyClick(w.form2->SpinEdit1, Qt::Key_Down);
+    QCOMPARE(w.form2->Timer1->interval(), 100);
+}
+
 void TestWindows::exitRunsInOrder()
 {
     SimController sim;
     QVERIFY(sim.start());
     Windows w;
     QSignalSpy closed(w.form1.get(), &TForm1::closed);
-    w.connectTo(sim.devicePath());
+    CONNECT_OR_FAIL(w, sim.devicePath());
     QTRY_COMPARE_WITH_TIMEOUT(w.form2->Edit1->text(), answerText(sim.report()), 2000);
 
     bool timerStoppedBeforeBox = false;
@@ -258,9 +321,9 @@ void TestWindows::exitRunsInOrder()
     bool decodedDuringBox = false;
     ModalAnswerer box([&](QMessageBox& b) {
         timerStoppedBeforeBox = !w.form2->Timer1->isActive();
-        // An answer to a poll sent just before the stop arrives while the box is up.
+        // The answer to a poll sent just before the stop arrives while the box is up.
         sim.setReport(kPressed);
-        w.form1->ComPort1.write(QByteArray(1, kPollRequest));
+        w.form1->Receive.sendPoll(w.form1->ComPort1);
         QElapsedTimer t;
         t.start();
         while (w.form2->Edit1->text() != answerText(kPressed) && t.elapsed() < 2000)
@@ -292,7 +355,7 @@ void TestWindows::closeRequestOnMonitorRunsExit()
     QVERIFY(sim.start());
     Windows w;
     QSignalSpy closed(w.form1.get(), &TForm1::closed);
-    w.connectTo(sim.devicePath());
+    CONNECT_OR_FAIL(w, sim.devicePath());
     ModalAnswerer box(ModalAnswerer::pressOk);
     QVERIFY(!w.form2->close()); // the close is taken over by the exit procedure
     QTRY_VERIFY_WITH_TIMEOUT(box.seen(), 2000);
@@ -308,20 +371,123 @@ void TestWindows::onlyOneErrorReportAtATime()
 {
     Windows w;
     int shown = 0;
+    int open = 0;
     ErrorReport::setBoxHook([&](QMessageBox& box) {
         ++shown;
-        QTimer::singleShot(0, &box, [&box] {
-            // Another failure while the first report is up is not stacked on top of it.
-            ErrorReport::show(QStringLiteral("WriteFile function failed (win error code: 5)"));
+        QTimer::singleShot(0, &box, [&box, &open] {
+            // Another failure while the first report is up is not stacked on top of it. Only the
+            // first box raises one, so that reports stacked by mistake end here, and the test
+            // says so, instead of nesting boxes until the stack runs out.
+            if (++open == 1)
+                ErrorReport::show(QStringLiteral("WriteFile function failed (win error code: 5)"));
+            --open;
             box.button(QMessageBox::Ok)->click();
         });
     });
     ErrorReport::show(QStringLiteral("WriteFile function failed (win error code: 5)"));
-    QCOMPARE(shown, 1);
+    QVERIFY2(shown == 1, "a second report opened on top of the first");
     QVERIFY(!ErrorReport::isOpen());
     // Once it is closed, the next error is reported again.
     ErrorReport::show(QStringLiteral("WriteFile function failed (win error code: 5)"));
     QCOMPARE(shown, 2);
+}
+
+// A loss seen while another report is open is reported once that report closes, if the device
+// is still gone then.
+void TestWindows::lossDuringAnotherReport_data()
+{
+    QTest::addColumn<bool>("comesBack");
+    QTest::addColumn<int>("reports");
+    QTest::newRow("still lost") << false << 2;
+    QTest::newRow("back before the report closes") << true << 1;
+}
+
+void TestWindows::lossDuringAnotherReport()
+{
+    QFETCH(bool, comesBack);
+    QFETCH(int, reports);
+    QTemporaryDir folder;
+    const QString port = folder.filePath(QStringLiteral("pad"));
+    SimOptions options;
+    options.hangupAfter = 3;
+    options.reannounceMs = comesBack ? 300 : -1;
+    SimController sim(options);
+    QVERIFY(sim.start());
+    QVERIFY(QFile::link(sim.devicePath(), port));
+    connect(&sim, &SimController::hungUp, this, [&] { QFile::remove(port); });
+    connect(&sim, &SimController::reopened, this, [&](const QString& path) {
+        QFile::remove(port);
+        QFile::link(path, port);
+    });
+    Windows w;
+    w.form2->SpinEdit1Change(QStringLiteral("100"));
+    CONNECT_OR_FAIL(w, port);
+
+    QStringList texts;
+    bool lostWhileOpen = false;
+    ErrorReport::setBoxHook([&](QMessageBox& box) {
+        texts.append(box.text());
+        if (texts.size() > 1) {
+            QTimer::singleShot(0, &box, [&box] { box.button(QMessageBox::Ok)->click(); });
+            return;
+        }
+        // The first report stays up while the device goes away, and comes back or not.
+        auto* wait = new QTimer(&box);
+        auto* clock = new QElapsedTimer;
+        clock->start();
+        connect(wait, &QTimer::timeout, &box, [&, wait, clock] {
+            lostWhileOpen = lostWhileOpen || w.form1->ComPort1.lost();
+            const bool settled = comesBack ? lostWhileOpen && w.form1->ComPort1.connected()
+                                           : lostWhileOpen && clock->elapsed() > 1000;
+            if (settled || clock->elapsed() > 4000) {
+                wait->stop();
+                delete clock;
+                box.button(QMessageBox::Ok)->click();
+            }
+        });
+        wait->start(10);
+    });
+    const QString planted = QStringLiteral("a report that was up before the device went away");
+    ErrorReport::show(planted);
+
+    QVERIFY2(lostWhileOpen, "the device was not lost while the first report was open");
+    QTest::qWait(100);
+    const QString lost =
+        ErrorReport::text(QStringLiteral("ReadFile function failed (win error code: %1)").arg(EIO));
+    QStringList expected{ErrorReport::text(planted)};
+    if (reports > 1)
+        expected << lost;
+    QCOMPARE(texts, expected);
+    QCOMPARE(w.form1->ComPort1.lost(), !comesBack);
+}
+
+// Once the exit procedure has begun, a lost device is of no concern any more.
+void TestWindows::lossDuringExitIsNotReported()
+{
+    SimController sim;
+    QVERIFY(sim.start());
+    Windows w;
+    QSignalSpy closed(w.form1.get(), &TForm1::closed);
+    CONNECT_OR_FAIL(w, sim.devicePath());
+    bool lostDuringBox = false;
+    ModalAnswerer box([&](QMessageBox& b) {
+        sim.stop();
+        QElapsedTimer t;
+        t.start();
+        while (!w.form1->ComPort1.lost() && t.elapsed() < 2000)
+            QTest::qWait(5);
+        lostDuringBox = w.form1->ComPort1.lost();
+        // Time for the loss to reach the window.
+        QTest::qWait(100);
+        ModalAnswerer::pressOk(b);
+    });
+    w.form2->Button1->click();
+    QVERIFY(box.seen());
+    QVERIFY2(box.nesting().isEmpty(), qPrintable(box.nesting()));
+    QVERIFY2(lostDuringBox, "the device was not lost while the exit box was open");
+    QCOMPARE(w.unexpectedReports, QStringList());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!w.form1->ComPort1.connected());
 }
 
 void TestWindows::reportAnswerEndsOrContinues_data()
@@ -368,7 +534,7 @@ void TestWindows::deviceLossIsReportedOnceAndPollingResumes()
     Windows w;
     ReportRecorder reports;
     w.form2->SpinEdit1Change(QStringLiteral("100"));
-    w.connectTo(port);
+    CONNECT_OR_FAIL(w, port);
     QVERIFY(reopened.wait(3000));
     QCOMPARE(reports.texts,
              QStringList{ErrorReport::text(

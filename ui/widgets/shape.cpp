@@ -96,8 +96,12 @@ void Shape::setBrushColor(TColor color)
 
 void Shape::repaintWith(TColor color)
 {
+    // At rest most indicators get the fill they already have at every answer; drawing them
+    // again would cost a poll at rest about as much as one where everything changes.
+    const bool changes = toQColor(color) != toQColor(m_brush);
     m_brush = color;
-    repaint();
+    if (changes)
+        repaint();
 }
 
 void Shape::resizeEvent(QResizeEvent* event)

@@ -24,7 +24,8 @@ public:
     TColor brushColor() const { return m_brush; }
     // Stores the fill and schedules the regular repaint.
     void setBrushColor(TColor color);
-    // Stores the fill and draws the shape before returning.
+    // Stores the fill and, when it paints differently from the fill before, draws the shape
+    // before returning.
     void repaintWith(TColor color);
 
 protected:

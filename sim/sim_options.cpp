@@ -1,0 +1,259 @@
+#include "sim_options.h"
+
+#include "key_map.h"
+#include "port_announcer.h"
+#include "report_text.h"
+
+#include <QCommandLineParser>
+
+#include <algorithm>
+#include <climits>
+#include <iterator>
+
+namespace
+{
+
+// One row per flag: adding a fault mode is a field of SimOptions, a row here and its handling in
+// the controller. apply returns why the value is refused, or nothing.
+struct Flag {
+    const char* name;
+    const char* shortName; // nullptr: none
+    const char* valueName; // nullptr: a switch, which takes no value
+    const char* description;
+    QString (*apply)(SimOptions& options, const QString& value);
+};
+
+QString readCount(int& field, const QString& value, int minimum, int maximum)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok || n < minimum || n > maximum)
+        return QStringLiteral("needs a whole number from %1 to %2, got \"%3\"")
+            .arg(minimum)
+            .arg(maximum)
+            .arg(value);
+    field = n;
+    return {};
+}
+
+constexpr int maxStray = 4096;
+constexpr int maxGapMs = 10000;
+constexpr int maxReannounceMs = 600000;
+
+const Flag flags[] = {
+    {"report", nullptr, "B1,...,B8",
+     "Starting report, 8 decimal bytes (default 115,90,255,255,128,128,128,128).",
+     [](SimOptions& o, const QString& v) {
+         QString error;
+         const auto report = parseReport(v, &error);
+         if (report)
+             o.report = *report;
+         return error;
+     }},
+    {"split", nullptr, "N,N,...",
+     "Write each answer in chunks of these sizes, the rest as one last chunk.",
+     [](SimOptions& o, const QString& v) {
+         QString error;
+         const auto sizes = parseSizeList(v, &error);
+         if (sizes)
+             o.splitSizes = *sizes;
+         return error;
+     }},
+    {"gap-ms", nullptr, "MS", "Pause between the chunks of one answer (with --split).",
+     [](SimOptions& o, const QString& v) {
+         return readCount(o.gapMs, v, 0, maxGapMs);
+     }},
+    {"stray", nullptr, "N", "Write N extra bytes (0) before each answer.",
+     [](SimOptions& o, const QString& v) {
+         return readCount(o.strayCount, v, 0, maxStray);
+     }},
+    {"stray-once", nullptr, "N", "Write N extra bytes (0) once, before the first answer only.",
+     [](SimOptions& o, const QString& v) {
+         return readCount(o.strayOnceCount, v, 0, maxStray);
+     }},
+    {"silent", nullptr, nullptr, "Receive polls but never answer.",
+     [](SimOptions& o, const QString&) {
+         o.silent = true;
+         return QString();
+     }},
+    {"flood", nullptr, nullptr, "Write bytes continuously instead of answers.",
+     [](SimOptions& o, const QString&) {
+         o.flood = true;
+         return QString();
+     }},
+    {"hangup-after", nullptr, "N",
+     "Close the port after N polls (the program sees a hang-up), then exit.",
+     [](SimOptions& o, const QString& v) {
+         return readCount(o.hangupAfter, v, 0, INT_MAX);
+     }},
+    {"reannounce-ms", nullptr, "MS",
+     "After the hang-up, come back MS later as a new port under the same name.",
+     [](SimOptions& o, const QString& v) {
+         return readCount(o.reannounceMs, v, 0, maxReannounceMs);
+     }},
+    {"log", nullptr, "FILE", "Write one line per poll received: CLOCK_MONOTONIC in microseconds.",
+     [](SimOptions& o, const QString& v) {
+         if (v.isEmpty())
+             return QStringLiteral("needs a file name");
+         o.logPath = v;
+         return QString();
+     }},
+    {"name", nullptr, "NAME", "Name of the announced port, a plain file name (psxpad-sim0).",
+     [](SimOptions& o, const QString& v) {
+         if (!PortAnnouncer::isValidName(v))
+             return QStringLiteral("needs a plain file name, got \"%1\"").arg(v);
+         o.name = v;
+         return QString();
+     }},
+    {"folder", nullptr, "DIR", "Announce in DIR instead of the usual folder of simulated ports.",
+     [](SimOptions& o, const QString& v) {
+         if (v.isEmpty())
+             return QStringLiteral("needs a folder");
+         o.folder = v;
+         return QString();
+     }},
+    {"help", "h", nullptr, "Show this help and exit.",
+     [](SimOptions& o, const QString&) {
+         o.help = true;
+         return QString();
+     }},
+    {"version", "v", nullptr, "Show the version and exit.",
+     [](SimOptions& o, const QString&) {
+         o.version = true;
+         return QString();
+     }},
+};
+
+QString dashed(const QString& name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+const Flag* findFlag(const QString& name)
+{
+    for (const Flag& flag : flags) {
+        if (name == QLatin1String(flag.name) ||
+            (flag.shortName && name == QLatin1String(flag.shortName)))
+            return &flag;
+    }
+    return nullptr;
+}
+
+// A known flag without the value it needs (at the end), or a switch given one ("--silent=1").
+std::optional<QString> misusedFlag(const QStringList& args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--"))
+            break;
+        if (!arg.startsWith(u'-'))
+            continue;
+        const qsizetype dashes = arg.startsWith(QLatin1String("--")) ? 2 : 1;
+        const qsizetype equals = arg.indexOf(u'=');
+        const QString name = arg.mid(dashes, equals < 0 ? -1 : equals - dashes);
+        const Flag* flag = findFlag(name);
+        if (!flag)
+            continue;
+        if (!flag->valueName && equals >= 0)
+            return QStringLiteral("--%1: takes no value").arg(QLatin1String(flag->name));
+        if (flag->valueName && equals < 0) {
+            if (i + 1 == args.size())
+                return QStringLiteral("--%1: needs a value").arg(QLatin1String(flag->name));
+            ++i; // the next word is the value, whatever it looks like
+        }
+    }
+    return std::nullopt;
+}
+
+// Flags that each make sense alone but not together; the first that applies is reported.
+QString conflict(const SimOptions& o, const QCommandLineParser& parser)
+{
+    const auto set = [&](const char* name) {
+        return parser.isSet(QLatin1String(name));
+    };
+    if (o.silent && o.flood)
+        return QStringLiteral("--silent and --flood exclude each other");
+    for (const char* shaping : {"split", "gap-ms", "stray", "stray-once"}) {
+        if (set(shaping) && (o.silent || o.flood))
+            return QStringLiteral("--%1 shapes answers, which --%2 never sends")
+                .arg(QLatin1String(shaping), QLatin1String(o.silent ? "silent" : "flood"));
+    }
+    if (set("gap-ms") && !set("split"))
+        return QStringLiteral("--gap-ms needs --split: an answer in one chunk has no gap");
+    if (set("reannounce-ms") && o.hangupAfter == 0)
+        return QStringLiteral("--reannounce-ms needs --hangup-after: there is no hang-up to "
+                              "come back from");
+    return {};
+}
+
+} // namespace
+
+SimOptionsOrError parseSimOptions(const QStringList& args)
+{
+    QCommandLineParser parser;
+    for (const Flag& flag : flags) {
+        QStringList names{QLatin1String(flag.name)};
+        if (flag.shortName)
+            names.prepend(QLatin1String(flag.shortName));
+        if (flag.valueName)
+            parser.addOption({names, QString(), QLatin1String(flag.valueName)});
+        else
+            parser.addOption(QCommandLineOption(names));
+    }
+    if (!parser.parse(QStringList{QStringLiteral("psxpad-sim")} + args)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return {std::nullopt, QStringLiteral("unknown option \"%1\"").arg(dashed(unknown[0]))};
+        return {std::nullopt, misusedFlag(args).value_or(parser.errorText())};
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return {std::nullopt, QStringLiteral("unexpected argument \"%1\"")
+                                  .arg(parser.positionalArguments().constFirst())};
+
+    SimOptions options;
+    for (const Flag& flag : flags) {
+        const QString name = QLatin1String(flag.name);
+        if (!parser.isSet(name))
+            continue;
+        const QString error = flag.apply(options, flag.valueName ? parser.value(name) : QString());
+        if (!error.isEmpty())
+            return {std::nullopt, QStringLiteral("--%1: %2").arg(name, error)};
+    }
+    if (options.help || options.version)
+        return {options, {}};
+    if (const QString error = conflict(options, parser); !error.isEmpty())
+        return {std::nullopt, error};
+    return {options, {}};
+}
+
+QString simUsage()
+{
+    return QStringLiteral("Usage: psxpad-sim [options]");
+}
+
+QString simHelpText()
+{
+    QStringList left;
+    qsizetype width = 0;
+    for (const Flag& flag : flags) {
+        QString text =
+            flag.shortName ? QStringLiteral("-%1, ").arg(QLatin1String(flag.shortName)) : QString();
+        text += QStringLiteral("--") + QLatin1String(flag.name);
+        if (flag.valueName)
+            text += u' ' + QLatin1String(flag.valueName);
+        width = std::max(width, text.size());
+        left.append(text);
+    }
+    QString help = simUsage() + QStringLiteral("\n\n"
+                                               "Simulated controller device on a pseudo-terminal. "
+                                               "Answers every poll byte\n"
+                                               "0x31 with an 8-byte report and announces the port "
+                                               "as a symbolic link; the\n"
+                                               "first line on stdout is the link's path.\n\n"
+                                               "Options:\n");
+    for (std::size_t i = 0; i < std::size(flags); ++i)
+        help +=
+            QStringLiteral("  %1  %2\n")
+                .arg(left[qsizetype(i)].leftJustified(width), QLatin1String(flags[i].description));
+    return help + u'\n' + keyHelpText();
+}

@@ -1,0 +1,144 @@
+#include "psxpad_version.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+namespace
+{
+
+// The environment of a machine without a graphical session.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    return env;
+}
+
+// Whether the process has its own handler for the signal, from the kernel's account of it.
+bool catches(qint64 pid, int number)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (number - 1)) & 1;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void answers_data();
+    void answers();
+    void unreachableDisplay();
+    void toolkitOptionsReachTheToolkit_data();
+    void toolkitOptionsReachTheToolkit();
+};
+
+// What the program says and how it ends, started without a display.
+void TestCommandLine::answers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString usage = QStringLiteral("Usage: psxpad");
+    const QString noDisplay = QStringLiteral("needs a graphical session (X11 or Wayland)");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0
+                               << QStringLiteral("psxpad " PSXPAD_VERSION "\n") << QString();
+    QTest::newRow("help after a toolkit option")
+        << QStringList{"-style", "Fusion", "--help"} << 0 << usage << QString();
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << QString()
+                                    << QStringLiteral("unknown option '--frobnicate'");
+    QTest::newRow("unknown single-dash option")
+        << QStringList{"-x"} << 2 << QString() << QStringLiteral("unknown option '-x'");
+    QTest::newRow("an argument") << QStringList{"/dev/ttyUSB0"} << 2 << QString()
+                                 << QStringLiteral("unexpected argument '/dev/ttyUSB0'");
+    QTest::newRow("toolkit option without its value")
+        << QStringList{"-platform"} << 2 << QString()
+        << QStringLiteral("option '-platform' needs a value");
+    QTest::newRow("no display") << QStringList{} << 1 << QString() << noDisplay;
+    QTest::newRow("no display, toolkit option")
+        << QStringList{"-style", "Fusion"} << 1 << QString() << noDisplay;
+}
+
+void TestCommandLine::answers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess psxpad;
+    psxpad.setProcessEnvironment(withoutDisplay());
+    psxpad.start(QStringLiteral(PSXPAD_BIN), arguments);
+    QVERIFY(psxpad.waitForFinished(10000));
+    const QString stdOut = QString::fromLocal8Bit(psxpad.readAllStandardOutput());
+    const QString stdErr = QString::fromLocal8Bit(psxpad.readAllStandardError());
+    QCOMPARE(psxpad.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(psxpad.exitCode() == exitCode, qPrintable(stdErr));
+    if (arguments == QStringList{"--version"})
+        QCOMPARE(stdOut, out);
+    else
+        QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
+    QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
+    if (exitCode == 2)
+        QVERIFY2(stdErr.contains(QLatin1String("Usage: psxpad")), "the usage follows");
+}
+
+// A display that no server answers ends the program as plainly as no display at all.
+void TestCommandLine::unreachableDisplay()
+{
+    QProcess psxpad;
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral("/nonexistent/psxpad-x11:0"));
+    psxpad.setProcessEnvironment(env);
+    psxpad.start(QStringLiteral(PSXPAD_BIN), QStringList{});
+    QVERIFY(psxpad.waitForFinished(10000));
+    const QString stdErr = QString::fromLocal8Bit(psxpad.readAllStandardError());
+    QCOMPARE(psxpad.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(psxpad.exitCode(), 1);
+    QVERIFY2(stdErr.contains(QLatin1String("needs a graphical session (X11 or Wayland)")),
+             qPrintable(stdErr));
+}
+
+// The toolkit's own options are left to it: with -platform the program runs without a display,
+// until a signal ends it.
+void TestCommandLine::toolkitOptionsReachTheToolkit_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-platform") << QStringList{"-platform", "offscreen"};
+    QTest::newRow("--platform and more") << QStringList{
+        "--platform", "offscreen", "-style", "Fusion", "-qwindowtitle", "pad", "-reverse"};
+}
+
+void TestCommandLine::toolkitOptionsReachTheToolkit()
+{
+    QFETCH(QStringList, arguments);
+    QProcess psxpad;
+    psxpad.setProcessEnvironment(withoutDisplay());
+    psxpad.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    psxpad.start(QStringLiteral(PSXPAD_BIN), arguments);
+    QVERIFY(psxpad.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        catches(psxpad.processId(), SIGTERM) || psxpad.state() == QProcess::NotRunning, 10000);
+    QVERIFY2(psxpad.state() == QProcess::Running,
+             qPrintable(QStringLiteral("ended with %1").arg(psxpad.exitCode())));
+    ::kill(pid_t(psxpad.processId()), SIGTERM);
+    QVERIFY(psxpad.waitForFinished(5000));
+    QCOMPARE(psxpad.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(psxpad.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_command_line.moc"

@@ -1,0 +1,142 @@
+#include "sim_controller.h"
+#include "start_up.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+
+// SIGTERM, SIGINT and SIGHUP end the program in order, whatever it is doing: the poll timer
+// stops, the link closes (so no lock file is left behind) and the exit code is 0. The program
+// runs as start-up runs it, in a child process of this test, connected to a simulator here.
+
+namespace
+{
+
+// Where QSerialPort may keep its lock files.
+const QStringList kLockFolders{"/var/lock",       "/run/lock", "/etc/locks", "/var/spool/locks",
+                               "/var/spool/uucp", "/tmp",      "/var/tmp",   "/var/lock/lockdev"};
+
+// Lock files that name the process as their holder.
+QStringList locksHeldBy(qint64 pid)
+{
+    QStringList held;
+    for (const QString& folder : kLockFolders) {
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList({QStringLiteral("LCK..*")}, QDir::Files)) {
+            QFile lock(dir.filePath(name));
+            if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed().toLongLong() == pid)
+                held << lock.fileName();
+        }
+    }
+    return held;
+}
+
+} // namespace
+
+class TestSignals : public QObject
+{
+    Q_OBJECT
+private slots:
+    void endInOrder_data();
+    void endInOrder();
+};
+
+void TestSignals::endInOrder_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("during");
+    QTest::newRow("SIGTERM while polling") << int(SIGTERM) << "polling";
+    QTest::newRow("SIGINT while polling") << int(SIGINT) << "polling";
+    QTest::newRow("SIGHUP while polling") << int(SIGHUP) << "polling";
+    QTest::newRow("SIGTERM during an error report") << int(SIGTERM) << "report";
+    QTest::newRow("SIGTERM during the exit box") << int(SIGTERM) << "exit";
+}
+
+void TestSignals::endInOrder()
+{
+    QFETCH(int, number);
+    QFETCH(QString, during);
+    SimController sim;
+    QVERIFY(sim.start());
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), sim.devicePath(), during});
+    QVERIFY(child.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(child.readLine(), QByteArray("ready\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.clientOpen(), 2000);
+    const QStringList locks = locksHeldBy(child.processId());
+
+    ::kill(pid_t(child.processId()), number);
+    QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 5000);
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAll(), QByteArray("at the end: timer stopped, link closed\n"));
+    for (const QString& lock : locks)
+        QVERIFY2(!QFile::exists(lock), qPrintable(lock + QStringLiteral(" is left behind")));
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.clientOpen(), 2000);
+}
+
+namespace
+{
+
+void sayReady()
+{
+    std::puts("ready");
+    std::fflush(stdout);
+}
+
+// The child: connects to the port, gets into the state asked for, says so and waits.
+int runChild(const QString& port, const QString& during)
+{
+    return runStartUp(*qApp, [port, during](TForm1& form1) {
+        QTimer::singleShot(0, &form1, [&form1, port, during] {
+            form1.ComboBox1->setEditText(port);
+            form1.Button1->click();
+            if (!form1.ComPort1.connected())
+                QCoreApplication::exit(3);
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+                std::printf("at the end: timer %s, link %s\n",
+                            Form2->Timer1->isActive() ? "running" : "stopped",
+                            Form1->ComPort1.connected() ? "open" : "closed");
+                std::fflush(stdout);
+            });
+            if (during == QLatin1String("report")) {
+                ErrorReport::setBoxHook(
+                    [](QMessageBox& box) { QTimer::singleShot(0, &box, sayReady); });
+                QTimer::singleShot(0, [] { ErrorReport::show(QStringLiteral("planted")); });
+            } else if (during == QLatin1String("exit")) {
+                auto* look = new QTimer(qApp);
+                QObject::connect(look, &QTimer::timeout, [look] {
+                    if (QApplication::activeModalWidget()) {
+                        look->stop();
+                        sayReady();
+                    }
+                });
+                look->start(5);
+                QTimer::singleShot(0, [] { Form2->Button1->click(); });
+            } else {
+                sayReady();
+            }
+        });
+    });
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--child")
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestSignals test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_signals.moc"

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# End-to-end test of resynchronisation: psxpad-sim sends one stray byte before its first answer
+# and every answer byte by byte with 5 ms gaps, as a small microcontroller behind a USB serial
+# converter does. The monitor window may show one misaligned answer; from the first right one
+# on it must show only right ones.
+#   run_e2e_resync.sh BUILD_DIR ARTIFACT_DIR
+# Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
+set -uo pipefail
+
+build_dir=${1:?build folder}
+artifact_dir=${2:?artifact folder}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=x11_session.sh
+source "$here/x11_session.sh" || exit 1
+
+missing_tools=$(session_missing_tools)
+if [[ -n $missing_tools ]]; then
+    if [[ -n ${CI:-} ]]; then
+        echo "FAIL: missing tools on CI: $missing_tools (scripts/packages.txt lists their packages)"
+        exit 1
+    fi
+    echo "SKIP: missing tools: $missing_tools (install xvfb xdotool x11-apps imagemagick)"
+    exit 77
+fi
+
+app_exe=$build_dir/app/psxpad
+sim_exe=$build_dir/sim/psxpad-sim
+[[ -x $app_exe && -x $sim_exe ]] || { echo "FAIL: build psxpad and psxpad-sim first"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-e2e-resync.XXXXXX")
+chmod 0700 "$work"
+result=1
+finish() {
+    kill "$watchdog_pid" 2> /dev/null
+    session_cleanup
+    if ((result == 0)); then
+        rm -rf "$work"
+    else
+        rm -rf "$artifact_dir"
+        mkdir -p "$(dirname "$artifact_dir")"
+        rm -rf "$work/runtime" "$work/sim.keys" "$work/frame.xwd"
+        mv "$work" "$artifact_dir"
+        echo "Screenshots and logs kept in $artifact_dir"
+    fi
+    exit "$result"
+}
+trap finish EXIT
+trap 'exit' INT TERM HUP
+# Ends the run before CTest's own time-out would kill this shell without letting it clean up.
+(
+    sleep 50 > /dev/null 2>&1 &
+    sleep_pid=$!
+    trap 'kill "$sleep_pid"; exit' TERM
+    wait "$sleep_pid" && echo "FAIL: the run took longer than 50 s" && kill -TERM $$
+) &
+watchdog_pid=$!
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+started=$SECONDS
+step() { printf '[%3ds] %s\n' $((SECONDS - started)) "$*"; }
+
+# The button shapes of the monitor window: left, top, width, height (client coordinates), and
+# the shape of each bit 0..7 of the two button bytes.
+declare -A shape_box=(
+    [Shape1]="32 328 56 57" [Shape2]="128 328 56 57" [Shape3]="80 280 56 57" [Shape4]="80 368 56 57"
+    [Shape5]="376 320 56 57" [Shape6]="504 320 56 57" [Shape7]="440 256 56 57" [Shape8]="440 384 56 57"
+    [Shape9]="208 312 56 25" [Shape10]="296 312 56 25" [Shape12]="64 200 88 33"
+    [Shape13]="64 136 88 33" [Shape14]="424 200 88 33" [Shape15]="424 136 88 33"
+    [Shape17]="440 504 41 40" [Shape18]="100 504 41 40"
+)
+data3_shapes=(Shape9 Shape18 Shape17 Shape10 Shape3 Shape2 Shape4 Shape1)
+data4_shapes=(Shape13 Shape15 Shape12 Shape14 Shape7 Shape6 Shape8 Shape5)
+
+# The picture of two button bytes: one letter per shape in a fixed order, r red, w white.
+picture_of() {
+    local data3=$1 data4=$2 name bit
+    declare -A want=()
+    for bit in {0..7}; do
+        want[${data3_shapes[bit]}]=$(( (data3 >> bit) & 1 ))
+        want[${data4_shapes[bit]}]=$(( (data4 >> bit) & 1 ))
+    done
+    for name in "${shape_order[@]}"; do
+        [[ ${want[$name]} == 1 ]] && printf r || printf w
+    done
+}
+mapfile -t shape_order < <(printf '%s\n' "${!shape_box[@]}" | sort -V)
+
+# The screen's picture in the same letters, ? for a pixel neither red nor white. The centre
+# pixels are cut out in the one convert run, so that a frame takes a fraction of a poll; the
+# frame stays in $work/frame.xwd until the next one.
+screen_picture() {
+    local name left top width height crops=() values px i
+    xwd -root -silent > "$work/frame.xwd" || return 1
+    for name in "${shape_order[@]}"; do
+        read -r left top width height <<< "${shape_box[$name]}"
+        crops+=('(' -clone 0 -crop "1x1+$((monitor_x + left + width / 2))+$((monitor_y + top + height / 2))" +repage ')')
+    done
+    values=$(convert "xwd:$work/frame.xwd" "${crops[@]}" -delete 0 +append -depth 8 rgb:- | od -An -tu1 -v -w$((3 * ${#shape_order[@]}))) ||
+        return 1
+    read -r -a px <<< "$values"
+    ((${#px[@]} == 3 * ${#shape_order[@]})) || return 1
+    for ((i = 0; i < ${#px[@]}; i += 3)); do
+        if ((px[i] >= 200 && px[i + 1] <= 60 && px[i + 2] <= 60)); then
+            printf r
+        elif ((px[i] >= 230 && px[i + 1] >= 230 && px[i + 2] >= 230)); then
+            printf w
+        else
+            printf '?'
+        fi
+    done
+}
+
+# Keeps the latest frame as $work/$1.png for whoever looks into a failure.
+keep_frame() {
+    convert "xwd:$work/frame.xwd" "png:$work/$1.png"
+}
+
+data3=149 # Select, right stick, up, left
+data4=42  # R2, R1, circle
+stray=0   # the simulator's stray byte
+right=$(picture_of "$data3" "$data4")
+# One stray byte ahead shows the stray byte as the ID, the ID as the status, the status as the
+# first button byte and the first button byte as the second.
+misaligned=$(picture_of 90 "$data3")
+[[ $right != "$misaligned" ]] || fail "the chosen report looks the same misaligned"
+
+step "starting Xvfb"
+session_start_x || fail "cannot start Xvfb"
+echo "  display $DISPLAY"
+
+step "starting psxpad-sim: one stray byte once, then answers byte by byte with 5 ms gaps"
+session_start_sim "$sim_exe" --report "115,90,$data3,$data4,128,128,128,128" \
+    --stray-once 1 --split 1,1,1,1,1,1,1,1 --gap-ms 5 --log "$work/polls.log" ||
+    fail "cannot start psxpad-sim"
+echo "  port $sim_port (stray byte $stray)"
+
+step "starting psxpad and connecting"
+session_start_app "$app_exe" || fail "psxpad did not show its connection window"
+session_connect || fail "connecting failed"
+
+step "watching the monitor window from its first poll on for 15 more polls"
+# Poll times are in the log; the first right picture must come within a few polls, and every
+# picture after it must be right, for at least 15 polls after the first one.
+frames=0 misaligned_frames=0 first_right='' deadline=$((SECONDS + 20))
+while ((SECONDS < deadline)); do
+    seen=$(screen_picture) || fail "cannot take a screenshot"
+    frames=$((frames + 1))
+    polls=$(wc -l < "$work/polls.log")
+    if [[ -z $first_right ]]; then
+        if [[ $seen == "$right" ]]; then
+            first_right=$polls
+            echo "  first right picture at poll $polls (frame $frames)"
+        elif [[ $seen == "$misaligned" ]]; then
+            misaligned_frames=$((misaligned_frames + 1))
+        fi
+        if ((polls > 5)); then
+            keep_frame last
+            [[ $seen == "$misaligned" ]] && seen="$seen (misaligned by one byte)"
+            fail "no right picture within 5 polls; last seen $seen, want $right; see last.png"
+        fi
+        continue
+    fi
+    if [[ $seen != "$right" ]]; then
+        keep_frame wrong
+        what=$([[ $seen == "$misaligned" ]] && echo "misaligned by one byte" || echo "$seen")
+        fail "after the first right answer the window showed $what at poll $polls; see wrong.png"
+    fi
+    ((polls >= first_right + 15)) && break
+done
+file_has_line "$work/sim.out" "port opened by pid $app_pid" ||
+    fail "psxpad (pid $app_pid) did not hold the simulated port; see sim.out"
+[[ -n $first_right ]] || fail "never a right picture"
+((polls >= first_right + 15)) || fail "only $((polls - first_right)) polls watched after the first right one"
+echo "  $frames frames, $((polls - first_right)) polls after the first right one, all right;" \
+    "the misaligned answer was caught in $misaligned_frames frame(s)"
+
+step "leaving through Kilép"
+session_exit_app 5
+code=$?
+((code == 0)) || fail "psxpad did not end cleanly (code $code)"
+
+step "passed"
+result=0
