@@ -24,13 +24,15 @@ constexpr int kAckTimeoutMs = 5000;
 constexpr char kPollByte = 0x31;
 
 enum class Mode : int { Answer, FloodRate, FloodFull };
+enum class Sequence : int { Fixed, Varied, Flipping };
 } // namespace
 
 struct DeviceShared {
     // Set by the benchmark before it sends a command; the pipe orders them before the device
     // reads them.
     Mode mode = Mode::Answer;
-    int varyEvery = 0; // 0: always `report`
+    Sequence sequence = Sequence::Fixed;
+    int varyEvery = 1;
     unsigned char report[8] = {};
     double bytesPerSecond = 0;
 
@@ -127,6 +129,7 @@ private:
             return;
         }
         m_mode = m_shared.mode;
+        m_sequence = m_shared.sequence;
         m_varyEvery = m_shared.varyEvery;
         m_answersInMode = 0;
         m_report = QByteArray(reinterpret_cast<const char*>(m_shared.report), 8);
@@ -162,12 +165,24 @@ private:
         }
         if (m_mode != Mode::Answer)
             return;
-        const QByteArray answer =
-            m_varyEvery > 0 ? variedReport(int(m_answersInMode / m_varyEvery)) : m_report;
+        const QByteArray answer = nextAnswer();
         ++m_answersInMode;
         m_shared.lastAnswerUs.store(monotonicUs(), std::memory_order_relaxed);
         m_shared.answers.fetch_add(1, std::memory_order_release);
         [[maybe_unused]] const auto n = ::write(m_master, answer.constData(), 8);
+    }
+
+    QByteArray nextAnswer() const
+    {
+        switch (m_sequence) {
+        case Sequence::Varied:
+            return variedReport(int(m_answersInMode / m_varyEvery));
+        case Sequence::Flipping:
+            return flippingReport(int(m_answersInMode));
+        case Sequence::Fixed:
+            break;
+        }
+        return m_report;
     }
 
     qint64 nextByteDueUs() const
@@ -206,7 +221,8 @@ private:
     int m_master = -1;
     int m_slave = -1;
     Mode m_mode = Mode::Answer;
-    int m_varyEvery = 0;
+    Sequence m_sequence = Sequence::Fixed;
+    int m_varyEvery = 1;
     qint64 m_answersInMode = 0;
     QByteArray m_report = variedReport(0);
     QByteArray m_stream;
@@ -297,7 +313,7 @@ bool BenchDevice::answerWith(const QByteArray& report)
     if (!m_shared || report.size() != 8)
         return false;
     m_shared->mode = Mode::Answer;
-    m_shared->varyEvery = 0;
+    m_shared->sequence = Sequence::Fixed;
     std::memcpy(m_shared->report, report.constData(), 8);
     return command('m');
 }
@@ -307,7 +323,17 @@ bool BenchDevice::answerVaried(int every)
     if (!m_shared || every < 1)
         return false;
     m_shared->mode = Mode::Answer;
+    m_shared->sequence = Sequence::Varied;
     m_shared->varyEvery = every;
+    return command('m');
+}
+
+bool BenchDevice::answerFlipping()
+{
+    if (!m_shared)
+        return false;
+    m_shared->mode = Mode::Answer;
+    m_shared->sequence = Sequence::Flipping;
     return command('m');
 }
 

@@ -33,6 +33,8 @@ public:
     bool answerWith(const QByteArray& report);
     // The n-th answer since this call carries variedReport(n / every).
     bool answerVaried(int every);
+    // The n-th answer since this call carries flippingReport(n): every shape changes every poll.
+    bool answerFlipping();
     // A stream of reports at this many bytes a second, written one byte at a time when on time;
     // polls are read and not answered.
     bool floodAt(double bytesPerSecond);

@@ -1,5 +1,6 @@
 #include "bench_results.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTextStream>
 
@@ -41,9 +42,14 @@ double X11Figures::floorUs() const
     return meanOfPresent(floorRunsUs);
 }
 
+double X11Figures::restUs() const
+{
+    return meanOfPresent(restRunsUs);
+}
+
 double X11Figures::restOverFloor() const
 {
-    return ratioOfPresent(restUs, floorUs());
+    return ratioOfPresent(restUs(), floorUs());
 }
 
 double FloodFigures::exitMs() const
@@ -61,16 +67,30 @@ QJsonDocument toJson(const BenchResults& r)
                      {QStringLiteral("500"), summaryObject(r.loopError500Us, false)}};
     QJsonObject x11;
     if (r.x11.ran) {
-        insertPresent(x11, QStringLiteral("floor_cpu_us_per_poll"), r.x11.floorUs());
-        insertPresent(x11, QStringLiteral("rest_cpu_us_per_poll"), r.x11.restUs);
-        insertPresent(x11, QStringLiteral("rest_over_floor"), r.x11.restOverFloor());
-        insertPresent(x11, QStringLiteral("all_change_cpu_us_per_poll"), r.x11.changeUs);
+        const X11Figures& x = r.x11;
+        insertPresent(x11, QStringLiteral("floor_cpu_us_per_poll"), x.floorUs());
+        insertPresent(x11, QStringLiteral("rest_cpu_us_per_poll"), x.restUs());
+        insertPresent(x11, QStringLiteral("rest_over_floor"), x.restOverFloor());
+        insertPresent(x11, QStringLiteral("all_change_cpu_us_per_poll"), x.changeUs);
+        QJsonArray floorRuns;
+        for (const double us : x.floorRunsUs)
+            floorRuns.append(us);
+        QJsonArray restRuns;
+        for (const double us : x.restRunsUs)
+            restRuns.append(us);
+        x11.insert(QStringLiteral("floor_runs_us"), floorRuns);
+        x11.insert(QStringLiteral("rest_runs_us"), restRuns);
         QJsonObject server;
-        insertPresent(server, QStringLiteral("floor"), r.x11.floorServerUs);
-        insertPresent(server, QStringLiteral("rest"), r.x11.restServerUs);
-        insertPresent(server, QStringLiteral("all_change"), r.x11.changeServerUs);
+        insertPresent(server, QStringLiteral("floor"), x.floorServerUs);
+        insertPresent(server, QStringLiteral("rest"), x.restServerUs);
+        insertPresent(server, QStringLiteral("all_change"), x.changeServerUs);
         x11.insert(QStringLiteral("x_server_us_per_poll"), server);
-        x11.insert(QStringLiteral("polls"), r.x11.polls);
+        QJsonObject paints;
+        insertPresent(paints, QStringLiteral("floor"), x.floorPaints);
+        insertPresent(paints, QStringLiteral("rest"), x.restPaints);
+        insertPresent(paints, QStringLiteral("all_change"), x.changePaints);
+        x11.insert(QStringLiteral("paints_per_poll"), paints);
+        x11.insert(QStringLiteral("polls_per_run"), x.pollsPerRun);
     }
     QJsonObject flood;
     insertPresent(flood, QStringLiteral("line_rate_cpu_percent"), r.flood.lineRateCpuPercent);
@@ -138,20 +158,30 @@ QString formatTable(const BenchResults& r)
             .arg(r.scheduleCycles));
     if (r.x11.ran) {
         const X11Figures& x = r.x11;
+        auto runs = [](const std::vector<double>& us) {
+            QStringList parts;
+            for (const double u : us)
+                parts.append(figure(u, 0));
+            return parts.join(QLatin1Char(' '));
+        };
         row(QStringLiteral("under X, CPU per poll: floor (us)"), figure(x.floorUs()),
-            QStringLiteral("bare window, one circle red and back; runs %1 and %2; X server %3")
-                .arg(figure(x.floorRunsUs.size() > 0 ? x.floorRunsUs[0] : -1),
-                     figure(x.floorRunsUs.size() > 1 ? x.floorRunsUs[1] : -1),
-                     figure(x.floorServerUs)));
+            QStringLiteral("one circle red and back; runs %1; X server %2")
+                .arg(runs(x.floorRunsUs), figure(x.floorServerUs)));
         const double ratio = x.restOverFloor();
-        row(QStringLiteral("  tool at rest (us)"), figure(x.restUs),
-            QStringLiteral("%1x the floor; goal <= 1.3x: %2; X server %3")
-                .arg(figure(ratio, 2), verdict(ratio >= 0 && ratio <= 1.3),
+        row(QStringLiteral("  tool at rest (us)"), figure(x.restUs()),
+            QStringLiteral("%1x the floor; goal <= 1.3x: %2; runs %3; X server %4")
+                .arg(figure(ratio, 2), verdict(ratio >= 0 && ratio <= 1.3), runs(x.restRunsUs),
                      figure(x.restServerUs)));
         row(QStringLiteral("  tool, every shape changing (us)"), figure(x.changeUs),
-            QStringLiteral("%1 polls a stretch; X server %2")
-                .arg(x.polls)
+            QStringLiteral("%1 polls; X server %2")
+                .arg(x.changePolls)
                 .arg(figure(x.changeServerUs)));
+        row(QStringLiteral("  paints per poll: floor"), figure(x.floorPaints),
+            x.floorPaintsByWidget);
+        row(QStringLiteral("  paints per poll: at rest"), figure(x.restPaints),
+            x.restPaintsByWidget);
+        row(QStringLiteral("  paints per poll: all changing"), figure(x.changePaints),
+            x.changePaintsByWidget);
     }
     const FloodFigures& f = r.flood;
     if (f.lineRateCpuPercent >= 0 || f.exitMs() >= 0 || f.fullCpuPercent >= 0) {

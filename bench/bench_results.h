@@ -13,17 +13,29 @@
 inline constexpr double kAnswerWireUs = 8 * 10 * 1e6 / 57600;
 
 // The runs under the private X server, microseconds of CPU per poll unless named otherwise; -1
-// where a figure is missing.
+// where a figure is missing. The floor and the tool at rest are measured in turns, a floor run
+// before and after each run of the tool, so that a change of the machine's load between them
+// shows in both.
 struct X11Figures {
     bool ran = false;
-    int polls = 0;                   // per measured stretch
-    std::vector<double> floorRunsUs; // one per floor run: before and after the tool's
-    double floorServerUs = -1;       // the X server's share, mean of the floor runs
-    double restUs = -1;
+    int pollsPerRun = 0;
+    std::vector<double> floorRunsUs;
+    std::vector<double> restRunsUs;
+    double floorServerUs = -1; // the X server's share, mean of the runs
     double restServerUs = -1;
+    int changePolls = 0;
     double changeUs = -1; // every shape changes at every poll
     double changeServerUs = -1;
-    double floorUs() const; // mean of the floor runs
+    // Paint events per poll, and by widget.
+    double floorPaints = -1;
+    double restPaints = -1;
+    double changePaints = -1;
+    QString floorPaintsByWidget;
+    QString restPaintsByWidget;
+    QString changePaintsByWidget;
+
+    double floorUs() const;
+    double restUs() const;
     double restOverFloor() const;
 };
 

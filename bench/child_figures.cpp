@@ -10,6 +10,12 @@ void printFigure(const char* name, double value)
     std::fflush(stdout);
 }
 
+void printNote(const char* name, const QString& text)
+{
+    std::printf("note %s %s\n", name, qPrintable(text));
+    std::fflush(stdout);
+}
+
 void printProblem(const QString& text)
 {
     std::printf("problem %s\n", qPrintable(text));
@@ -22,6 +28,14 @@ ChildFigures parseChildFigures(const QByteArray& output)
     for (const QByteArray& line : output.split('\n')) {
         if (line.startsWith("problem ")) {
             figures.problems.append(QString::fromUtf8(line.mid(8)));
+            continue;
+        }
+        if (line.startsWith("note ")) {
+            const QByteArray rest = line.mid(5).trimmed();
+            const qsizetype space = rest.indexOf(' ');
+            if (space > 0)
+                figures.notes.insert(QString::fromLatin1(rest.left(space)),
+                                     QString::fromUtf8(rest.mid(space + 1)));
             continue;
         }
         const QList<QByteArray> parts = line.trimmed().split(' ');

@@ -26,7 +26,7 @@ constexpr int kDisplayAlone = 2000;
 struct Plan {
     int intervals100 = 100;
     int intervals500 = 50;
-    int x11Polls = 150;
+    X11Plan x11;
 };
 
 void usage()
@@ -100,18 +100,19 @@ int main(int argc, char* argv[])
         return runX11FloorChild(argc, argv, pid_t(std::atoll(argv[2])), std::atoi(argv[3]));
     // Helper processes are forked here, before Qt starts any thread.
     BenchDevice device;
-    if (argc == 4 && std::strcmp(argv[1], kX11ToolArg) == 0) {
+    if (argc == 5 && std::strcmp(argv[1], kX11ToolArg) == 0) {
         if (!device.start()) {
             std::printf("problem %s\n", qPrintable(device.errorString()));
             return 1;
         }
-        return runX11ToolChild(argc, argv, device, pid_t(std::atoll(argv[2])), std::atoi(argv[3]));
+        return runX11ToolChild(argc, argv, device, pid_t(std::atoll(argv[2])), std::atoi(argv[3]),
+                               argv[4]);
     }
 
     Plan plan;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
-            plan = {20, 10, 30};
+            plan = {20, 10, {2, 20, 20}};
         } else {
             usage();
             return 2;
@@ -139,7 +140,7 @@ int main(int argc, char* argv[])
     timerLoop.stop();
     device.stop();
 
-    runX11Figures(results, plan.x11Polls);
+    runX11Figures(results, plan.x11);
 
     std::fputs(qPrintable(formatTable(results)), stdout);
     const QByteArray json = toJson(results).toJson(QJsonDocument::Indented);

@@ -2,11 +2,13 @@
 
 #include "bench_device.h"
 #include "bench_rig.h"
+#include "paint_counter.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
-PollCost measurePollCost(BenchRig& rig, pid_t serverPid, int warmup, int polls)
+PollCost measurePollCost(BenchRig& rig, pid_t serverPid, int warmup, int polls,
+                         PaintCounter* paints)
 {
     PollCost run;
     PollTimer* timer = rig.form2().Timer1;
@@ -24,9 +26,13 @@ PollCost measurePollCost(BenchRig& rig, pid_t serverPid, int warmup, int polls)
         if (ticks == warmup) {
             answersAtStart = rig.answersShown();
             bytesAtStart = rig.device().floodBytes();
+            if (paints)
+                paints->start();
             meter.begin();
         } else if (ticks == warmup + polls) {
             run.cost = meter.end();
+            if (paints)
+                paints->stop();
             run.polls = polls;
             run.answers = rig.answersShown() - answersAtStart;
             run.deviceBytes = rig.device().floodBytes() - bytesAtStart;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class BenchRig;
+class PaintCounter;
 
 struct PollCost {
     CostSample cost;
@@ -22,5 +23,6 @@ struct PollCost {
 
 // With the monitor window's own timer running, waits `warmup` ticks and then measures the
 // stretch of `polls` whole poll cycles: from the end of one tick's handler to the end of the
-// handler `polls` ticks later.
-PollCost measurePollCost(BenchRig& rig, pid_t serverPid, int warmup, int polls);
+// handler `polls` ticks later. `paints`, when given, counts over the same stretch.
+PollCost measurePollCost(BenchRig& rig, pid_t serverPid, int warmup, int polls,
+                         PaintCounter* paints = nullptr);

@@ -18,3 +18,22 @@ QByteArray restReport()
 {
     return QByteArray::fromHex("735affff80808080");
 }
+
+QByteArray flippingReport(int k)
+{
+    // Buttons are active low: 0x00 is every button pressed.
+    const auto buttons = quint8((k % 2) ? 0x00 : 0xff);
+    // 37 is odd, so k * 37 mod 256 never repeats from one k to the next.
+    const auto axis = quint8(k * 37);
+    const char bytes[8] = {
+        char(0x73),
+        char(0x5a),
+        char(buttons),
+        char(buttons),
+        char(axis),
+        char(quint8(axis + 64)),
+        char(quint8(axis + 128)),
+        char(quint8(axis + 192)),
+    };
+    return QByteArray(bytes, 8);
+}

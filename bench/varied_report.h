@@ -8,3 +8,7 @@ QByteArray variedReport(int k);
 
 // A controller at rest: analog mode, no button pressed, both sticks centred.
 QByteArray restReport();
+
+// The k-th of a sequence in which every button bit and every axis differs from the report
+// before: all buttons pressed and all released in turn, the axes moving by 37 each time.
+QByteArray flippingReport(int k);

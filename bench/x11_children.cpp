@@ -6,6 +6,7 @@
 #include "cost_meter.h"
 #include "exit_under_flood.h"
 #include "floor_window.h"
+#include "paint_counter.h"
 #include "poll_cost.h"
 #include "stats.h"
 #include "varied_report.h"
@@ -15,51 +16,46 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
+#include <string>
+
 namespace
 {
 constexpr int kWarmupPolls = 5;
 constexpr int kFloodPolls = 50;
+constexpr int kPaintPolls = 10;
 constexpr int kIntervalMs = 100;
 
-void printPollCost(const char* cpuName, const char* serverName, const PollCost& cost)
+// The measured stretch, then a short one with the paint counter installed: the counter's own
+// cost stays out of the figure.
+void measureAndCount(BenchRig& rig, pid_t serverPid, int polls, const std::string& name)
 {
+    const PollCost cost = measurePollCost(rig, serverPid, kWarmupPolls, polls);
     if (!cost.error.isEmpty()) {
-        printProblem(QString::fromLatin1(cpuName) + QStringLiteral(": ") + cost.error);
+        printProblem(QString::fromStdString(name) + QStringLiteral(": ") + cost.error);
         return;
     }
-    printFigure(cpuName, cost.cpuUsPerPoll());
-    printFigure(serverName, cost.serverUsPerPoll());
+    printFigure((name + "_cpu_us_per_poll").c_str(), cost.cpuUsPerPoll());
+    printFigure((name + "_server_us_per_poll").c_str(), cost.serverUsPerPoll());
+    printFigure((name + "_answers").c_str(), cost.answers);
+    PaintCounter paints;
+    const PollCost counted = measurePollCost(rig, serverPid, 1, kPaintPolls, &paints);
+    if (counted.error.isEmpty()) {
+        printFigure((name + "_paints_per_poll").c_str(), double(paints.total()) / kPaintPolls);
+        printNote((name + "_paints").c_str(), paints.byWidget(kPaintPolls));
+    }
 }
 
 double perSecond(qint64 count, qint64 wallUs)
 {
     return wallUs > 0 ? double(count) * 1e6 / double(wallUs) : -1;
 }
-} // namespace
 
-int runX11ToolChild(int argc, char** argv, BenchDevice& device, pid_t serverPid, int polls)
+void runOthers(BenchRig& rig, BenchDevice& device, pid_t serverPid, int polls)
 {
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    BenchRig rig(device);
-    if (!rig.connectWindows()) {
-        printProblem(rig.errorString());
-        return 1;
-    }
-    rig.form2().SpinEdit1Change(QString::number(kIntervalMs));
-    rig.form2().Timer1->start();
-
-    if (!device.answerWith(restReport()))
+    if (!device.answerFlipping())
         printProblem(QStringLiteral("the device took no answer"));
-    const PollCost rest = measurePollCost(rig, serverPid, kWarmupPolls, polls);
-    printPollCost("rest_cpu_us_per_poll", "rest_server_us_per_poll", rest);
-    printFigure("rest_answers", rest.answers);
-
-    if (!device.answerVaried(1))
-        printProblem(QStringLiteral("the device took no answer"));
-    const PollCost change = measurePollCost(rig, serverPid, kWarmupPolls, polls);
-    printPollCost("change_cpu_us_per_poll", "change_server_us_per_poll", change);
-    printFigure("change_answers", change.answers);
+    measureAndCount(rig, serverPid, polls, "change");
 
     if (!device.floodAt(kLineBytesPerSecond))
         printProblem(QStringLiteral("the device did not start the flood"));
@@ -83,6 +79,29 @@ int runX11ToolChild(int argc, char** argv, BenchDevice& device, pid_t serverPid,
         printFigure("exit_ok_to_closed_ms", exit.okToClosedUs / 1000.0);
     if (!exit.error.isEmpty())
         printProblem(QStringLiteral("exit under a full-speed flood: ") + exit.error);
+}
+} // namespace
+
+int runX11ToolChild(int argc, char** argv, BenchDevice& device, pid_t serverPid, int polls,
+                    const char* part)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    BenchRig rig(device);
+    if (!rig.connectWindows()) {
+        printProblem(rig.errorString());
+        return 1;
+    }
+    rig.form2().SpinEdit1Change(QString::number(kIntervalMs));
+    rig.form2().Timer1->start();
+
+    if (std::strcmp(part, kX11RestPart) == 0) {
+        if (!device.answerWith(restReport()))
+            printProblem(QStringLiteral("the device took no answer"));
+        measureAndCount(rig, serverPid, polls, "rest");
+    } else {
+        runOthers(rig, device, serverPid, polls);
+    }
     for (const QString& report : rig.reports())
         printProblem(QStringLiteral("error report: ") + report);
     return 0;
@@ -97,18 +116,27 @@ int runX11FloorChild(int argc, char** argv, pid_t serverPid, int polls)
         printProblem(QStringLiteral("the floor window was never exposed"));
         return 1;
     }
+    const int measuredEnd = kWarmupPolls + polls;
     QEventLoop loop;
     CostMeter meter(serverPid);
     CostSample cost;
+    std::unique_ptr<PaintCounter> paints;
     QObject::connect(&window, &FloorWindow::flashed, &loop, [&] {
         if (window.flashes() == kWarmupPolls) {
             meter.begin();
-        } else if (window.flashes() == kWarmupPolls + polls) {
+        } else if (window.flashes() == measuredEnd) {
             cost = meter.end();
+            paints = std::make_unique<PaintCounter>();
+            paints->start();
+        } else if (window.flashes() == measuredEnd + kPaintPolls) {
+            paints->stop();
+            printFigure("floor_paints_per_poll", double(paints->total()) / kPaintPolls);
+            printNote("floor_paints", paints->byWidget(kPaintPolls));
+            paints.reset();
             loop.quit();
         }
     });
-    QTimer::singleShot((kWarmupPolls + polls + 2) * kIntervalMs + 5000, &loop, [&] {
+    QTimer::singleShot((measuredEnd + kPaintPolls + 2) * kIntervalMs + 5000, &loop, [&] {
         printProblem(QStringLiteral("the floor window stopped flashing"));
         loop.quit();
     });
