@@ -35,6 +35,7 @@ struct DeviceShared {
     int varyEvery = 1;
     unsigned char report[8] = {};
     double bytesPerSecond = 0;
+    int blockUs = 0;
 
     // Set by the device once, before its first acknowledgement.
     char path[128] = {};
@@ -136,6 +137,7 @@ private:
         m_floodStartUs = monotonicUs();
         m_floodSent = 0;
         m_bytesPerSecond = m_shared.bytesPerSecond;
+        m_blockUs = m_shared.blockUs;
     }
 
     void readPolls()
@@ -187,12 +189,20 @@ private:
 
     qint64 nextByteDueUs() const
     {
-        return m_floodStartUs + qint64(std::ceil(double(m_floodSent + 1) * 1e6 / m_bytesPerSecond));
+        const qint64 byteUs =
+            m_floodStartUs + qint64(std::ceil(double(m_floodSent + 1) * 1e6 / m_bytesPerSecond));
+        if (m_blockUs <= 0)
+            return byteUs;
+        // The block boundary at or after the byte's time.
+        const qint64 blocks = (byteUs - m_floodStartUs + m_blockUs - 1) / m_blockUs;
+        return m_floodStartUs + blocks * m_blockUs;
     }
 
     void floodOnTime()
     {
-        const qint64 elapsed = monotonicUs() - m_floodStartUs;
+        qint64 elapsed = monotonicUs() - m_floodStartUs;
+        if (m_blockUs > 0)
+            elapsed -= elapsed % m_blockUs;
         const auto due = qint64(double(elapsed) * m_bytesPerSecond / 1e6);
         if (due <= m_floodSent)
             return;
@@ -228,6 +238,7 @@ private:
     QByteArray m_stream;
     qsizetype m_streamAt = 0;
     double m_bytesPerSecond = 0;
+    int m_blockUs = 0;
     qint64 m_floodStartUs = 0;
     qint64 m_floodSent = 0;
     bool m_recording = false;
@@ -337,12 +348,13 @@ bool BenchDevice::answerFlipping()
     return command('m');
 }
 
-bool BenchDevice::floodAt(double bytesPerSecond)
+bool BenchDevice::floodAt(double bytesPerSecond, int blockUs)
 {
-    if (!m_shared || !(bytesPerSecond > 0))
+    if (!m_shared || !(bytesPerSecond > 0) || blockUs < 0)
         return false;
     m_shared->mode = Mode::FloodRate;
     m_shared->bytesPerSecond = bytesPerSecond;
+    m_shared->blockUs = blockUs;
     return command('m');
 }
 

@@ -35,9 +35,10 @@ public:
     bool answerVaried(int every);
     // The n-th answer since this call carries flippingReport(n): every shape changes every poll.
     bool answerFlipping();
-    // A stream of reports at this many bytes a second, written one byte at a time when on time;
-    // polls are read and not answered.
-    bool floodAt(double bytesPerSecond);
+    // A stream of reports at this many bytes a second; polls are read and not answered. With
+    // blockUs 0 each byte is written on its own when it is due, as a UART passes them on; else
+    // what is due is written every blockUs, as a USB adapter passes on its packets.
+    bool floodAt(double bytesPerSecond, int blockUs = 0);
     // A stream of reports in blocks, as fast as the pseudo-terminal takes them.
     bool floodFull();
     // Keeps the time of every poll from now on, forgetting earlier ones.

@@ -95,6 +95,10 @@ QJsonDocument toJson(const BenchResults& r)
     QJsonObject flood;
     insertPresent(flood, QStringLiteral("line_rate_cpu_percent"), r.flood.lineRateCpuPercent);
     insertPresent(flood, QStringLiteral("line_rate_bytes_per_s"), r.flood.lineRateBytesPerS);
+    insertPresent(flood, QStringLiteral("line_rate_notifications_per_s"),
+                  r.flood.lineRateNotificationsPerS);
+    insertPresent(flood, QStringLiteral("line_rate_1ms_blocks_cpu_percent"),
+                  r.flood.blocksCpuPercent);
     insertPresent(flood, QStringLiteral("full_speed_cpu_percent"), r.flood.fullCpuPercent);
     insertPresent(flood, QStringLiteral("full_speed_bytes_per_s"), r.flood.fullBytesPerS);
     insertPresent(flood, QStringLiteral("exit_ms"), r.flood.exitMs());
@@ -186,9 +190,12 @@ QString formatTable(const BenchResults& r)
     const FloodFigures& f = r.flood;
     if (f.lineRateCpuPercent >= 0 || f.exitMs() >= 0 || f.fullCpuPercent >= 0) {
         row(QStringLiteral("flood at line rate, CPU (% core)"), figure(f.lineRateCpuPercent, 2),
-            QStringLiteral("device wrote %1 bytes/s; goal < 5 %: %2")
-                .arg(figure(f.lineRateBytesPerS, 0),
+            QStringLiteral("byte by byte: %1 bytes/s, %2 notifications/s; goal < 5 %: %3")
+                .arg(figure(f.lineRateBytesPerS, 0), figure(f.lineRateNotificationsPerS, 0),
                      verdict(f.lineRateCpuPercent >= 0 && f.lineRateCpuPercent < 5)));
+        row(QStringLiteral("  in 1 ms blocks (% core)"), figure(f.blocksCpuPercent, 2),
+            QStringLiteral("%1 bytes/s, %2 notifications/s, as a USB adapter passes them on")
+                .arg(figure(f.blocksBytesPerS, 0), figure(f.blocksNotificationsPerS, 0)));
         row(QStringLiteral("flood at full speed, CPU (% core)"), figure(f.fullCpuPercent, 1),
             QStringLiteral("device wrote %1 bytes/s; %2 polls/s went out")
                 .arg(figure(f.fullBytesPerS, 0), figure(f.fullPollsPerS, 1)));

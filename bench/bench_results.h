@@ -42,6 +42,11 @@ struct X11Figures {
 struct FloodFigures {
     double lineRateCpuPercent = -1; // of one core
     double lineRateBytesPerS = -1;  // what the device really wrote
+    double lineRateNotificationsPerS = -1;
+    // The same rate in 1 ms blocks.
+    double blocksCpuPercent = -1;
+    double blocksBytesPerS = -1;
+    double blocksNotificationsPerS = -1;
     double fullCpuPercent = -1;
     double fullBytesPerS = -1;
     double fullPollsPerS = -1; // polls the device saw during the full-speed flood

@@ -58,6 +58,7 @@ void BenchRig::afterReceive()
     // The activity indicator is back to neutral only when this notification completed an answer;
     // a partial one leaves it red. The device counts an answer before writing it, so an answer
     // on the screen is always counted already.
+    ++m_notifications;
     if (m_form2->Shape16->brushColor() != clNone)
         return;
     const qint64 written = m_device.answersWritten();

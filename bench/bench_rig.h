@@ -36,6 +36,8 @@ public:
     // answer is on the screen: the time since the device wrote it, in microseconds.
     std::function<void(qint64 latencyUs)> onAnswerShown;
     int answersShown() const { return m_answers; }
+    // Receive notifications handled since the start, answer or not.
+    qint64 notifications() const { return m_notifications; }
 
 private:
     void afterReceive();
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<TForm2> m_form2;
     qint64 m_answersSeen = 0;
     int m_answers = 0;
+    qint64 m_notifications = 0;
     QStringList m_reports;
     QString m_error;
 };

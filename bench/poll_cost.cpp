@@ -20,11 +20,13 @@ PollCost measurePollCost(BenchRig& rig, pid_t serverPid, int warmup, int polls,
     CostMeter meter(serverPid);
     int ticks = 0;
     int answersAtStart = 0;
+    qint64 notificationsAtStart = 0;
     qint64 bytesAtStart = 0;
     const auto connection = QObject::connect(timer, &PollTimer::timeout, &loop, [&] {
         ++ticks;
         if (ticks == warmup) {
             answersAtStart = rig.answersShown();
+            notificationsAtStart = rig.notifications();
             bytesAtStart = rig.device().floodBytes();
             if (paints)
                 paints->start();
@@ -35,6 +37,7 @@ PollCost measurePollCost(BenchRig& rig, pid_t serverPid, int warmup, int polls,
                 paints->stop();
             run.polls = polls;
             run.answers = rig.answersShown() - answersAtStart;
+            run.notifications = rig.notifications() - notificationsAtStart;
             run.deviceBytes = rig.device().floodBytes() - bytesAtStart;
             loop.quit();
         }

@@ -10,8 +10,9 @@ class PaintCounter;
 struct PollCost {
     CostSample cost;
     int polls = 0;
-    int answers = 0;        // shown by the tool over the stretch
-    qint64 deviceBytes = 0; // written by a flooding device over the stretch
+    int answers = 0;          // shown by the tool over the stretch
+    qint64 notifications = 0; // receive notifications the tool handled over the stretch
+    qint64 deviceBytes = 0;   // written by a flooding device over the stretch
     QString error;
 
     double cpuUsPerPoll() const { return polls > 0 ? double(cost.cpuUs) / polls : -1; }

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -57,16 +58,23 @@ void runOthers(BenchRig& rig, BenchDevice& device, pid_t serverPid, int polls)
         printProblem(QStringLiteral("the device took no answer"));
     measureAndCount(rig, serverPid, polls, "change");
 
-    if (!device.floodAt(kLineBytesPerSecond))
-        printProblem(QStringLiteral("the device did not start the flood"));
-    const PollCost line = measurePollCost(rig, serverPid, kWarmupPolls, kFloodPolls);
-    if (line.error.isEmpty()) {
-        printFigure("line_rate_cpu_percent", percentOfCore(line.cost.cpuUs, line.cost.wallUs));
-        printFigure("line_rate_bytes_per_s", perSecond(line.deviceBytes, line.cost.wallUs));
-        printFigure("line_rate_polls", line.polls);
-        printFigure("line_rate_answers", line.answers);
-    } else {
-        printProblem(QStringLiteral("line-rate flood: ") + line.error);
+    // Byte by byte, the hardest way the line's rate can come; then in 1 ms blocks, as USB
+    // adapters pass it on.
+    for (const auto& [blockUs, name] : {std::pair{0, std::string("line_rate")},
+                                        std::pair{1000, std::string("line_rate_blocks")}}) {
+        if (!device.floodAt(kLineBytesPerSecond, blockUs))
+            printProblem(QStringLiteral("the device did not start the flood"));
+        const PollCost line = measurePollCost(rig, serverPid, kWarmupPolls, kFloodPolls);
+        if (!line.error.isEmpty()) {
+            printProblem(QString::fromStdString(name) + QStringLiteral(" flood: ") + line.error);
+            continue;
+        }
+        printFigure((name + "_cpu_percent").c_str(),
+                    percentOfCore(line.cost.cpuUs, line.cost.wallUs));
+        printFigure((name + "_bytes_per_s").c_str(), perSecond(line.deviceBytes, line.cost.wallUs));
+        printFigure((name + "_notifications_per_s").c_str(),
+                    perSecond(line.notifications, line.cost.wallUs));
+        printFigure((name + "_answers").c_str(), line.answers);
     }
 
     const ExitRun exit = runExitUnderFlood(rig, serverPid, 1000, 1000);

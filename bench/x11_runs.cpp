@@ -120,6 +120,11 @@ void runX11Figures(BenchResults& results, const X11Plan& plan)
     FloodFigures& f = results.flood;
     f.lineRateCpuPercent = others.value(QStringLiteral("line_rate_cpu_percent"));
     f.lineRateBytesPerS = others.value(QStringLiteral("line_rate_bytes_per_s"));
+    f.lineRateNotificationsPerS = others.value(QStringLiteral("line_rate_notifications_per_s"));
+    f.blocksCpuPercent = others.value(QStringLiteral("line_rate_blocks_cpu_percent"));
+    f.blocksBytesPerS = others.value(QStringLiteral("line_rate_blocks_bytes_per_s"));
+    f.blocksNotificationsPerS =
+        others.value(QStringLiteral("line_rate_blocks_notifications_per_s"));
     f.fullCpuPercent = others.value(QStringLiteral("full_speed_cpu_percent"));
     f.fullBytesPerS = others.value(QStringLiteral("full_speed_bytes_per_s"));
     f.fullPollsPerS = others.value(QStringLiteral("full_speed_polls_per_s"));
