@@ -156,16 +156,3 @@ std::uint8_t PadModel::configReply(std::uint8_t command, int dataIndex) const
         return 0x00;
     }
 }
-
-QByteArray PadModel::pollAnswer() const
-{
-    if (!m_connected)
-        return QByteArray(8, char(idle));
-    QByteArray answer(8, char(idle));
-    answer[0] = char(id());
-    answer[1] = char(ready);
-    const int length = dataLength();
-    for (int i = 0; i < 6 && i < length; ++i)
-        answer[2 + i] = char(m_config ? configReply(cmdPoll, i) : pollReply(i));
-    return answer;
-}

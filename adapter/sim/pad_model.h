@@ -41,9 +41,6 @@ public:
     void setDigitalOnly(bool digitalOnly) { m_digitalOnly = digitalOnly; }
     int transactions() const { return m_transactions; }
 
-    // The 8 bytes a poll of the pad would give now, as the serial line carries them.
-    QByteArray pollAnswer() const;
-
 private:
     std::uint8_t id() const;
     int dataLength() const;
