@@ -6,9 +6,10 @@
 # leave through Kilép.
 #   run_e2e_adapter.sh BUILD_DIR ARTIFACT_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
-set -uo pipefail
+#
 # shapes_are is called with arguments through screen_until; eval strings expand when run.
 # shellcheck disable=SC2016,SC2119,SC2120
+set -uo pipefail
 
 build_dir=${1:?build folder}
 artifact_dir=${2:?artifact folder}
