@@ -12,6 +12,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -33,6 +34,19 @@ void quietLogger(avr_t*, const int level, const char* format, va_list args)
 
 // The library would sleep in real time here; pacing is the caller's.
 void noSleep(avr_t*, avr_cycle_count_t) {}
+
+// The core has copied what it needs; the reader's buffers are the caller's to free.
+void releaseFirmware(elf_firmware_t& firmware)
+{
+    std::free(firmware.flash);
+    std::free(firmware.eeprom);
+    std::free(firmware.fuse);
+    std::free(firmware.lockbits);
+    for (std::uint32_t i = 0; i < firmware.symbolcount; ++i)
+        std::free(firmware.symbol[i]);
+    std::free(firmware.symbol);
+    firmware = elf_firmware_t{};
+}
 
 } // namespace
 
@@ -58,6 +72,7 @@ bool AvrBoard::load(const QString& elfPath)
     // The board is what it is, whatever the image was built for.
     m_avr = avr_make_mcu_by_name("atmega328p");
     if (!m_avr) {
+        releaseFirmware(firmware);
         m_error = QStringLiteral("this simavr has no ATmega328P");
         return false;
     }
@@ -66,6 +81,7 @@ bool AvrBoard::load(const QString& elfPath)
     firmware.frequency = frequency;
     avr_load_firmware(m_avr, &firmware);
     m_avr->frequency = frequency;
+    releaseFirmware(firmware);
 
     // Each status read would otherwise sleep a microsecond of real time.
     std::uint32_t flags = 0;
