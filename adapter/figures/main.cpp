@@ -2,10 +2,12 @@
 // poll, in simulated time, and how fast the simulation runs against real time. Not a test: it
 // asserts nothing and prints a table.
 //   psxpad-adapter-figures [FIRMWARE.elf] [POLLS]
+// The last figures come from the psxpad-adapter-sim program beside it, through its port.
 
 #include "avr_board.h"
 #include "paced_clock.h"
 #include "pad_model.h"
+#include "through_the_port.h"
 
 #include "monotonic_clock.h"
 #include "sim_options.h"
@@ -193,5 +195,7 @@ int main(int argc, char* argv[])
     paced(elf, "idle firmware", 3, 0);
     paced(elf, "a poll every 100 ms", 3, 100000);
     paced(elf, "polls back to back (every 3 ms)", 3, 3000);
+    std::printf("\n| The simulated adapter program | median | max |\n|---|---|---|\n");
+    throughThePort(QStringLiteral(PSXPAD_ADAPTER_SIM), elf, polls / 5);
     return 0;
 }
