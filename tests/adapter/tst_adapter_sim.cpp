@@ -129,7 +129,9 @@ void TestAdapterSim::digitalPadIsSwitchedToAnalogue()
     QVERIFY(adapter.keys("m"));
     QVERIFY(adapter.waitForMessage("pad digital"));
     QCOMPARE(adapter.poll(), QByteArray("\x41\x5a\xfe\xff\xff\xff\xff\xff", 8));
-    QVERIFY(adapter.waitForMessage("pad analogue\n"));
+    // Once at start, once now.
+    QVERIFY(adapter.waitForErrors(
+        [](const QByteArray& all) { return all.count("pad analogue\n") == 2; }));
     QCOMPARE(adapter.poll(), QByteArray("\x73\x5a\xfe\xff\x01\x02\x03\x04", 8));
 }
 
