@@ -33,6 +33,7 @@ class TestSimCli : public QObject
 private slots:
     void answersThroughTheLinkAndCleansUpOnSigterm();
     void hangsUpRemovesTheLinkAndExits();
+    void refusesANameThatALiveSimulatorHolds();
     void rejectsBadArguments_data();
     void rejectsBadArguments();
     void helpListsFlagsAndKeys();
@@ -102,6 +103,33 @@ void TestSimCli::hangsUpRemovesTheLinkAndExits()
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
     QCOMPARE(folderEntries(temp.path()), QStringList());
+}
+
+// Two simulators behind one name would each take half of the polls: the second must not start.
+void TestSimCli::refusesANameThatALiveSimulatorHolds()
+{
+    QTemporaryDir temp;
+    const QStringList args = {"--folder", temp.path(), "--name", "pad"};
+    QProcess first;
+    first.start(simulator(), args);
+    QVERIFY(first.waitForStarted(waitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine(), waitMs);
+    const QString link = QString::fromLocal8Bit(first.readLine()).trimmed();
+    const QString target = QFileInfo(link).symLinkTarget();
+
+    QProcess second;
+    second.start(simulator(), args);
+    QVERIFY(second.waitForFinished(waitMs));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 1);
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    const QByteArray why = second.readAllStandardError();
+    QVERIFY2(why.contains("in use"), why.constData());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    QVERIFY(first.waitForFinished(waitMs));
+    QCOMPARE(first.exitCode(), 0);
 }
 
 void TestSimCli::rejectsBadArguments_data()

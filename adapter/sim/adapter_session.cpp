@@ -1,0 +1,208 @@
+#include "adapter_session.h"
+
+#include "client_watcher.h"
+#include "monotonic_clock.h"
+#include "report_editor.h"
+#include "report_text.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+
+// How long the loop waits for input once simulated time has caught up. Short enough that a byte
+// from the port reaches the board well within a byte time of the line.
+constexpr timespec idleWait{0, 250000};
+// One run of the board covers at most this much simulated time, so that a board that has fallen
+// behind still reads its port and keys while catching up.
+constexpr double runSliceUs = 2000;
+constexpr qint64 watchIntervalUs = 150000;
+
+constexpr char keyUnplug = 'p';
+constexpr char keyResetPad = 'm';
+
+} // namespace
+
+AdapterSession::AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, int signalFd)
+    : m_board(board), m_pad(pad), m_pair(pair), m_signalFd(signalFd), m_keyFd(STDIN_FILENO),
+      m_initialReport(pad.report()), m_lastAnalogue(pad.analogue()),
+      m_lastConnected(pad.connected())
+{
+    m_board.onByteFromBoard = [this](std::uint8_t byte, std::uint64_t) {
+        onByteFromBoard(byte);
+    };
+}
+
+int AdapterSession::run()
+{
+    m_clock.start(monotonicUs(), m_board.cycle());
+    for (;;) {
+        const std::uint64_t target = m_clock.targetCycle(monotonicUs(), m_board.cycle());
+        const std::uint64_t sliceEnd = m_board.cycle() + AvrBoard::usToCycles(runSliceUs);
+        if (!m_board.runUntil(std::min(target, sliceEnd))) {
+            std::fprintf(stderr, "psxpad-adapter-sim: %s\n", qPrintable(m_board.stopReason()));
+            return 1;
+        }
+        reportPadChanges();
+
+        pollfd fds[3] = {
+            {m_pair.masterFd(), short(POLLIN | (m_toPort.isEmpty() ? 0 : POLLOUT)), 0},
+            {m_signalFd, POLLIN, 0},
+            {m_keyFd, POLLIN, 0},
+        };
+        const bool caughtUp =
+            m_board.cycle() >= m_clock.targetCycle(monotonicUs(), m_board.cycle());
+        const timespec none{0, 0};
+        if (::ppoll(fds, 3, caughtUp ? &idleWait : &none, nullptr) < 0 && errno != EINTR)
+            return 1;
+        if (fds[1].revents & POLLIN) {
+            signalfd_siginfo info{};
+            if (::read(m_signalFd, &info, sizeof info) > 0)
+                return 0;
+        }
+        if (fds[0].revents & POLLIN)
+            readPort();
+        if (fds[0].revents & POLLOUT)
+            flushToPort();
+        if (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) {
+            if (!readKeys())
+                return 0;
+        }
+        if (monotonicUs() >= m_nextWatchUs)
+            watchClient();
+    }
+}
+
+void AdapterSession::onByteFromBoard(std::uint8_t byte)
+{
+    m_toPort.append(char(byte));
+    flushToPort();
+}
+
+void AdapterSession::flushToPort()
+{
+    while (!m_toPort.isEmpty()) {
+        const ssize_t n = ::write(m_pair.masterFd(), m_toPort.constData(), size_t(m_toPort.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            // Full for now: the poll loop waits for room. Anything else cannot be helped.
+            if (errno != EAGAIN)
+                m_toPort.clear();
+            return;
+        }
+        m_toPort.remove(0, n);
+    }
+}
+
+void AdapterSession::readPort()
+{
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(m_pair.masterFd(), buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        for (ssize_t i = 0; i < n; ++i)
+            m_board.sendToBoard(std::uint8_t(buffer[i]));
+    }
+}
+
+bool AdapterSession::readKeys()
+{
+    char buffer[64];
+    const ssize_t n = ::read(m_keyFd, buffer, sizeof buffer);
+    if (n <= 0) {
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return true;
+        // Input has ended (no terminal, or a pipe closed): the pad keeps its state.
+        m_keyFd = -1;
+        return true;
+    }
+    QByteArray report = m_pad.report();
+    bool changed = false;
+    for (const QByteArray& key : m_keys.feed(QByteArray(buffer, int(n)))) {
+        if (applyAdapterKey(key))
+            continue;
+        const KeyEffect effect = applyKey(report, key, m_initialReport);
+        if (effect == KeyEffect::Quit)
+            return false;
+        changed = changed || effect == KeyEffect::Changed;
+    }
+    if (changed) {
+        m_pad.setReport(report);
+        printStatus();
+    }
+    return true;
+}
+
+bool AdapterSession::applyAdapterKey(const QByteArray& key)
+{
+    if (key.size() != 1)
+        return false;
+    if (key[0] == keyUnplug) {
+        m_pad.setConnected(!m_pad.connected());
+        reportPadChanges();
+        return true;
+    }
+    if (key[0] == keyResetPad) {
+        m_pad.resetToDigital();
+        std::fprintf(stderr, "pad reset to digital\n");
+        std::fflush(stderr);
+        reportPadChanges();
+        return true;
+    }
+    return false;
+}
+
+void AdapterSession::reportPadChanges()
+{
+    if (m_pad.connected() != m_lastConnected) {
+        m_lastConnected = m_pad.connected();
+        std::fprintf(stderr, m_lastConnected ? "pad plugged in\n" : "pad unplugged\n");
+        std::fflush(stderr);
+    }
+    if (m_pad.analogue() != m_lastAnalogue) {
+        m_lastAnalogue = m_pad.analogue();
+        std::fprintf(stderr, m_lastAnalogue ? "pad analogue\n" : "pad digital\n");
+        std::fflush(stderr);
+    }
+}
+
+void AdapterSession::printStatus()
+{
+    const QByteArray report = m_pad.report();
+    QStringList pressed;
+    for (int i = 0; i < buttonCount; ++i) {
+        if (isPressed(report, Button(i)))
+            pressed.append(QString::fromLatin1(buttonName(Button(i))));
+    }
+    std::fprintf(stderr, "report %s%s%s\n", qPrintable(formatReport(report)),
+                 pressed.isEmpty() ? "" : "  pressed: ", qPrintable(pressed.join(u' ')));
+    std::fflush(stderr);
+}
+
+void AdapterSession::watchClient()
+{
+    m_nextWatchUs = monotonicUs() + watchIntervalUs;
+    const qint64 holder =
+        ClientWatcher::findHolder(m_pair.devicePath().toLocal8Bit(), m_pair.deviceFd(), m_client);
+    if (holder == m_client)
+        return;
+    if (m_client > 0) {
+        // Answers nobody took must not greet the next program that opens the port.
+        ::tcflush(m_pair.deviceFd(), TCIFLUSH);
+        std::fprintf(stderr, "port closed\n");
+    }
+    m_client = holder;
+    if (holder > 0)
+        std::fprintf(stderr, "port opened by pid %lld\n", static_cast<long long>(holder));
+    std::fflush(stderr);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "avr_board.h"
+#include "key_map.h"
+#include "paced_clock.h"
+#include "pad_model.h"
+#include "pty_pair.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+// The simulated adapter at work: the board paced to the wall clock, its UART0 bridged to the
+// controller side of a pseudo-terminal, keys from stdin changing the pad, signals ending it.
+// Everything runs on one thread, in one poll loop, so the pad model needs no locks.
+class AdapterSession
+{
+public:
+    AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, int signalFd);
+
+    // Returns the exit code: 0 on Ctrl-D or a signal, 1 when the firmware stops.
+    int run();
+
+private:
+    void onByteFromBoard(std::uint8_t byte);
+    void flushToPort();
+    void readPort();
+    bool readKeys();
+    bool applyAdapterKey(const QByteArray& key);
+    void watchClient();
+    void reportPadChanges();
+    void printStatus();
+
+    AvrBoard& m_board;
+    PadModel& m_pad;
+    PtyPair& m_pair;
+    int m_signalFd;
+    int m_keyFd;
+    KeyDecoder m_keys;
+    QByteArray m_initialReport;
+    QByteArray m_toPort;
+    PacedClock m_clock;
+    qint64 m_client = 0;
+    qint64 m_nextWatchUs = 0;
+    bool m_lastAnalogue = false;
+    bool m_lastConnected = true;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+struct avr_t;
+struct avr_irq_t;
+class PadModel;
+
+// An ATmega328P at 16 MHz running the adapter's firmware, with the pad model on its SPI pins
+// (ATT on PB2) and its UART0 reachable as bytes in and out. Runs only when told to, up to a
+// given cycle, so the caller decides how simulated time relates to real time.
+class AvrBoard
+{
+public:
+    static constexpr std::uint32_t frequency = 16000000;
+
+    explicit AvrBoard(PadModel& pad);
+    ~AvrBoard();
+    AvrBoard(const AvrBoard&) = delete;
+    AvrBoard& operator=(const AvrBoard&) = delete;
+
+    // Reads the ELF and makes the core. False with errorString() set on failure.
+    bool load(const QString& elfPath);
+    QString errorString() const { return m_error; }
+
+    // Runs instructions until the cycle count reaches target (a sleeping core may pass it by
+    // one jump to its next event). False when the core has stopped for good.
+    bool runUntil(std::uint64_t target);
+    std::uint64_t cycle() const;
+    bool stopped() const;
+    QString stopReason() const;
+
+    // The firmware has switched its receiver on: bytes sent before are lost, as on a real board.
+    bool receiverEnabled() const;
+    // A byte on the line into the board. Queued while the UART's input FIFO is full.
+    void sendToBoard(std::uint8_t byte);
+    int pendingToBoard() const { return int(m_toBoard.size()); }
+    // Called with each byte the firmware writes to UDR0 and the cycle it was written at.
+    std::function<void(std::uint8_t byte, std::uint64_t cycle)> onByteFromBoard;
+
+    static std::uint64_t usToCycles(double us) { return std::uint64_t(us * (frequency / 1e6)); }
+    static double cyclesToUs(std::uint64_t cycles) { return double(cycles) / (frequency / 1e6); }
+
+private:
+    static void onUartOutput(avr_irq_t* irq, std::uint32_t value, void* param);
+    static void onUartXon(avr_irq_t* irq, std::uint32_t value, void* param);
+    static void onUartXoff(avr_irq_t* irq, std::uint32_t value, void* param);
+    static void onSpiOutput(avr_irq_t* irq, std::uint32_t value, void* param);
+    static void onChipSelect(avr_irq_t* irq, std::uint32_t value, void* param);
+    void feedBoard();
+
+    PadModel& m_pad;
+    avr_t* m_avr = nullptr;
+    avr_irq_t* m_uartInput = nullptr;
+    avr_irq_t* m_spiInput = nullptr;
+    std::deque<std::uint8_t> m_toBoard;
+    bool m_xon = true;
+    QString m_error;
+};

@@ -1,0 +1,165 @@
+#include "adapter_session.h"
+#include "avr_board.h"
+#include "firmware_path.h"
+#include "key_map.h"
+#include "monotonic_clock.h"
+#include "pad_model.h"
+#include "port_announcer.h"
+#include "port_folder.h"
+#include "psxpad_version.h"
+#include "pty_pair.h"
+#include "raw_terminal.h"
+#include "report_text.h"
+#include "sim_options.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace
+{
+
+// Simulated time the firmware gets to switch its receiver on before the port is announced;
+// a board that has not done so by then is not going to.
+constexpr double bootLimitUs = 100000;
+
+void printError(const QString& text)
+{
+    std::fprintf(stderr, "psxpad-adapter-sim: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+// Taken before any thread exists, so that every thread has them blocked and they arrive only
+// through the descriptor the poll loop watches.
+int blockEndingSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&set, number);
+    if (::sigprocmask(SIG_BLOCK, &set, nullptr) != 0)
+        return -1;
+    return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+QString adapterKeyHelp()
+{
+    return QStringLiteral(
+        "  p            unplug the pad / plug it in again (it comes back digital)\n"
+        "  m            reset the pad to digital mode, as its own reset would\n");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const int signalFd = blockEndingSignals();
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("psxpad-adapter-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PSXPAD_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated adapter: the adapter's firmware on a simulated ATmega328P at "
+                       "16 MHz, paced to the wall clock, with a controller on its SPI pins and "
+                       "its serial line on a pseudo-terminal announced as a port; the first line "
+                       "on stdout is the port's path.\n\n") +
+        keyHelpText() + adapterKeyHelp());
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QList<QCommandLineOption> options = {
+        {QStringLiteral("firmware"),
+         QStringLiteral("The firmware's ELF image (default %1).").arg(defaultFirmwarePath()),
+         QStringLiteral("PATH")},
+        {QStringLiteral("report"),
+         QStringLiteral("The pad's starting buttons and sticks, as 8 decimal bytes of an answer "
+                        "(default 115,90,255,255,128,128,128,128); its ID comes from its mode."),
+         QStringLiteral("B1,...,B8")},
+        {QStringLiteral("no-pad"), QStringLiteral("Start with no pad plugged in.")},
+        {QStringLiteral("digital-only"),
+         QStringLiteral("A pad without an analogue mode: it ignores configuration.")},
+        {QStringLiteral("name"), QStringLiteral("Name of the announced port (a plain file name)."),
+         QStringLiteral("NAME"), QStringLiteral("psxpad-adapter0")},
+        {QStringLiteral("folder"),
+         QStringLiteral("Announce in DIR instead of the usual folder of simulated ports."),
+         QStringLiteral("DIR")},
+    };
+    parser.addOptions(options);
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        printError(
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments()[0]));
+        return 2;
+    }
+    if (signalFd < 0) {
+        printError(QStringLiteral("cannot set up signal handling"));
+        return 1;
+    }
+
+    QByteArray report = defaultReport();
+    if (parser.isSet(QStringLiteral("report"))) {
+        QString error;
+        const auto parsed = parseReport(parser.value(QStringLiteral("report")), &error);
+        if (!parsed) {
+            printError(QStringLiteral("--report: ") + error);
+            return 2;
+        }
+        report = *parsed;
+    }
+    const QString name = parser.value(QStringLiteral("name"));
+    if (!PortAnnouncer::isValidName(name)) {
+        printError(QStringLiteral("--name needs a plain file name, got \"%1\"").arg(name));
+        return 2;
+    }
+    const QString folder = parser.isSet(QStringLiteral("folder"))
+                               ? parser.value(QStringLiteral("folder"))
+                               : simulatedPortFolder();
+    const QString firmware = parser.isSet(QStringLiteral("firmware"))
+                                 ? parser.value(QStringLiteral("firmware"))
+                                 : defaultFirmwarePath();
+
+    PadModel pad(report);
+    pad.setConnected(!parser.isSet(QStringLiteral("no-pad")));
+    pad.setDigitalOnly(parser.isSet(QStringLiteral("digital-only")));
+    AvrBoard board(pad);
+    if (!board.load(firmware)) {
+        printError(board.errorString());
+        return 1;
+    }
+    // Bytes that reach a board before its receiver is on are lost; a port announced only then
+    // lets a client's first poll count.
+    const std::uint64_t bootLimit = AvrBoard::usToCycles(bootLimitUs);
+    while (!board.receiverEnabled() && board.cycle() < bootLimit &&
+           board.runUntil(board.cycle() + 16)) {
+    }
+    if (!board.receiverEnabled()) {
+        printError(QStringLiteral("the firmware did not switch its serial receiver on"));
+        return 1;
+    }
+
+    PtyPair pair;
+    if (!pair.open()) {
+        printError(QStringLiteral("cannot open a pseudo-terminal: ") + pair.errorString());
+        return 1;
+    }
+    PortAnnouncer announcer(folder, name);
+    if (!announcer.announce(pair.devicePath())) {
+        printError(announcer.errorString());
+        return 1;
+    }
+    std::fprintf(stdout, "%s\n", qPrintable(announcer.linkPath()));
+    std::fflush(stdout);
+
+    RawTerminal terminal(STDIN_FILENO);
+    AdapterSession session(board, pad, pair, signalFd);
+    const int code = session.run();
+    terminal.restore();
+    announcer.withdraw();
+    ::close(signalFd);
+    return code;
+}
