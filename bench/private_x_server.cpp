@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 PrivateXServer::~PrivateXServer()
 {
     stop();
@@ -32,6 +36,8 @@ bool PrivateXServer::start()
                            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                            QStringLiteral("tcp"), QStringLiteral("-noreset")});
     m_server.setStandardErrorFile(QProcess::nullDevice());
+    // A benchmark that is killed must not leave its server behind.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_server.start();
     if (!m_server.waitForStarted(5000)) {
         m_error = QStringLiteral("Xvfb did not start: ") + m_server.errorString();

@@ -9,7 +9,10 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/prctl.h>
 
 namespace
 {
@@ -24,6 +27,7 @@ ChildFigures runChild(const PrivateXServer& server, const QStringList& arguments
     child.setArguments(arguments);
     child.setProcessEnvironment(server.environment());
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     child.start();
     const QString what = arguments.join(QLatin1Char(' '));
     if (!child.waitForFinished(kChildTimeoutMs)) {
