@@ -26,9 +26,10 @@ desktop)
 appstream)
     need appstreamcli appstream
     # --pedantic reports everything; a clean file leaves only the success line.
-    out=$(appstreamcli validate --no-net --pedantic --no-color "$1" 2>&1)
+    out=$(LC_ALL=C.UTF-8 appstreamcli validate --no-net --pedantic --no-color "$1" 2>&1)
     status=$?
-    out=$(grep -v -e '^✔ Validation was successful\.$' -e '^$' <<< "$out")
+    # The success line starts with a check mark, or a stand-in for it in a plain locale.
+    out=$(grep -v -e '^.\{0,3\} *Validation was successful\.$' -e '^$' <<< "$out")
     ;;
 man)
     need man man-db
