@@ -76,8 +76,8 @@ for path in \
     grep -qxF -- "$path" <<< "$contents" || fail "the package lacks $path"
 done
 # Nothing from the build or the tests rides along.
-stray=$(grep -v -e '^\./usr/bin/psxpad' -e '^\./usr/share/' -e '^\./$' -e '^\./usr/$' \
-    -e '^\./usr/bin/$' <<< "$contents")
+stray=$(grep -v -e '^\./usr/bin/psxpad' -e '^\./usr/share/' -e '^\./usr/lib/psxpad' -e '^\./$' \
+    -e '^\./usr/$' -e '^\./usr/bin/$' -e '^\./usr/lib/$' <<< "$contents")
 [[ -z $stray ]] || fail "unexpected files in the package: $stray"
 
 root=$work/root
