@@ -45,6 +45,13 @@ add_custom_command(
 add_custom_target(psxpad_changelog ALL DEPENDS ${psxpad_changelog}.gz)
 install(FILES ${psxpad_changelog}.gz DESTINATION ${psxpad_doc_dir})
 
+# Where the build includes the adapter's firmware, lintian is told why an AVR program may sit in
+# an amd64 package.
+if(TARGET psxpad_adapter_firmware)
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides-firmware
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
+endif()
+
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The psxpad developers")
 set(CPACK_PACKAGE_CONTACT "${PSXPAD_MAINTAINER}")
