@@ -38,13 +38,15 @@ void bevel(QPainter& p, int x, int y, int w, int h)
 
 } // namespace
 
-QImage drawComputerIcon()
+QImage drawComputerIcon(int size)
 {
-    QImage canvas(32, 32, QImage::Format_ARGB32);
+    QImage canvas(size, size, QImage::Format_ARGB32);
     canvas.fill(Qt::transparent);
     {
         QPainter p(&canvas);
         p.setRenderHint(QPainter::Antialiasing, false);
+        // The drawing is laid out on the 32 x 32 grid; larger icons are the same cells, bigger.
+        p.scale(size / 32.0, size / 32.0);
 
         // Monitor with its screen.
         bevel(p, 5, 1, 22, 17);

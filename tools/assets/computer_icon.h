@@ -2,5 +2,6 @@
 
 #include <QImage>
 
-// A desktop computer, 32 x 32, as an indexed image of at most 16 colours.
-QImage drawComputerIcon();
+// A desktop computer, size x size pixels (32 for the window icon), as an indexed image of at most
+// 16 colours.
+QImage drawComputerIcon(int size = 32);

@@ -9,6 +9,8 @@
 namespace
 {
 
+constexpr int desktopIconSizes[] = {48, 64, 128};
+
 bool save(const QImage& image, const QString& path, const QByteArray& format, int quality)
 {
     QImageWriter writer(path, format);
@@ -44,7 +46,10 @@ int main(int argc, char** argv)
     }
     const bool picture =
         save(drawControllerPicture(), dir.filePath(QStringLiteral("controller.jpg")), "jpeg", 90);
-    const bool icon =
-        save(drawComputerIcon(), dir.filePath(QStringLiteral("psxpad.png")), "png", -1);
-    return picture && icon ? 0 : 1;
+    bool icons = save(drawComputerIcon(), dir.filePath(QStringLiteral("psxpad.png")), "png", -1);
+    // Desktops and software centres ask for larger icons than the window's.
+    for (const int size : desktopIconSizes)
+        icons &= save(drawComputerIcon(size),
+                      dir.filePath(QStringLiteral("psxpad-%1.png").arg(size)), "png", -1);
+    return picture && icons ? 0 : 1;
 }

@@ -1,0 +1,84 @@
+# SPDX-License-Identifier: MIT
+# The files a Debian package carries besides the programs (copyright, changelog), and the CPack
+# settings that make psxpad_<version>_<arch>.deb from `cmake --install`'s tree: `cpack -G DEB`.
+#
+# CPack rather than a debian/ folder: the package is built from the same install rules that
+# `cmake --install` and the end-to-end test use, by the tools that build the rest, in the build
+# folder, without debhelper or a second description of the files. A distribution that packages
+# psxpad writes its own debian/ folder around plain cmake; nothing here stands in its way.
+
+set(PSXPAD_MAINTAINER "The psxpad developers <psxpad@example.org>"
+    CACHE STRING "The Maintainer field of the Debian package and its changelog")
+
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(psxpad_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
+
+# Debian's machine-readable copyright format, from the licence text itself.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE psxpad_license)
+string(REGEX REPLACE "\n$" "" psxpad_license "${psxpad_license}")
+string(REGEX REPLACE "\n\n" "\n.\n" psxpad_license "${psxpad_license}")
+string(REGEX REPLACE "\n" "\n " psxpad_license "${psxpad_license}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/packaging/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${PROJECT_NAME}
+
+Files: *
+Copyright: 2026 The psxpad developers
+License: MIT
+
+License: MIT
+ ${psxpad_license}
+")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/copyright DESTINATION ${psxpad_doc_dir})
+
+# A native package's changelog, in Debian's format, made from CHANGELOG.md and compressed the
+# way Debian wants it: no name or time stamp in the gzip header.
+set(psxpad_changelog ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog)
+add_custom_command(
+    OUTPUT ${psxpad_changelog}.gz
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${psxpad_changelog}
+            -DPACKAGE=${PROJECT_NAME} -DMAINTAINER=${PSXPAD_MAINTAINER}
+            -P ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+    COMMAND ${GZIP_EXECUTABLE} -9nf ${psxpad_changelog}
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+    VERBATIM)
+add_custom_target(psxpad_changelog ALL DEPENDS ${psxpad_changelog}.gz)
+install(FILES ${psxpad_changelog}.gz DESTINATION ${psxpad_doc_dir})
+
+# Where the build includes the adapter's firmware, lintian is told why an AVR program may sit in
+# an amd64 package.
+if(TARGET psxpad_adapter_firmware)
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides-firmware
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
+endif()
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "The psxpad developers")
+set(CPACK_PACKAGE_CONTACT "${PSXPAD_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PlayStation 2 style controller tester for serial adapters")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/psxpad/psxpad")
+# The windows are laid out for a sans with the metrics of the old UI font; without it they fall
+# back to another sans and still work.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
+# The synopsis line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the long part.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"psxpad polls a gamepad through an adapter on a serial port and shows every
+answer live on a window drawn like the controller: the buttons as shapes
+that turn red when their bit is set, the four stick axes, the controller's
+ID and status bytes and the raw 8-byte answer, at a poll rate between 100
+and 500 ms.
+.
+psxpad-sim, a simulated controller on a pseudo-terminal, stands in for the
+hardware and can play a misbehaving adapter.")
+include(CPack)

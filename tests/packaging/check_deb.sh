@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the Debian package from a finished build tree with cpack, as scripts/package does, and
+# checks what a user's apt and a distribution's lintian see: the file name, the control fields
+# (shlibdeps' library dependencies among them), the files, stripped programs, the icon sizes,
+# and no lintian error.
+#   check_deb.sh BUILD_DIR VERSION WORK_DIR
+set -uo pipefail
+build_dir=$1
+version=$2
+work=$3
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+need() {
+    command -v "$1" > /dev/null 2>&1 && return 0
+    if [[ -n ${CI:-} || $3 == required ]]; then
+        echo "FAIL: $1 is missing ($2, listed in scripts/packages-test.txt)"
+        exit 1
+    fi
+    echo "SKIP: $1 is missing (apt-get install $2)"
+    exit 77
+}
+need dpkg-deb dpkg required
+need dpkg-shlibdeps dpkg-dev required
+need readelf binutils required
+need file file required
+
+rm -rf "$work"
+mkdir -p "$work"
+if ! cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    fail "cpack could not build the package"
+    exit 1
+fi
+
+arch=$(dpkg --print-architecture)
+deb=$work/psxpad_${version}_${arch}.deb
+if [[ ! -f $deb ]]; then
+    fail "no $(basename "$deb"); cpack made: $(cd "$work" && ls -- *.deb 2> /dev/null)"
+    exit 1
+fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == psxpad ]] || fail "Package is '$(field Package)'"
+[[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
+[[ $(field Architecture) == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
+[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+[[ -n $(field Section) ]] || fail "no Section"
+description=$(field Description)
+(($(wc -l <<< "$description") >= 3)) || fail "the Description has no long part: '$description'"
+# Library dependencies come from dpkg-shlibdeps, with the versions the binaries were linked against.
+depends=$(field Depends)
+depends_names=$(tr ',' '\n' <<< "$depends" | sed 's/^ *//' | cut -d ' ' -f 1-2)
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6; do
+    grep -qxF -- "$lib (>=" <<< "$depends_names" || fail "Depends lacks '$lib (>= ...)': $depends"
+done
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for path in \
+    ./usr/bin/psxpad \
+    ./usr/bin/psxpad-sim \
+    ./usr/share/applications/psxpad.desktop \
+    ./usr/share/metainfo/io.github.psxpad.psxpad.metainfo.xml \
+    ./usr/share/icons/hicolor/32x32/apps/psxpad.png \
+    ./usr/share/icons/hicolor/48x48/apps/psxpad.png \
+    ./usr/share/icons/hicolor/64x64/apps/psxpad.png \
+    ./usr/share/icons/hicolor/128x128/apps/psxpad.png \
+    ./usr/share/man/man1/psxpad.1.gz \
+    ./usr/share/man/man1/psxpad-sim.1.gz \
+    ./usr/share/doc/psxpad/copyright \
+    ./usr/share/doc/psxpad/changelog.gz; do
+    grep -qxF -- "$path" <<< "$contents" || fail "the package lacks $path"
+done
+# Nothing from the build or the tests rides along.
+stray=$(grep -v -e '^\./usr/bin/psxpad' -e '^\./usr/share/' -e '^\./usr/lib/psxpad' -e '^\./$' \
+    -e '^\./usr/$' -e '^\./usr/bin/$' -e '^\./usr/lib/$' <<< "$contents")
+[[ -z $stray ]] || fail "unexpected files in the package: $stray"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+for exe in "$root"/usr/bin/*; do
+    sections=$(readelf -S --wide "$exe" 2> /dev/null)
+    if grep -q -e '\.symtab' -e '\.debug_info' <<< "$sections"; then
+        fail "$(basename "$exe") is not stripped"
+    fi
+done
+for size in 32 48 64 128; do
+    icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/psxpad.png
+    [[ -f $icon ]] || continue
+    file -b "$icon" | grep -q "PNG image data, $size x $size" \
+        || fail "icon ${size}x${size} is $(file -b "$icon")"
+done
+for page in "$root"/usr/share/man/man1/*.gz; do
+    gzip -t "$page" || fail "$(basename "$page") is not a sound gzip file"
+done
+
+if command -v lintian > /dev/null 2>&1; then
+    lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1)
+    printf '%s\n' "$lintian_out" > "$work/lintian.log"
+    if grep -q '^E: ' <<< "$lintian_out"; then
+        printf '%s\n' "$lintian_out"
+        fail "lintian reports errors"
+    else
+        echo "lintian: no errors ($(grep -c '^[WIP]: ' <<< "$lintian_out") other notes in $work/lintian.log)"
+    fi
+elif [[ -n ${CI:-} ]]; then
+    fail "lintian is missing on CI (lintian, listed in scripts/packages-test.txt)"
+else
+    echo "SKIP: lintian is missing (apt-get install lintian); the rest of the package passed"
+    ((failures)) || exit 77
+fi
+
+if ((failures)); then
+    echo "$failures failure(s); the package is $deb"
+    exit 1
+fi
+echo "PASS: $(basename "$deb"): fields, files, stripped programs, icons and lintian"

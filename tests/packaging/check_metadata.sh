@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs a file through the validator a desktop or a distribution uses, and fails on anything it
+# reports, hints and notes included.
+#   check_metadata.sh desktop FILE | appstream FILE | man PAGE...
+set -uo pipefail
+kind=$1
+shift
+
+need() {
+    command -v "$1" > /dev/null 2>&1 && return 0
+    if [[ -n ${CI:-} ]]; then
+        echo "FAIL: $1 is missing on CI ($2, listed in scripts/packages-test.txt)"
+        exit 1
+    fi
+    echo "SKIP: $1 is missing (apt-get install $2)"
+    exit 77
+}
+
+case $kind in
+desktop)
+    need desktop-file-validate desktop-file-utils
+    out=$(desktop-file-validate "$1" 2>&1)
+    status=$?
+    ;;
+appstream)
+    need appstreamcli appstream
+    # --pedantic reports everything; a clean file leaves only the success line.
+    out=$(LC_ALL=C.UTF-8 appstreamcli validate --no-net --pedantic --no-color "$1" 2>&1)
+    status=$?
+    # The success line starts with a check mark, or a stand-in for it in a plain locale.
+    out=$(grep -v -e '^.\{0,3\} *Validation was successful\.$' -e '^$' <<< "$out")
+    ;;
+man)
+    need man man-db
+    (($#)) || { echo "FAIL: no man pages given"; exit 1; }
+    out=
+    status=0
+    for page in "$@"; do
+        # man -l renders the page as a user sees it; --warnings lets groff say what it would
+        # otherwise hide.
+        page_out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 > /dev/null) || status=1
+        [[ -n $page_out ]] && out+="$page: $page_out"$'\n'
+        lines=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2> /dev/null | wc -l)
+        if ((lines < 20)); then
+            out+="$page: renders as $lines lines only"$'\n'
+        fi
+    done
+    ;;
+*)
+    echo "usage: check_metadata.sh desktop FILE | appstream FILE | man PAGE..."
+    exit 2
+    ;;
+esac
+
+if ((status != 0)) || [[ -n $out ]]; then
+    echo "FAIL: $kind validation (exit $status):"
+    printf '%s\n' "$out"
+    exit 1
+fi
+echo "PASS: $kind: $*"

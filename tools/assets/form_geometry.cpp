@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#include "form_geometry.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+QHash<QString, QRect> readFormGeometry(const QString& uiPath, QString* error)
+{
+    QFile file(uiPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = uiPath + QStringLiteral(": ") + file.errorString();
+        return {};
+    }
+    QHash<QString, QRect> geometry;
+    QStringList widgets; // the open <widget> elements, innermost last
+    QString property;    // the open <property> of the innermost widget, if any
+    QRect rect;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const auto name = xml.name();
+        if (xml.isStartElement()) {
+            if (name == QLatin1String("widget")) {
+                widgets << xml.attributes().value(QLatin1String("name")).toString();
+                property.clear();
+            } else if (name == QLatin1String("property") && property.isEmpty()) {
+                property = xml.attributes().value(QLatin1String("name")).toString();
+            } else if (property == QLatin1String("geometry")) {
+                if (name == QLatin1String("x"))
+                    rect.moveLeft(xml.readElementText().toInt());
+                else if (name == QLatin1String("y"))
+                    rect.moveTop(xml.readElementText().toInt());
+                else if (name == QLatin1String("width"))
+                    rect.setWidth(xml.readElementText().toInt());
+                else if (name == QLatin1String("height"))
+                    rect.setHeight(xml.readElementText().toInt());
+            }
+        } else if (xml.isEndElement()) {
+            if (name == QLatin1String("widget") && !widgets.isEmpty()) {
+                widgets.removeLast();
+            } else if (name == QLatin1String("property")) {
+                if (property == QLatin1String("geometry") && !widgets.isEmpty())
+                    geometry.insert(widgets.last(), rect);
+                property.clear();
+                rect = QRect();
+            }
+        }
+    }
+    if (xml.hasError()) {
+        *error =
+            QStringLiteral("%1:%2: %3").arg(uiPath).arg(xml.lineNumber()).arg(xml.errorString());
+        return {};
+    }
+    return geometry;
+}

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QHash>
+#include <QRect>
+#include <QString>
+
+// The geometry of every widget in a Qt Designer form, by object name, as the form file gives it:
+// in the coordinates of the widget's parent. Empty, with *error set, when the file cannot be read.
+QHash<QString, QRect> readFormGeometry(const QString& uiPath, QString* error);
