@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench_device.h"
 
 #include "bench_clock.h"

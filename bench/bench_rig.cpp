@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench_rig.h"
 
 #include "bench_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cost_meter.h"
 
 #include "bench_clock.h"

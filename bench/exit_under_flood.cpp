@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exit_under_flood.h"
 
 #include "bench_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "answer_scenario.h"
 #include "bench_device.h"
 #include "bench_results.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "private_x_server.h"
 
 #include <QFile>

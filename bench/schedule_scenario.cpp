@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "schedule_scenario.h"
 
 #include "bench_clock.h"

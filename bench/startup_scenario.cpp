@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "startup_scenario.h"
 
 #include "Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timer_loop.h"
 
 #include "bench_clock.h"

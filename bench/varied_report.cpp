@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "varied_report.h"
 
 QByteArray variedReport(int k)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "x11_children.h"
 
 #include "bench_device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "x11_runs.h"
 
 #include "bench_results.h"
