@@ -90,7 +90,18 @@ int main(int argc, char* argv[])
          QStringLiteral("DIR")},
     };
     parser.addOptions(options);
-    parser.process(app);
+    // A wrong option is a usage error, as for the other programs: exit code 2, not the parser's 1.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        printError(parser.errorText());
+        std::fputs(qPrintable(QStringLiteral("Usage: %1 [options]; --help lists them.\n")
+                                  .arg(QCoreApplication::applicationName())),
+                   stderr);
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     if (!parser.positionalArguments().isEmpty()) {
         printError(
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments()[0]));

@@ -263,6 +263,14 @@ void TestAdapterSim::helpAndVersion()
     for (const char* expected :
          {"--firmware", "--no-pad", "--digital-only", "--report", "unplug the pad", "Ctrl-D"})
         QVERIFY2(text.contains(expected), expected);
+
+    QProcess wrong;
+    wrong.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), {"--bogus"});
+    QVERIFY(wrong.waitForFinished(AdapterProcess::waitMs));
+    QCOMPARE(wrong.exitCode(), 2);
+    QCOMPARE(wrong.readAllStandardOutput(), QByteArray());
+    const QByteArray why = wrong.readAllStandardError();
+    QVERIFY2(why.contains("bogus") && why.contains("Usage:"), why.constData());
 }
 
 QTEST_GUILESS_MAIN(TestAdapterSim)
