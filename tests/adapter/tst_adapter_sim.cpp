@@ -46,6 +46,7 @@ private slots:
     void endsCleanly_data();
     void endsCleanly();
     void missingFirmwareIsReported();
+    void aLiveNameIsRefusedAndAStaleOneTakenOver();
     void helpAndVersion();
 };
 
@@ -244,6 +245,38 @@ void TestAdapterSim::missingFirmwareIsReported()
     QCOMPARE(adapter.process().exitCode(), 1);
     QVERIFY2(adapter.errors().contains("none.elf"), adapter.errors().constData());
     QVERIFY(!QFileInfo::exists(adapter.folder() + "/psxpad-adapter0"));
+}
+
+// The same liveness rules as the simulated controller's: two programs behind one port would
+// each take half of the polls, and a killed one must not keep its name from a new one.
+void TestAdapterSim::aLiveNameIsRefusedAndAStaleOneTakenOver()
+{
+    AdapterProcess first;
+    QVERIFY(first.start({}, false));
+    const QString target = QFileInfo(first.port()).symLinkTarget();
+
+    QProcess second;
+    second.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), {"--folder", first.folder()});
+    QVERIFY(second.waitForFinished(AdapterProcess::waitMs));
+    QCOMPARE(second.exitCode(), 1);
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    const QByteArray why = second.readAllStandardError();
+    QVERIFY2(why.contains("in use"), why.constData());
+    QCOMPARE(QFileInfo(first.port()).symLinkTarget(), target);
+
+    first.process().kill(); // no clean-up: the link and its lock file stay behind
+    QVERIFY(first.process().waitForFinished(AdapterProcess::waitMs));
+    QVERIFY(QFileInfo(first.port()).isSymLink());
+
+    QProcess third;
+    third.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), {"--folder", first.folder()});
+    QVERIFY(third.waitForStarted(AdapterProcess::waitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(third.canReadLine(), AdapterProcess::waitMs);
+    QCOMPARE(QString::fromLocal8Bit(third.readLine()).trimmed(), first.port());
+    QVERIFY(QFileInfo(first.port()).symLinkTarget().startsWith(QStringLiteral("/dev/pts/")));
+    third.terminate();
+    QVERIFY(third.waitForFinished(AdapterProcess::waitMs));
+    QCOMPARE(third.exitCode(), 0);
 }
 
 void TestAdapterSim::helpAndVersion()

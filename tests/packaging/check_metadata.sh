@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Runs a file through the validator a desktop or a distribution uses, and fails on anything it
 # reports, hints and notes included.
-#   check_metadata.sh desktop FILE | appstream FILE | man PAGE...
+#   check_metadata.sh desktop FILE | appstream FILE [VERSION] | man PAGE...
+# With a VERSION, the metainfo's newest release must be that version: the one set in CMake.
 set -uo pipefail
 kind=$1
 shift
@@ -30,6 +31,10 @@ appstream)
     status=$?
     # The success line starts with a check mark, or a stand-in for it in a plain locale.
     out=$(grep -v -e '^.\{0,3\} *Validation was successful\.$' -e '^$' <<< "$out")
+    if (($# > 1)); then
+        newest=$(grep -o -m1 '<release version="[^"]*"' "$1" | cut -d'"' -f2)
+        [[ $newest == "$2" ]] || out+=$'\n'"newest release is \"$newest\", the project is $2"
+    fi
     ;;
 man)
     need man man-db
@@ -41,6 +46,10 @@ man)
         # otherwise hide.
         page_out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 > /dev/null) || status=1
         [[ -n $page_out ]] && out+="$page: $page_out"$'\n'
+        # The pages take the version from the build; a placeholder left means a page was not.
+        if grep -q '@[A-Z_]*@' "$page"; then
+            out+="$page: a build placeholder is left in it"$'\n'
+        fi
         lines=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2> /dev/null | wc -l)
         if ((lines < 20)); then
             out+="$page: renders as $lines lines only"$'\n'

@@ -132,6 +132,8 @@ void TestReceiveState::decodeFields()
 }
 
 // One bit at a time catches a swapped flag, which whole-byte cases cannot.
+// Written out from the answer's layout on purpose, not read from the button table: this is the
+// check that the table itself is right.
 void TestReceiveState::eachButtonBit_data()
 {
     QTest::addColumn<int>("group");

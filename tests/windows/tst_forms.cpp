@@ -199,6 +199,8 @@ void TestForms::focusStartsInThePortBox()
     QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("x"));
 }
 
+// The shapes' places on the drawing, written out here rather than read from the button table,
+// so that a row of the table that points at the wrong shape shows up.
 void TestForms::buttonShapesNameTheirButton_data()
 {
     QTest::addColumn<QString>("shape");
