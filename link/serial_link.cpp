@@ -31,6 +31,13 @@ int hangUpError(int fd)
     return 0;
 }
 
+// Neither hung up nor in error: what failed was a read that found nothing.
+bool lineIsUp(int fd)
+{
+    pollfd pfd{fd, POLLIN, 0};
+    return ::poll(&pfd, 1, 0) >= 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
 } // namespace
 
 struct SerialLink::Private {
@@ -81,7 +88,14 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Pr
             return;
         // QSerialPort repeats a read error for as long as the port stays open, so it is closed
         // right here. A hang-up reads as end of file with errno untouched; the line knows why.
-        const int code = hangUpError(int(d->serial.handle()));
+        const int fd = int(d->serial.handle());
+        const int code = hangUpError(fd);
+        if (code == 0 && lineIsUp(fd)) {
+            // Another program that opened the port too took the bytes the line had announced:
+            // nothing was there to read, and the device is still there.
+            d->serial.clearError();
+            return;
+        }
         loseDevice(code ? code : savedErrno);
     });
 }
