@@ -230,6 +230,17 @@ QByteArray SerialLink::readStr(qint64 count)
     return d->serial.read(count);
 }
 
+void SerialLink::discardWaiting()
+{
+    if (!d->serial.isOpen())
+        return;
+    d->inCall = true;
+    d->serial.clear(QSerialPort::Input);
+    // A line that hung up refuses the flush; the loss is noticed by the next read or write.
+    d->serial.clearError();
+    d->inCall = false;
+}
+
 qint64 SerialLink::write(const QByteArray& bytes)
 {
     if (d->serial.isOpen()) {
