@@ -18,6 +18,7 @@ namespace
 {
 
 constexpr qint64 ReadBufferSize = 1024;
+constexpr qint64 DiscardLimit = 16 * ReadBufferSize;
 constexpr int WriteTimeoutPerByteMs = 100;
 constexpr int WriteTimeoutExtraMs = 1000;
 
@@ -234,11 +235,18 @@ void SerialLink::discardWaiting()
 {
     if (!d->serial.isOpen())
         return;
-    d->inCall = true;
-    d->serial.clear(QSerialPort::Input);
-    // A line that hung up refuses the flush; the loss is noticed by the next read or write.
-    d->serial.clearError();
-    d->inCall = false;
+    d->serial.skip(d->serial.bytesAvailable());
+    // Read and dropped rather than flushed: after a flush of its full buffer, a pseudo-terminal's
+    // device is never told that there is room again. A flooding device could refill it as fast
+    // as it is read, so a bounded amount is taken.
+    const int fd = int(d->serial.handle());
+    char buffer[ReadBufferSize];
+    for (qint64 taken = 0; taken < DiscardLimit;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        taken += n;
+    }
 }
 
 qint64 SerialLink::write(const QByteArray& bytes)
