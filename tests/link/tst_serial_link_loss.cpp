@@ -182,13 +182,16 @@ void TestSerialLinkLoss::secondReaderIsNoLoss()
             }
         }
     });
-    for (int i = 0; i < 400 && lostSpy.isEmpty(); ++i) {
-        QCOMPARE(::write(pty->masterFd(), "x", 1), ssize_t(1));
+    // No test macro returns while the reader runs.
+    bool written = true;
+    for (int i = 0; i < 400 && written && lostSpy.isEmpty(); ++i) {
+        written = ::write(pty->masterFd(), "x", 1) == 1;
         QTest::qWait(2);
     }
     stop = true;
     reader.join();
     ::close(other);
+    QVERIFY(written);
     QVERIFY2(taken > 0, "the second reader took nothing: the race was not run");
     QVERIFY2(lostSpy.isEmpty(),
              qPrintable(lostSpy.isEmpty() ? QString() : lostSpy.at(0).at(0).toString()));
