@@ -18,6 +18,7 @@ namespace
 {
 
 constexpr qint64 ReadBufferSize = 1024;
+constexpr qint64 DiscardLimit = 16 * ReadBufferSize;
 constexpr int WriteTimeoutPerByteMs = 100;
 constexpr int WriteTimeoutExtraMs = 1000;
 
@@ -29,6 +30,13 @@ int hangUpError(int fd)
     if (fd >= 0 && ::tcgetattr(fd, &tio) != 0)
         return errno;
     return 0;
+}
+
+// Neither hung up nor in error: what failed was a read that found nothing.
+bool lineIsUp(int fd)
+{
+    pollfd pfd{fd, POLLIN, 0};
+    return ::poll(&pfd, 1, 0) >= 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 } // namespace
@@ -81,7 +89,14 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Pr
             return;
         // QSerialPort repeats a read error for as long as the port stays open, so it is closed
         // right here. A hang-up reads as end of file with errno untouched; the line knows why.
-        const int code = hangUpError(int(d->serial.handle()));
+        const int fd = int(d->serial.handle());
+        const int code = hangUpError(fd);
+        if (code == 0 && lineIsUp(fd)) {
+            // Another program that opened the port too took the bytes the line had announced:
+            // nothing was there to read, and the device is still there.
+            d->serial.clearError();
+            return;
+        }
         loseDevice(code ? code : savedErrno);
     });
 }
@@ -214,6 +229,24 @@ QByteArray SerialLink::readStr(qint64 count)
     if (count <= 0 || !d->serial.isOpen())
         return {};
     return d->serial.read(count);
+}
+
+void SerialLink::discardWaiting()
+{
+    if (!d->serial.isOpen())
+        return;
+    d->serial.skip(d->serial.bytesAvailable());
+    // Read and dropped rather than flushed: after a flush of its full buffer, a pseudo-terminal's
+    // device is never told that there is room again. A flooding device could refill it as fast
+    // as it is read, so a bounded amount is taken.
+    const int fd = int(d->serial.handle());
+    char buffer[ReadBufferSize];
+    for (qint64 taken = 0; taken < DiscardLimit;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        taken += n;
+    }
 }
 
 qint64 SerialLink::write(const QByteArray& bytes)

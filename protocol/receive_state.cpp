@@ -7,7 +7,9 @@
 void ReceiveState::sendPoll(ByteChannel& link)
 {
     // Bytes that did not make an answer before this poll cannot be the start of its answer: an
-    // answer is only ever sent after the poll that asks for it.
+    // answer is only ever sent after the poll that asks for it. That holds for bytes the line
+    // has received but not yet handed over as well.
+    link.discardWaiting();
     s1.clear();
     answered = false;
     status = kPollingTag;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ private slots:
     void readTakesAtMostCountWithoutWaiting();
     void notificationNeverRunsInsideWrite();
     void notificationSkippedWhenNothingWaits();
+    void discardDropsWhatArrivedReadAheadOrNot();
     void writeReturnsWhatWentOutByTheTimeOut();
 
 private:
@@ -58,6 +60,25 @@ void TestSerialLinkIo::cleanup()
     delete pty;
     link = nullptr;
     pty = nullptr;
+}
+
+void TestSerialLinkIo::discardDropsWhatArrivedReadAheadOrNot()
+{
+    QSignalSpy rxSpy(link, &SerialLink::rxChar);
+    QCOMPARE(::write(pty->masterFd(), "ab", 2), ssize_t(2));
+    QTRY_VERIFY_WITH_TIMEOUT(!rxSpy.isEmpty(), 2000); // read ahead by the link
+    QCOMPARE(::write(pty->masterFd(), "cd", 2), ssize_t(2));
+    // Waited for outside the event loop: still with the driver.
+    pollfd arrived{pty->deviceFd(), POLLIN, 0};
+    QCOMPARE(::poll(&arrived, 1, 2000), 1);
+
+    link->discardWaiting();
+    QCOMPARE(link->readStr(16), QByteArray());
+    rxSpy.clear();
+    QCOMPARE(::write(pty->masterFd(), "e", 1), ssize_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!rxSpy.isEmpty(), 2000);
+    QCOMPARE(link->readStr(16), QByteArray("e"));
+    QVERIFY(link->connected());
 }
 
 void TestSerialLinkIo::bytesPassUnchanged_data()

@@ -310,10 +310,12 @@ void TestReceiveState::pollStartsANewAnswer()
         const ReceiveState* rs = nullptr;
         QString tagAtWrite;
         QByteArray accumulatorAtWrite;
+        QByteArray waitingAtWrite;
         qint64 write(const QByteArray& bytes) override
         {
             tagAtWrite = rs->status;
             accumulatorAtWrite = rs->s1;
+            waitingAtWrite = waiting;
             return ScriptedChannel::write(bytes);
         }
     };
@@ -323,10 +325,13 @@ void TestReceiveState::pollStartsANewAnswer()
     RecordingConsumer consumer;
     rs.accept(byteList({7, 7, 7}), consumer);
     QCOMPARE(rs.s1, byteList({7, 7, 7}));
+    // Arrived, not read yet: no more part of the answer than what was read.
+    line.waiting = byteList({8, 8});
     rs.sendPoll(line);
     QCOMPARE(line.written, QByteArray("1"));
     QCOMPARE(line.tagAtWrite, QStringLiteral("psxping"));
     QCOMPARE(line.accumulatorAtWrite, QByteArray());
+    QCOMPARE(line.waitingAtWrite, QByteArray());
     QCOMPARE(rs.status, QStringLiteral("psxping"));
     QVERIFY(rs.s1.isEmpty());
 

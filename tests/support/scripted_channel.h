@@ -6,7 +6,8 @@
 
 // A line that hands out the bytes put in waiting, as many as asked for, and keeps what was
 // written.
-class ScriptedChannel : public ByteChannel {
+class ScriptedChannel : public ByteChannel
+{
 public:
     QByteArray waiting;
     QByteArray written;
@@ -22,4 +23,5 @@ public:
         written.append(bytes);
         return bytes.size();
     }
+    void discardWaiting() override { waiting.clear(); }
 };
