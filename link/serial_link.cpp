@@ -46,6 +46,9 @@ struct SerialLink::Private {
     QString port = QStringLiteral("COM1");
     bool lost = false;
     bool rxPending = false;
+    // Nothing that arrives is wanted until the next discard: no notification is passed on, and
+    // the port reads no more than one byte ahead, so the line stops waking the program.
+    bool muted = false;
     // Set while the link itself opens, sets up or closes the port: errors there are the
     // caller's, not a lost device.
     bool inCall = false;
@@ -62,14 +65,14 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Pr
     connect(&d->serial, &QSerialPort::readyRead, this, [this] {
         // readyRead also fires inside waitForBytesWritten(); the owner's handler must only ever
         // run from the event loop, and one pending notification covers any number of arrivals.
-        if (d->rxPending)
+        if (d->rxPending || d->muted)
             return;
         d->rxPending = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
                 d->rxPending = false;
-                if (!connected())
+                if (!connected() || d->muted)
                     return;
                 const qint64 waiting = d->serial.bytesAvailable();
                 if (waiting > 0)
@@ -179,6 +182,7 @@ void SerialLink::openDevice()
         fail(ComPortReason::Open, errno);
     d->openedAs = NameIdentity::of(QFile::encodeName(path));
 
+    d->muted = false;
     d->serial.setReadBufferSize(ReadBufferSize);
 
     const bool lineSet = d->serial.setBaudRate(QSerialPort::Baud57600) &&
@@ -231,10 +235,23 @@ QByteArray SerialLink::readStr(qint64 count)
     return d->serial.read(count);
 }
 
+void SerialLink::muteUntilDiscard()
+{
+    if (!d->serial.isOpen() || d->muted)
+        return;
+    d->muted = true;
+    // QSerialPort stops watching the line while its read buffer is full.
+    d->serial.setReadBufferSize(1);
+}
+
 void SerialLink::discardWaiting()
 {
     if (!d->serial.isOpen())
         return;
+    if (d->muted) {
+        d->muted = false;
+        d->serial.setReadBufferSize(ReadBufferSize);
+    }
     d->serial.skip(d->serial.bytesAvailable());
     // Read and dropped rather than flushed: after a flush of its full buffer, a pseudo-terminal's
     // device is never told that there is room again. A flooding device could refill it as fast

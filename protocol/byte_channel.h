@@ -14,4 +14,7 @@ public:
     virtual qint64 write(const QByteArray& bytes) = 0;
     // Drops whatever has arrived and not been read yet.
     virtual void discardWaiting() = 0;
+    // Nothing that arrives from now on is wanted until the next discardWaiting(): the line need
+    // not wake its reader for it.
+    virtual void muteUntilDiscard() = 0;
 };

@@ -19,6 +19,10 @@ void ReceiveState::sendPoll(ByteChannel& link)
 void ReceiveState::receive(ByteChannel& link, qint64 count, AnswerConsumer& consumer)
 {
     accept(link.readStr(count), consumer);
+    // Whatever comes after the poll's answer is dropped at the next poll anyway; a flooding or
+    // chattering device would otherwise wake the program for every byte of it.
+    if (status == kPollingTag && answered)
+        link.muteUntilDiscard();
 }
 
 void ReceiveState::accept(const QByteArray& chunk, AnswerConsumer& consumer)

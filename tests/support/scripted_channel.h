@@ -11,6 +11,7 @@ class ScriptedChannel : public ByteChannel
 public:
     QByteArray waiting;
     QByteArray written;
+    bool muted = false;
 
     QByteArray readStr(qint64 count) override
     {
@@ -23,5 +24,10 @@ public:
         written.append(bytes);
         return bytes.size();
     }
-    void discardWaiting() override { waiting.clear(); }
+    void discardWaiting() override
+    {
+        waiting.clear();
+        muted = false;
+    }
+    void muteUntilDiscard() override { muted = true; }
 };
