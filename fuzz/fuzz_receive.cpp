@@ -249,6 +249,7 @@ void run(const std::uint8_t* data, std::size_t size)
             check(line.written == QByteArray(polls, kPollRequest), "poll did not write one 0x31");
             check(rs.status == QString::fromLatin1(kPolling.c_str()), "poll did not set the tag");
             check(rs.s1.isEmpty(), "poll left bytes in the accumulator");
+            check(line.waiting.isEmpty(), "poll left bytes waiting on the line");
             break;
         case End:
             rs.end();

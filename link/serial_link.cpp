@@ -18,6 +18,7 @@ namespace
 {
 
 constexpr qint64 ReadBufferSize = 1024;
+constexpr qint64 DiscardLimit = 16 * ReadBufferSize;
 constexpr int WriteTimeoutPerByteMs = 100;
 constexpr int WriteTimeoutExtraMs = 1000;
 
@@ -31,6 +32,13 @@ int hangUpError(int fd)
     return 0;
 }
 
+// Neither hung up nor in error: what failed was a read that found nothing.
+bool lineIsUp(int fd)
+{
+    pollfd pfd{fd, POLLIN, 0};
+    return ::poll(&pfd, 1, 0) >= 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
 } // namespace
 
 struct SerialLink::Private {
@@ -38,6 +46,9 @@ struct SerialLink::Private {
     QString port = QStringLiteral("COM1");
     bool lost = false;
     bool rxPending = false;
+    // Nothing that arrives is wanted until the next discard: no notification is passed on, and
+    // the port reads no more than one byte ahead, so the line stops waking the program.
+    bool muted = false;
     // Set while the link itself opens, sets up or closes the port: errors there are the
     // caller's, not a lost device.
     bool inCall = false;
@@ -54,14 +65,14 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Pr
     connect(&d->serial, &QSerialPort::readyRead, this, [this] {
         // readyRead also fires inside waitForBytesWritten(); the owner's handler must only ever
         // run from the event loop, and one pending notification covers any number of arrivals.
-        if (d->rxPending)
+        if (d->rxPending || d->muted)
             return;
         d->rxPending = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
                 d->rxPending = false;
-                if (!connected())
+                if (!connected() || d->muted)
                     return;
                 const qint64 waiting = d->serial.bytesAvailable();
                 if (waiting > 0)
@@ -81,7 +92,14 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Pr
             return;
         // QSerialPort repeats a read error for as long as the port stays open, so it is closed
         // right here. A hang-up reads as end of file with errno untouched; the line knows why.
-        const int code = hangUpError(int(d->serial.handle()));
+        const int fd = int(d->serial.handle());
+        const int code = hangUpError(fd);
+        if (code == 0 && lineIsUp(fd)) {
+            // Another program that opened the port too took the bytes the line had announced:
+            // nothing was there to read, and the device is still there.
+            d->serial.clearError();
+            return;
+        }
         loseDevice(code ? code : savedErrno);
     });
 }
@@ -164,6 +182,7 @@ void SerialLink::openDevice()
         fail(ComPortReason::Open, errno);
     d->openedAs = NameIdentity::of(QFile::encodeName(path));
 
+    d->muted = false;
     d->serial.setReadBufferSize(ReadBufferSize);
 
     const bool lineSet = d->serial.setBaudRate(QSerialPort::Baud57600) &&
@@ -214,6 +233,37 @@ QByteArray SerialLink::readStr(qint64 count)
     if (count <= 0 || !d->serial.isOpen())
         return {};
     return d->serial.read(count);
+}
+
+void SerialLink::muteUntilDiscard()
+{
+    if (!d->serial.isOpen() || d->muted)
+        return;
+    d->muted = true;
+    // QSerialPort stops watching the line while its read buffer is full.
+    d->serial.setReadBufferSize(1);
+}
+
+void SerialLink::discardWaiting()
+{
+    if (!d->serial.isOpen())
+        return;
+    if (d->muted) {
+        d->muted = false;
+        d->serial.setReadBufferSize(ReadBufferSize);
+    }
+    d->serial.skip(d->serial.bytesAvailable());
+    // Read and dropped rather than flushed: after a flush of its full buffer, a pseudo-terminal's
+    // device is never told that there is room again. A flooding device could refill it as fast
+    // as it is read, so a bounded amount is taken.
+    const int fd = int(d->serial.handle());
+    char buffer[ReadBufferSize];
+    for (qint64 taken = 0; taken < DiscardLimit;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        taken += n;
+    }
 }
 
 qint64 SerialLink::write(const QByteArray& bytes)

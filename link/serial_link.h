@@ -36,6 +36,9 @@ public:
 
     QByteArray readStr(qint64 count) override;
     qint64 write(const QByteArray& bytes) override;
+    // Both what the link has read ahead and what the driver holds; nothing when closed.
+    void discardWaiting() override;
+    void muteUntilDiscard() override;
 
 signals:
     // Bytes are waiting (count >= 1). Always delivered from the event loop, never from inside

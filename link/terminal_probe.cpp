@@ -48,7 +48,13 @@ int probeTerminal(const QString& path)
     if (fd < 0)
         return errno;
     int result = checkOpenedTerminal(fd);
-    if (result == 0 && findPortHolder(st.st_rdev, fd) != 0)
+    // /dev/tty and /dev/console stand for another terminal: the one the program was started from,
+    // which its shell holds. Holders are looked for on the terminal behind the name.
+    dev_t device = st.st_rdev;
+    unsigned int behind = 0;
+    if (::ioctl(fd, TIOCGDEV, &behind) == 0)
+        device = dev_t(behind);
+    if (result == 0 && findPortHolder(device, fd) != 0)
         result = EBUSY;
     int exclusive = 0;
     if (result == 0 && ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {

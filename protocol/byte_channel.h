@@ -12,4 +12,9 @@ public:
     virtual QByteArray readStr(qint64 count) = 0;
     // Returns the number of bytes written; fewer after a time-out.
     virtual qint64 write(const QByteArray& bytes) = 0;
+    // Drops whatever has arrived and not been read yet.
+    virtual void discardWaiting() = 0;
+    // Nothing that arrives from now on is wanted until the next discardWaiting(): the line need
+    // not wake its reader for it.
+    virtual void muteUntilDiscard() = 0;
 };

@@ -7,7 +7,9 @@
 void ReceiveState::sendPoll(ByteChannel& link)
 {
     // Bytes that did not make an answer before this poll cannot be the start of its answer: an
-    // answer is only ever sent after the poll that asks for it.
+    // answer is only ever sent after the poll that asks for it. That holds for bytes the line
+    // has received but not yet handed over as well.
+    link.discardWaiting();
     s1.clear();
     answered = false;
     status = kPollingTag;
@@ -17,6 +19,10 @@ void ReceiveState::sendPoll(ByteChannel& link)
 void ReceiveState::receive(ByteChannel& link, qint64 count, AnswerConsumer& consumer)
 {
     accept(link.readStr(count), consumer);
+    // Whatever comes after the poll's answer is dropped at the next poll anyway; a flooding or
+    // chattering device would otherwise wake the program for every byte of it.
+    if (status == kPollingTag && answered)
+        link.muteUntilDiscard();
 }
 
 void ReceiveState::accept(const QByteArray& chunk, AnswerConsumer& consumer)

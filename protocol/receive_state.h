@@ -21,7 +21,8 @@ struct ReceiveState {
     QByteArray str;        // the chunk read at the latest notification
     bool answered = false; // the latest poll's answer has been shown
 
-    // Drops what the accumulator holds, marks the state as polling and writes one poll request.
+    // Drops what the accumulator and the line hold, marks the state as polling and writes one
+    // poll request.
     // The write's result is not looked at.
     void sendPoll(ByteChannel& link);
 

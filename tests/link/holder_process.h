@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 // The port_holder helper in a child process. start() waits for its first line: "open", a device
 // path, or the reason it failed. The child ends when the holder is destroyed or release()d.
@@ -36,6 +39,18 @@ public:
     }
 
     QString said() const { return m_said; }
+
+    // Starts the child in a session of its own whose controlling terminal is `terminal`, kept open
+    // as a shell keeps the terminal it runs on. Call before start().
+    void runOnTerminal(const QString& terminal)
+    {
+        const QByteArray path = QFile::encodeName(terminal);
+        m_child.setChildProcessModifier([path] {
+            ::setsid();
+            // A session leader without a terminal takes the first one it opens.
+            ::open(path.constData(), O_RDWR);
+        });
+    }
 
     void release()
     {

@@ -54,6 +54,8 @@ private slots:
     void refusesPortAnotherProcessHolds_data();
     void refusesPortAnotherProcessHolds();
     void deviceSideIsNoCompetitor();
+    void refusesTheTerminalItWasStartedFrom_data();
+    void refusesTheTerminalItWasStartedFrom();
     void leavesNoExclusiveFlagWhileConnected();
     void staleExclusiveFlagIsNotBusy_data();
     void staleExclusiveFlagIsNotBusy();
@@ -115,6 +117,28 @@ void TestPortHolders::deviceSideIsNoCompetitor()
     QCOMPARE(openFailure(link), openError(EBUSY));
     reader.release();
     QCOMPARE(openFailure(link), QString());
+}
+
+void TestPortHolders::refusesTheTerminalItWasStartedFrom_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("/dev/tty") << "/dev/tty";
+    QTest::newRow("bare name") << "tty";
+}
+
+// Typed as a port, /dev/tty is the terminal the program was started from: the user's shell holds
+// it, and polls written there would land in front of the user.
+void TestPortHolders::refusesTheTerminalItWasStartedFrom()
+{
+    QFETCH(QString, port);
+    PtyPair terminal;
+    QVERIFY2(terminal.open(), qPrintable(terminal.errorString()));
+    HolderProcess program;
+    program.runOnTerminal(terminal.devicePath());
+    QVERIFY(program.start(QStringLiteral("link"), port));
+    QCOMPARE(program.said(), openError(EBUSY));
+    char byte = 0;
+    QCOMPARE(::read(terminal.masterFd(), &byte, 1), ssize_t(-1));
 }
 
 void TestPortHolders::leavesNoExclusiveFlagWhileConnected()

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,6 +38,8 @@ private slots:
     void readTakesAtMostCountWithoutWaiting();
     void notificationNeverRunsInsideWrite();
     void notificationSkippedWhenNothingWaits();
+    void discardDropsWhatArrivedReadAheadOrNot();
+    void mutedLineIsLeftUnreadUntilTheDiscard();
     void writeReturnsWhatWentOutByTheTimeOut();
 
 private:
@@ -58,6 +62,47 @@ void TestSerialLinkIo::cleanup()
     delete pty;
     link = nullptr;
     pty = nullptr;
+}
+
+void TestSerialLinkIo::discardDropsWhatArrivedReadAheadOrNot()
+{
+    QSignalSpy rxSpy(link, &SerialLink::rxChar);
+    QCOMPARE(::write(pty->masterFd(), "ab", 2), ssize_t(2));
+    QTRY_VERIFY_WITH_TIMEOUT(!rxSpy.isEmpty(), 2000); // read ahead by the link
+    QCOMPARE(::write(pty->masterFd(), "cd", 2), ssize_t(2));
+    // Waited for outside the event loop: still with the driver.
+    pollfd arrived{pty->deviceFd(), POLLIN, 0};
+    QCOMPARE(::poll(&arrived, 1, 2000), 1);
+
+    link->discardWaiting();
+    QCOMPARE(link->readStr(16), QByteArray());
+    rxSpy.clear();
+    QCOMPARE(::write(pty->masterFd(), "e", 1), ssize_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!rxSpy.isEmpty(), 2000);
+    QCOMPARE(link->readStr(16), QByteArray("e"));
+    QVERIFY(link->connected());
+}
+
+// A flooding device must not wake the program for every byte once the poll's answer is in: the
+// bytes stay with the driver, not read ahead, and no notification comes for them.
+void TestSerialLinkIo::mutedLineIsLeftUnreadUntilTheDiscard()
+{
+    QSignalSpy rxSpy(link, &SerialLink::rxChar);
+    link->muteUntilDiscard();
+    const QByteArray flood(64, 'x');
+    QCOMPARE(::write(pty->masterFd(), flood.constData(), flood.size()), ssize_t(flood.size()));
+    QTest::qWait(200);
+    QVERIFY(rxSpy.isEmpty());
+    int withDriver = 0;
+    QCOMPARE(::ioctl(pty->deviceFd(), FIONREAD, &withDriver), 0);
+    QVERIFY2(withDriver >= flood.size() - 1, qPrintable(QString::number(withDriver)));
+
+    link->discardWaiting();
+    QCOMPARE(link->readStr(128), QByteArray());
+    QCOMPARE(::write(pty->masterFd(), "e", 1), ssize_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!rxSpy.isEmpty(), 2000);
+    QCOMPARE(link->readStr(16), QByteArray("e"));
+    QVERIFY(link->connected());
 }
 
 void TestSerialLinkIo::bytesPassUnchanged_data()

@@ -8,9 +8,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +45,7 @@ private slots:
     void replugIsReopenedByNextWrite();
     void hangUpNoticedByWrite();
     void closeEndsLostState();
+    void secondReaderIsNoLoss();
     void onlyANameMadeAnewIsReopened_data();
     void onlyANameMadeAnewIsReopened();
 
@@ -152,6 +157,52 @@ void TestSerialLinkLoss::hangUpNoticedByWrite()
     QCOMPARE(lostSpy.at(0).at(0).toString(), LostMessage);
     QTest::qWait(100);
     QCOMPARE(lostSpy.count(), 1);
+}
+
+// A terminal program or a modem prober that opens the port while we hold it takes some of the
+// bytes: the line told us they were there, and by the time we read them they are gone. The device
+// is still there.
+void TestSerialLinkLoss::secondReaderIsNoLoss()
+{
+    QSignalSpy lostSpy(link, &SerialLink::deviceLost);
+    QSignalSpy rxSpy(link, &SerialLink::rxChar);
+    std::atomic<bool> stop{false};
+    std::atomic<int> taken{0};
+    const QByteArray path = QFile::encodeName(pty->devicePath());
+    const int other = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    std::thread reader([&] {
+        char buf[64];
+        while (!stop) {
+            pollfd pfd{other, POLLIN, 0};
+            if (::poll(&pfd, 1, 1) > 0) {
+                const ssize_t n = ::read(other, buf, sizeof buf);
+                if (n > 0)
+                    taken += int(n);
+            }
+        }
+    });
+    // No test macro returns while the reader runs.
+    bool written = true;
+    for (int i = 0; i < 400 && written && lostSpy.isEmpty(); ++i) {
+        written = ::write(pty->masterFd(), "x", 1) == 1;
+        QTest::qWait(2);
+    }
+    stop = true;
+    reader.join();
+    ::close(other);
+    QVERIFY(written);
+    QVERIFY2(taken > 0, "the second reader took nothing: the race was not run");
+    QVERIFY2(lostSpy.isEmpty(),
+             qPrintable(lostSpy.isEmpty() ? QString() : lostSpy.at(0).at(0).toString()));
+    QVERIFY(link->connected());
+    QVERIFY(!link->lost());
+
+    link->readStr(1024);
+    rxSpy.clear();
+    QCOMPARE(::write(pty->masterFd(), "y", 1), ssize_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!rxSpy.isEmpty(), 2000);
+    QCOMPARE(link->readStr(1024), QByteArray("y"));
 }
 
 void TestSerialLinkLoss::closeEndsLostState()

@@ -94,6 +94,7 @@ private slots:
     void pollStartsANewAnswer();
     void failedWriteStillStartsTheAnswer();
     void receiveReadsTheWaitingCount();
+    void lineIsMutedFromTheAnswerToTheNextPoll();
     void endKeepsTheAccumulator();
 };
 
@@ -310,10 +311,12 @@ void TestReceiveState::pollStartsANewAnswer()
         const ReceiveState* rs = nullptr;
         QString tagAtWrite;
         QByteArray accumulatorAtWrite;
+        QByteArray waitingAtWrite;
         qint64 write(const QByteArray& bytes) override
         {
             tagAtWrite = rs->status;
             accumulatorAtWrite = rs->s1;
+            waitingAtWrite = waiting;
             return ScriptedChannel::write(bytes);
         }
     };
@@ -323,10 +326,13 @@ void TestReceiveState::pollStartsANewAnswer()
     RecordingConsumer consumer;
     rs.accept(byteList({7, 7, 7}), consumer);
     QCOMPARE(rs.s1, byteList({7, 7, 7}));
+    // Arrived, not read yet: no more part of the answer than what was read.
+    line.waiting = byteList({8, 8});
     rs.sendPoll(line);
     QCOMPARE(line.written, QByteArray("1"));
     QCOMPARE(line.tagAtWrite, QStringLiteral("psxping"));
     QCOMPARE(line.accumulatorAtWrite, QByteArray());
+    QCOMPARE(line.waitingAtWrite, QByteArray());
     QCOMPARE(rs.status, QStringLiteral("psxping"));
     QVERIFY(rs.s1.isEmpty());
 
@@ -374,6 +380,33 @@ void TestReceiveState::receiveReadsTheWaitingCount()
     rs.receive(line, 3, consumer);
     QCOMPARE(consumer.answers(), QList<QByteArray>{kAnswerA});
     QCOMPARE(line.waiting, kAnswerB.left(2)); // nothing read beyond the count
+}
+
+void TestReceiveState::lineIsMutedFromTheAnswerToTheNextPoll()
+{
+    ReceiveState rs;
+    ScriptedChannel line;
+    RecordingConsumer consumer;
+    line.waiting = kAnswerA.left(3);
+    rs.receive(line, 3, consumer);
+    QVERIFY2(!line.muted, "bytes before the first poll are no answer");
+
+    rs.sendPoll(line);
+    line.waiting = kAnswerA.left(7);
+    rs.receive(line, 7, consumer);
+    QVERIFY2(!line.muted, "the answer is not complete yet");
+    line.waiting = kAnswerA.mid(7) + "xyz";
+    rs.receive(line, 1, consumer);
+    QCOMPARE(consumer.answers(), QList<QByteArray>{kAnswerA});
+    QVERIFY(line.muted);
+    rs.receive(line, 3, consumer); // a notification already on its way is still harmless
+    QCOMPARE(consumer.answers(), QList<QByteArray>{kAnswerA});
+
+    rs.sendPoll(line);
+    QVERIFY(!line.muted);
+    line.waiting = kAnswerB;
+    rs.receive(line, 8, consumer);
+    QCOMPARE(consumer.answers(), (QList<QByteArray>{kAnswerA, kAnswerB}));
 }
 
 void TestReceiveState::endKeepsTheAccumulator()

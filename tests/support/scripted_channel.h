@@ -6,10 +6,12 @@
 
 // A line that hands out the bytes put in waiting, as many as asked for, and keeps what was
 // written.
-class ScriptedChannel : public ByteChannel {
+class ScriptedChannel : public ByteChannel
+{
 public:
     QByteArray waiting;
     QByteArray written;
+    bool muted = false;
 
     QByteArray readStr(qint64 count) override
     {
@@ -22,4 +24,10 @@ public:
         written.append(bytes);
         return bytes.size();
     }
+    void discardWaiting() override
+    {
+        waiting.clear();
+        muted = false;
+    }
+    void muteUntilDiscard() override { muted = true; }
 };

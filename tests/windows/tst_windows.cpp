@@ -62,6 +62,7 @@ private slots:
     void connectHandsOverAndPollsOneIntervalLater();
     void bytesDuringTheWaitAreHandledAfterConnecting();
     void tickPaintsTheIndicatorBeforeWriting();
+    void bytesWaitingAtThePollAreNoPartOfItsAnswer();
     void intervalChanges_data();
     void intervalChanges();
     void typedIntervalFollowsEachKeystroke();
@@ -193,6 +194,35 @@ void TestWindows::tickPaintsTheIndicatorBeforeWriting()
     // No answer: the indicator stays red.
     QTest::qWait(50);
     QCOMPARE(w.form2->Shape16->brushColor(), clRed);
+}
+
+// The tick and the line's notification can become ready in one wake-up of the event loop, and the
+// tick may be handled first: a byte that reached the line before the poll went out must not count
+// as the first byte of its answer.
+void TestWindows::bytesWaitingAtThePollAreNoPartOfItsAnswer()
+{
+    PtyPair device;
+    QVERIFY(device.open());
+    Windows w;
+    CONNECT_OR_FAIL(w, device.devicePath());
+    w.form2->Timer1->stop();
+
+    const char stray = char(0xee);
+    QCOMPARE(::write(device.masterFd(), &stray, 1), ssize_t(1));
+    // Waited for outside the event loop, so that the link has not read it yet.
+    pollfd arrived{device.deviceFd(), POLLIN, 0};
+    QCOMPARE(::poll(&arrived, 1, 2000), 1);
+    w.form2->Timer1Timer();
+    QTRY_VERIFY_WITH_TIMEOUT(masterHasData(device.masterFd()), 2000);
+    char poll = 0;
+    QCOMPARE(::read(device.masterFd(), &poll, 1), ssize_t(1));
+    QCOMPARE(poll, '1');
+
+    for (char byte : kPressed) {
+        QCOMPARE(::write(device.masterFd(), &byte, 1), ssize_t(1));
+        QTest::qWait(2);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(w.form2->Edit1->text(), answerText(kPressed), 2000);
 }
 
 // Each row: what the spin edit's text becomes, the interval that follows, and whether the running
