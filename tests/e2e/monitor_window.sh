@@ -3,8 +3,10 @@
 # where the programs come from, how they are started and connected, and how the button shapes
 # of the monitor window are read off the screen. Each test keeps its own scenario.
 #
-# The caller sets build_dir and artifact_dir, then calls e2e_begin.
+# Sourced with the test's own arguments, BUILD_DIR ARTIFACT_DIR; the caller then calls e2e_begin.
 
+build_dir=${1:?build folder}
+artifact_dir=${2:?artifact folder}
 # shellcheck source-path=SCRIPTDIR source=x11_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh" || exit 1
 
@@ -72,7 +74,7 @@ e2e_finish() {
     if ((result == 0)); then
         rm -rf "$work"
     else
-        rm -rf "${artifact_dir:?}"
+        rm -rf "$artifact_dir"
         mkdir -p "$(dirname "$artifact_dir")"
         rm -rf "$work/prefix" "$work/runtime" "$work/sim.keys" "$work/frame.xwd"
         mv "$work" "$artifact_dir"
@@ -85,7 +87,7 @@ step() { printf '[%3ds] %s\n' $((SECONDS - started)) "$*"; }
 
 # Installs the build into $work/prefix, as a user would get it; sets app_exe.
 install_build() {
-    step "installing ${build_dir:?} into a temporary prefix"
+    step "installing $build_dir into a temporary prefix"
     cmake --install "$build_dir" --prefix "$work/prefix" > "$work/install.log" 2>&1 ||
         fail "cmake --install failed; see install.log"
     app_exe=$work/prefix/bin/psxpad

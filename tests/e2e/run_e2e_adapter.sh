@@ -11,11 +11,9 @@
 # shellcheck disable=SC2016,SC2119,SC2120
 set -uo pipefail
 
-build_dir=${1:?build folder}
-artifact_dir=${2:?artifact folder}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=monitor_window.sh
-source "$here/monitor_window.sh" || exit 1
+source "$here/monitor_window.sh" "$@" || exit 1
 
 require_session_tools
 [[ -x $build_dir/adapter/psxpad-adapter-sim ]] ||

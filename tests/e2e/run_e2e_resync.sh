@@ -7,11 +7,9 @@
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
 set -uo pipefail
 
-build_dir=${1:?build folder}
-artifact_dir=${2:?artifact folder}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=monitor_window.sh
-source "$here/monitor_window.sh" || exit 1
+source "$here/monitor_window.sh" "$@" || exit 1
 
 require_session_tools
 app_exe=$build_dir/app/psxpad
