@@ -7,72 +7,15 @@
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
 set -uo pipefail
 
-build_dir=${1:?build folder}
-artifact_dir=${2:?artifact folder}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source-path=SCRIPTDIR source=x11_session.sh
-source "$here/x11_session.sh" || exit 1
+# shellcheck source-path=SCRIPTDIR source=monitor_window.sh
+source "$here/monitor_window.sh" "$@" || exit 1
 
-missing_tools=$(session_missing_tools)
-if [[ -n $missing_tools ]]; then
-    if [[ -n ${CI:-} ]]; then
-        echo "FAIL: missing tools on CI: $missing_tools (scripts/packages.txt lists their packages)"
-        exit 1
-    fi
-    echo "SKIP: missing tools: $missing_tools (install xvfb xdotool x11-apps imagemagick)"
-    exit 77
-fi
-
+require_session_tools
 app_exe=$build_dir/app/psxpad
 sim_exe=$build_dir/sim/psxpad-sim
 [[ -x $app_exe && -x $sim_exe ]] || { echo "FAIL: build psxpad and psxpad-sim first"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-e2e-resync.XXXXXX")
-chmod 0700 "$work"
-result=1
-finish() {
-    kill "$watchdog_pid" 2> /dev/null
-    session_cleanup
-    if ((result == 0)); then
-        rm -rf "$work"
-    else
-        rm -rf "$artifact_dir"
-        mkdir -p "$(dirname "$artifact_dir")"
-        rm -rf "$work/runtime" "$work/sim.keys" "$work/frame.xwd"
-        mv "$work" "$artifact_dir"
-        echo "Screenshots and logs kept in $artifact_dir"
-    fi
-    exit "$result"
-}
-trap finish EXIT
-trap 'exit' INT TERM HUP
-# Ends the run before CTest's own time-out would kill this shell without letting it clean up.
-(
-    sleep 50 > /dev/null 2>&1 &
-    sleep_pid=$!
-    trap 'kill "$sleep_pid"; exit' TERM
-    wait "$sleep_pid" && echo "FAIL: the run took longer than 50 s" && kill -TERM $$
-) &
-watchdog_pid=$!
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-started=$SECONDS
-step() { printf '[%3ds] %s\n' $((SECONDS - started)) "$*"; }
-
-# The button shapes of the monitor window: left, top, width, height (client coordinates), and
-# the shape of each bit 0..7 of the two button bytes.
-declare -A shape_box=(
-    [Shape1]="32 328 56 57" [Shape2]="128 328 56 57" [Shape3]="80 280 56 57" [Shape4]="80 368 56 57"
-    [Shape5]="376 320 56 57" [Shape6]="504 320 56 57" [Shape7]="440 256 56 57" [Shape8]="440 384 56 57"
-    [Shape9]="208 312 56 25" [Shape10]="296 312 56 25" [Shape12]="64 200 88 33"
-    [Shape13]="64 136 88 33" [Shape14]="424 200 88 33" [Shape15]="424 136 88 33"
-    [Shape17]="440 504 41 40" [Shape18]="100 504 41 40"
-)
-data3_shapes=(Shape9 Shape18 Shape17 Shape10 Shape3 Shape2 Shape4 Shape1)
-data4_shapes=(Shape13 Shape15 Shape12 Shape14 Shape7 Shape6 Shape8 Shape5)
+e2e_begin psxpad-e2e-resync 50
 
 # The picture of two button bytes: one letter per shape in a fixed order, r red, w white.
 picture_of() {
@@ -86,7 +29,7 @@ picture_of() {
         [[ ${want[$name]} == 1 ]] && printf r || printf w
     done
 }
-mapfile -t shape_order < <(printf '%s\n' "${!shape_box[@]}" | sort -V)
+mapfile -t shape_order < <(printf '%s\n' "${data3_shapes[@]}" "${data4_shapes[@]}" | sort -V)
 
 # The screen's picture in the same letters, ? for a pixel neither red nor white. The centre
 # pixels are cut out in the one convert run, so that a frame takes a fraction of a poll; the
@@ -127,9 +70,7 @@ right=$(picture_of "$data3" "$data4")
 misaligned=$(picture_of 90 "$data3")
 [[ $right != "$misaligned" ]] || fail "the chosen report looks the same misaligned"
 
-step "starting Xvfb"
-session_start_x || fail "cannot start Xvfb"
-echo "  display $DISPLAY"
+start_screen
 
 step "starting psxpad-sim: one stray byte once, then answers byte by byte with 5 ms gaps"
 session_start_sim "$sim_exe" --report "115,90,$data3,$data4,128,128,128,128" \
@@ -137,35 +78,33 @@ session_start_sim "$sim_exe" --report "115,90,$data3,$data4,128,128,128,128" \
     fail "cannot start psxpad-sim"
 echo "  port $sim_port (stray byte $stray)"
 
-step "starting psxpad and connecting"
-session_start_app "$app_exe" || fail "psxpad did not show its connection window"
-session_connect || fail "connecting failed"
+start_and_connect_app
 
 step "watching the monitor window from its first poll on for 15 more polls"
 # Poll times are in the log; the first right picture must come within a few polls, and every
 # picture after it must be right, for at least 15 polls after the first one.
 frames=0 misaligned_frames=0 first_right='' deadline=$((SECONDS + 20))
 while ((SECONDS < deadline)); do
-    seen=$(screen_picture) || fail "cannot take a screenshot"
+    picture=$(screen_picture) || fail "cannot take a screenshot"
     frames=$((frames + 1))
     polls=$(wc -l < "$work/polls.log")
     if [[ -z $first_right ]]; then
-        if [[ $seen == "$right" ]]; then
+        if [[ $picture == "$right" ]]; then
             first_right=$polls
             echo "  first right picture at poll $polls (frame $frames)"
-        elif [[ $seen == "$misaligned" ]]; then
+        elif [[ $picture == "$misaligned" ]]; then
             misaligned_frames=$((misaligned_frames + 1))
         fi
         if ((polls > 5)); then
             keep_frame last
-            [[ $seen == "$misaligned" ]] && seen="$seen (misaligned by one byte)"
-            fail "no right picture within 5 polls; last seen $seen, want $right; see last.png"
+            [[ $picture == "$misaligned" ]] && picture="$picture (misaligned by one byte)"
+            fail "no right picture within 5 polls; last seen $picture, want $right; see last.png"
         fi
         continue
     fi
-    if [[ $seen != "$right" ]]; then
+    if [[ $picture != "$right" ]]; then
         keep_frame wrong
-        what=$([[ $seen == "$misaligned" ]] && echo "misaligned by one byte" || echo "$seen")
+        what=$([[ $picture == "$misaligned" ]] && echo "misaligned by one byte" || echo "$picture")
         fail "after the first right answer the window showed $what at poll $polls; see wrong.png"
     fi
     ((polls >= first_right + 15)) && break
@@ -177,10 +116,7 @@ file_has_line "$work/sim.out" "port opened by pid $app_pid" ||
 echo "  $frames frames, $((polls - first_right)) polls after the first right one, all right;" \
     "the misaligned answer was caught in $misaligned_frames frame(s)"
 
-step "leaving through Kilép"
-session_exit_app 5
-code=$?
-((code == 0)) || fail "psxpad did not end cleanly (code $code)"
+leave_through_kilep
 
 step "passed"
 result=0

@@ -3,6 +3,7 @@
 // do, and must not count as a competitor.
 #include "ecomport.h"
 #include "holder_process.h"
+#include "open_failure.h"
 #include "pty_pair.h"
 #include "serial_link.h"
 
@@ -18,21 +19,6 @@ namespace
 {
 
 constexpr uid_t Nobody = 65534;
-
-QString openError(int code)
-{
-    return QStringLiteral("Unable to open com port (win error code: %1)").arg(code);
-}
-
-QString openFailure(SerialLink& link)
-{
-    try {
-        link.open();
-    } catch (const EComPort& e) {
-        return QString::fromStdString(e.what());
-    }
-    return {};
-}
 
 int exclusiveFlag(int fd)
 {

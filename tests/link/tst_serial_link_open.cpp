@@ -1,4 +1,5 @@
 #include "ecomport.h"
+#include "open_failure.h"
 #include "pty_pair.h"
 #include "serial_link.h"
 #include "terminal_probe.h"
@@ -20,22 +21,6 @@
 
 namespace
 {
-
-QString openError(int code)
-{
-    return QStringLiteral("Unable to open com port (win error code: %1)").arg(code);
-}
-
-// Returns the message of the EComPort that open() raised, or an empty string.
-QString openFailure(SerialLink& link)
-{
-    try {
-        link.open();
-    } catch (const EComPort& e) {
-        return QString::fromStdString(e.what());
-    }
-    return {};
-}
 
 char threadState(pid_t tid)
 {

@@ -6,6 +6,7 @@
 // runs again in a child of this binary under uid 65534 through setpriv(1), against a terminal
 // owned by root with mode 0600.
 #include "answer_text.h"
+#include "open_failure.h"
 #include "path_snapshot.h"
 #include "pty_pair.h"
 #include "serial_link.h"
@@ -86,11 +87,6 @@ int holdPort(const QString& port, bool plain)
     while (::read(STDIN_FILENO, &c, 1) > 0) {
     }
     return 0;
-}
-
-QString openError(int code)
-{
-    return QStringLiteral("Unable to open com port (win error code: %1)").arg(code);
 }
 
 // A name of exactly 4096 characters made of short folder names, so that it is the whole path,

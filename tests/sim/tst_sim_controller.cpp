@@ -23,8 +23,8 @@ private slots:
     void answersPollsOnly();
     void reportChangesApplyToTheNextPoll();
     void splitAnswerArrivesInChunksWithTheGap();
+    void strayBytesPrecedeTheAnswer_data();
     void strayBytesPrecedeTheAnswer();
-    void strayOnceComesBeforeTheFirstAnswerOnly();
     void silentNeverAnswers();
     void floodWritesWithoutPolls();
     void hangsUpAfterThePollCount();
@@ -113,36 +113,34 @@ void TestSimController::splitAnswerArrivesInChunksWithTheGap()
              qPrintable(QString::number(second[0].atUs - sentUs)));
 }
 
-void TestSimController::strayBytesPrecedeTheAnswer()
+void TestSimController::strayBytesPrecedeTheAnswer_data()
 {
-    SimOptions options;
-    options.strayCount = 3;
-    options.strayByte = char(0xaa);
-    SimController sim(options);
-    QVERIFY(sim.start());
-    DeviceEnd device;
-    QVERIFY(device.open(sim.devicePath()));
-    QVERIFY(device.send("1"));
-    QCOMPARE(device.readBytes(12, answerWaitMs / 4), QByteArray(3, char(0xaa)) + defaultReport());
+    QTest::addColumn<int>("strayOnceCount");
+    QTest::addColumn<int>("strayCount");
+    QTest::addColumn<QList<int>>("strayPerAnswer");
+    QTest::newRow("before every answer") << 0 << 3 << QList<int>{3, 3};
+    QTest::newRow("more before the first answer only") << 2 << 1 << QList<int>{3, 1, 1};
 }
 
-void TestSimController::strayOnceComesBeforeTheFirstAnswerOnly()
+void TestSimController::strayBytesPrecedeTheAnswer()
 {
+    QFETCH(int, strayOnceCount);
+    QFETCH(int, strayCount);
+    QFETCH(QList<int>, strayPerAnswer);
     SimOptions options;
-    options.strayOnceCount = 2;
-    options.strayCount = 1;
+    options.strayOnceCount = strayOnceCount;
+    options.strayCount = strayCount;
     options.strayByte = char(0xaa);
     SimController sim(options);
     QVERIFY(sim.start());
     DeviceEnd device;
     QVERIFY(device.open(sim.devicePath()));
-    QVERIFY(device.send("1"));
-    // Reading for one more than is due shows that nothing else follows.
-    QCOMPARE(device.readBytes(12, answerWaitMs / 4), QByteArray(3, char(0xaa)) + defaultReport());
-    QVERIFY(device.send("1"));
-    QCOMPARE(device.readBytes(10, answerWaitMs / 4), QByteArray(1, char(0xaa)) + defaultReport());
-    QVERIFY(device.send("1"));
-    QCOMPARE(device.readBytes(10, answerWaitMs / 4), QByteArray(1, char(0xaa)) + defaultReport());
+    for (int stray : strayPerAnswer) {
+        QVERIFY(device.send("1"));
+        // Reading for one more than is due shows that nothing else follows.
+        QCOMPARE(device.readBytes(stray + 9, answerWaitMs / 4),
+                 QByteArray(stray, char(0xaa)) + defaultReport());
+    }
 }
 
 void TestSimController::silentNeverAnswers()

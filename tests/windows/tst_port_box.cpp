@@ -1,3 +1,4 @@
+#include "open_failure.h"
 #include "window_fixture.h"
 
 #include <QComboBox>
@@ -113,9 +114,7 @@ void TestPortBox::typedNameIsTakenAsItIs()
     QCOMPARE(box->currentText(), typed);
     w.form1->Button1->click();
     QCOMPARE(w.form1->ComPort1.port(), typed);
-    QCOMPARE(reports.texts,
-             QStringList{ErrorReport::text(
-                 QStringLiteral("Unable to open com port (win error code: %1)").arg(ENOENT))});
+    QCOMPARE(reports.texts, QStringList{ErrorReport::text(openError(ENOENT))});
 }
 
 // Adapters are plugged in after the tool starts: each time the list drops down it shows the

@@ -424,6 +424,25 @@ void TestWindows::onlyOneErrorReportAtATime()
 
 // A loss seen while another report is open is reported once that report closes, if the device
 // is still gone then.
+namespace
+{
+
+// Gives the simulator's device the name `port`. An unplugged adapter takes its name with it, and
+// brings it back when plugged in again.
+bool nameFollowsAdapter(SimController& sim, const QString& port, QObject* context)
+{
+    if (!QFile::link(sim.devicePath(), port))
+        return false;
+    QObject::connect(&sim, &SimController::hungUp, context, [port] { QFile::remove(port); });
+    QObject::connect(&sim, &SimController::reopened, context, [port](const QString& path) {
+        QFile::remove(port);
+        QFile::link(path, port);
+    });
+    return true;
+}
+
+} // namespace
+
 void TestWindows::lossDuringAnotherReport_data()
 {
     QTest::addColumn<bool>("comesBack");
@@ -443,12 +462,7 @@ void TestWindows::lossDuringAnotherReport()
     options.reannounceMs = comesBack ? 300 : -1;
     SimController sim(options);
     QVERIFY(sim.start());
-    QVERIFY(QFile::link(sim.devicePath(), port));
-    connect(&sim, &SimController::hungUp, this, [&] { QFile::remove(port); });
-    connect(&sim, &SimController::reopened, this, [&](const QString& path) {
-        QFile::remove(port);
-        QFile::link(path, port);
-    });
+    QVERIFY(nameFollowsAdapter(sim, port, this));
     Windows w;
     w.form2->SpinEdit1Change(QStringLiteral("100"));
     CONNECT_OR_FAIL(w, port);
@@ -553,13 +567,7 @@ void TestWindows::deviceLossIsReportedOnceAndPollingResumes()
     options.reannounceMs = 400;
     SimController sim(options);
     QVERIFY(sim.start());
-    QVERIFY(QFile::link(sim.devicePath(), port));
-    // An unplugged adapter takes its name with it, and brings it back when plugged in again.
-    connect(&sim, &SimController::hungUp, this, [&] { QFile::remove(port); });
-    connect(&sim, &SimController::reopened, this, [&](const QString& path) {
-        QFile::remove(port);
-        QFile::link(path, port);
-    });
+    QVERIFY(nameFollowsAdapter(sim, port, this));
     QSignalSpy reopened(&sim, &SimController::reopened);
     Windows w;
     ReportRecorder reports;

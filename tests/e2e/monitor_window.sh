@@ -1,0 +1,173 @@
+# shellcheck shell=bash disable=SC2034,SC2016
+# What the end-to-end tests share on top of x11_session.sh: their run folder and its clean-up,
+# where the programs come from, how they are started and connected, and how the button shapes
+# of the monitor window are read off the screen. Each test keeps its own scenario.
+#
+# Sourced with the test's own arguments, BUILD_DIR ARTIFACT_DIR; the caller then calls e2e_begin.
+
+build_dir=${1:?build folder}
+artifact_dir=${2:?artifact folder}
+# shellcheck source-path=SCRIPTDIR source=x11_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh" || exit 1
+
+# The shapes of the monitor window: name, left, top, width, height (client coordinates).
+declare -A shape_box=(
+    [Shape1]="32 328 56 57" [Shape2]="128 328 56 57" [Shape3]="80 280 56 57" [Shape4]="80 368 56 57"
+    [Shape5]="376 320 56 57" [Shape6]="504 320 56 57" [Shape7]="440 256 56 57" [Shape8]="440 384 56 57"
+    [Shape9]="208 312 56 25" [Shape10]="296 312 56 25" [Shape11]="256 368 56 25"
+    [Shape12]="64 200 88 33" [Shape13]="64 136 88 33" [Shape14]="424 200 88 33"
+    [Shape15]="424 136 88 33" [Shape16]="64 56 24 25" [Shape17]="440 504 41 40"
+    [Shape18]="100 504 41 40"
+)
+# Bits 0..7 of the two button bytes and the shape each one paints.
+data3_shapes=(Shape9 Shape18 Shape17 Shape10 Shape3 Shape2 Shape4 Shape1)
+data4_shapes=(Shape13 Shape15 Shape12 Shape14 Shape7 Shape6 Shape8 Shape5)
+# The simulator's key for each of those bits, in the same order.
+data3_keys=('v' 'f' 'h' 'b' '\033[A' '\033[C' '\033[B' '\033[D')
+data4_keys=('2' '0' '1' '9' 't' 'o' 'x' 'q')
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# A missing tool skips the test, except on CI where it is a failure.
+skip_or_fail() {
+    if [[ -n ${CI:-} ]]; then
+        echo "FAIL: $1 on CI (scripts/packages.txt lists the packages)"
+        exit 1
+    fi
+    echo "SKIP: $1"
+    exit 77
+}
+
+require_session_tools() {
+    local missing
+    missing=$(session_missing_tools)
+    [[ -z $missing ]] || skip_or_fail "missing tools: $missing (install xvfb xdotool x11-apps imagemagick)"
+}
+
+# Makes the run folder `work`, arranges for it to be removed on success and kept as
+# artifact_dir on failure, and ends the run after $2 seconds, before CTest's own time-out would
+# kill this shell without letting it clean up.
+#   e2e_begin NAME SECONDS
+e2e_begin() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+    chmod 0700 "$work"
+    result=1
+    trap e2e_finish EXIT
+    trap 'exit' INT TERM HUP
+    local limit=$2
+    (
+        sleep "$limit" > /dev/null 2>&1 &
+        sleep_pid=$!
+        trap 'kill "$sleep_pid"; exit' TERM
+        wait "$sleep_pid" && echo "FAIL: the run took longer than $limit s" && kill -TERM $$
+    ) &
+    watchdog_pid=$!
+    started=$SECONDS
+}
+
+e2e_finish() {
+    kill "$watchdog_pid" 2> /dev/null
+    session_cleanup
+    if ((result == 0)); then
+        rm -rf "$work"
+    else
+        rm -rf "$artifact_dir"
+        mkdir -p "$(dirname "$artifact_dir")"
+        rm -rf "$work/prefix" "$work/runtime" "$work/sim.keys" "$work/frame.xwd"
+        mv "$work" "$artifact_dir"
+        echo "Screenshots and logs kept in $artifact_dir"
+    fi
+    exit "$result"
+}
+
+step() { printf '[%3ds] %s\n' $((SECONDS - started)) "$*"; }
+
+# Installs the build into $work/prefix, as a user would get it; sets app_exe.
+install_build() {
+    step "installing $build_dir into a temporary prefix"
+    cmake --install "$build_dir" --prefix "$work/prefix" > "$work/install.log" 2>&1 ||
+        fail "cmake --install failed; see install.log"
+    app_exe=$work/prefix/bin/psxpad
+    [[ -x $app_exe ]] || fail "the install has no bin/psxpad"
+}
+
+start_screen() {
+    step "starting Xvfb"
+    session_start_x || fail "cannot start Xvfb"
+    echo "  display $DISPLAY"
+}
+
+# Starts psxpad, picks the simulated port from ComboBox1 and presses Kapcsolat.
+start_and_connect_app() {
+    step "starting psxpad"
+    session_start_app "$app_exe" || fail "psxpad did not show its connection window"
+    step "choosing the port from the list and pressing Kapcsolat"
+    session_connect || fail "connecting failed"
+    echo "  monitor window at $monitor_x,$monitor_y"
+}
+
+# Fails unless the simulator says, within $1 seconds, that psxpad holds its port.
+port_opened_by_app() {
+    wait_until "$1" file_has_line "$work/sim.out" "port opened by pid $app_pid" ||
+        fail "psxpad (pid $app_pid) did not open the simulated port; see sim.out"
+}
+
+# Presses Kilép, confirms, and fails unless psxpad ends cleanly.
+leave_through_kilep() {
+    step "pressing Kilép and confirming"
+    session_exit_app 5
+    local code=$?
+    case $code in
+    0) ;;
+    124) fail "psxpad still runs 5 s after the information box was confirmed" ;;
+    125) fail "Kilép showed no information box" ;;
+    *) fail "psxpad exited with $code" ;;
+    esac
+}
+
+# Colour class of a pixel: red, white or other.
+classify() {
+    local r=$1 g=$2 b=$3
+    if ((r >= 200 && g <= 60 && b <= 60)); then
+        echo red
+    elif ((r >= 230 && g >= 230 && b >= 230)); then
+        echo white
+    else
+        echo "other($r,$g,$b)"
+    fi
+}
+
+# Reads the centre pixel of every shape from screenshot $1 into `seen`.
+declare -A seen
+read_shapes() {
+    local png=$1 raw=$1.rgb name left top width height x y
+    convert "$png" -depth 8 "rgb:$raw" || return 1
+    seen=()
+    for name in "${!shape_box[@]}"; do
+        read -r left top width height <<< "${shape_box[$name]}"
+        x=$((monitor_x + left + width / 2))
+        y=$((monitor_y + top + height / 2))
+        # shellcheck disable=SC2046
+        seen[$name]=$(classify $(od -An -tu1 -j $(((y * SCREEN_WIDTH + x) * 3)) -N3 "$raw"))
+    done
+    rm -f "$raw"
+}
+
+# Takes screenshots until the command that follows holds, for at most $2 seconds; the last
+# screenshot stays in $work/$1.png. Each one is read by the function named in screen_reader.
+screen_reader=read_shapes
+screen_until() {
+    local png=$work/$1.png deadline=$((SECONDS + $2))
+    shift 2
+    while :; do
+        mismatches=()
+        screenshot_root "$png" && "$screen_reader" "$png" && "$@" && return 0
+        ((SECONDS < deadline)) || break
+        sleep 0.1
+    done
+    printf '  %s\n' "${mismatches[@]}"
+    return 1
+}
