@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graphical_session.h"
 
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Whether the window toolkit has somewhere to draw: a display of an X11 or Wayland session, or

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # psxpad_add_test(NAME SOURCES src... LIBS lib... [TIMEOUT s])
 # A QtTest executable registered with CTest, headless and with a hard time-out so that a
 # forgotten modal box fails the run instead of hanging it.

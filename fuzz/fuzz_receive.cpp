@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "answer_consumer.h"
 #include "byte_channel.h"
 #include "controller_state.h"

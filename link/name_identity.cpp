@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "name_identity.h"
 
 #include "port_holders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "button_table.h"
 
 #include <cassert>

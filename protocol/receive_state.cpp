@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "receive_state.h"
 
 #include "answer_consumer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "key_map.h"
 #include "port_announcer.h"
 #include "port_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim_controller.h"
 
 #include "monotonic_clock.h"

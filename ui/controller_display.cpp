@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "controller_display.h"
 
 #include "Unit2.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figures of the simulated adapter for docs/adapter.md: how long the firmware takes to answer a
 // poll, in simulated time, and how fast the simulation runs against real time. Not a test: it
 // asserts nothing and prints a table.

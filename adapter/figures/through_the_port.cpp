@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "through_the_port.h"
 
 #include "monotonic_clock.h"

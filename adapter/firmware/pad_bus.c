@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pad_bus.h"
 
 #include "board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef PAD_BUS_H
 #define PAD_BUS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "avr_board.h"
 
 #include "pad_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapter_session.h"
 #include "avr_board.h"
 #include "firmware_path.h"

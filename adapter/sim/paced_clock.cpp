@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "paced_clock.h"
 
 #include "avr_board.h"

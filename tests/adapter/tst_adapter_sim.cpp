@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapter_process.h"
 #include "key_map.h"
 #include "psxpad_version.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "avr_board.h"
 #include "paced_clock.h"
 

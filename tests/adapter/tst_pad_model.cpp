@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pad_model.h"
 
 #include <QTest>

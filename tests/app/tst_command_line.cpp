@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "psxpad_version.h"
 
 #include <QFile>

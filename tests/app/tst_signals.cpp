@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim_controller.h"
 #include "start_up.h"
 #include "window_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ecomport.h"
 #include "pty_drain.h"
 #include "pty_pair.h"

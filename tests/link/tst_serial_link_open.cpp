@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ecomport.h"
 #include "open_failure.h"
 #include "pty_pair.h"

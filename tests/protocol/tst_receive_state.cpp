@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "answer_consumer.h"
 #include "answer_text.h"
 #include "byte_channel.h"

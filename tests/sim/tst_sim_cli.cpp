@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device_end.h"
 #include "psxpad_version.h"
 

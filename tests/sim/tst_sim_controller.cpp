@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device_end.h"
 #include "sim_controller.h"
 

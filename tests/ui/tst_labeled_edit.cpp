@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "labeled_edit.h"
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Unit2.h"
 #include "answer_text.h"
 #include "button_table.h"

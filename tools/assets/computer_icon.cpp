@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "computer_icon.h"
 
 #include <QPainter>
