@@ -45,6 +45,7 @@ private slots:
     void hangUpLosesDeviceOnceWithoutSpinning();
     void replugIsReopenedByNextWrite();
     void hangUpNoticedByWrite();
+    void vanishingWhileMutedIsMetByTheNextPoll();
     void closeEndsLostState();
     void secondReaderIsNoLoss();
     void onlyANameMadeAnewIsReopened_data();
@@ -157,6 +158,38 @@ void TestSerialLinkLoss::hangUpNoticedByWrite()
     QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
     QCOMPARE(lostSpy.at(0).at(0).toString(), LostMessage);
     QTest::qWait(100);
+    QCOMPARE(lostSpy.count(), 1);
+}
+
+// After a poll's answer the line is left unread, so nothing watches it when the adapter is
+// pulled: the next poll (discard, then write) must meet the loss, and a replugged adapter must
+// be read again.
+void TestSerialLinkLoss::vanishingWhileMutedIsMetByTheNextPoll()
+{
+    QSignalSpy lostSpy(link, &SerialLink::deviceLost);
+    QSignalSpy rxSpy(link, &SerialLink::rxChar);
+    link->muteUntilDiscard();
+    QCOMPARE(::write(pty->masterFd(), "noise", 5), ssize_t(5));
+    pty->close();
+    withdraw();
+    QTest::qWait(200);
+    QVERIFY(rxSpy.isEmpty());
+
+    link->discardWaiting();
+    QCOMPARE(link->write(QByteArray(1, '1')), qint64(0));
+    QVERIFY(link->lost());
+    QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
+    QCOMPARE(lostSpy.at(0).at(0).toString(), LostMessage);
+
+    PtyPair replugged;
+    QVERIFY2(replugged.open(), qPrintable(replugged.errorString()));
+    announce(replugged);
+    link->discardWaiting();
+    QCOMPARE(link->write(QByteArray(1, '1')), qint64(1));
+    QVERIFY(link->connected());
+    QCOMPARE(::write(replugged.masterFd(), "a", 1), ssize_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!rxSpy.isEmpty(), 5000);
+    QCOMPARE(link->readStr(8), QByteArray("a"));
     QCOMPARE(lostSpy.count(), 1);
 }
 
