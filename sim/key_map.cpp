@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "key_map.h"
 
+#include "report_text.h"
+
+#include <QStringList>
+
 #include <array>
 
 namespace
@@ -148,4 +152,15 @@ QString keyHelpText()
                            "  Ctrl-C, Ctrl-D  quit\n")
                 .arg(stickStep);
     return text;
+}
+
+QString statusLine(const QByteArray& report)
+{
+    QStringList pressed;
+    for (int i = 0; i < buttonCount; ++i) {
+        if (isPressed(report, Button(i)))
+            pressed.append(QString::fromLatin1(buttonName(Button(i))));
+    }
+    return QStringLiteral("report %1%2%3")
+        .arg(formatReport(report), pressed.isEmpty() ? "" : "  pressed: ", pressed.join(u' '));
 }

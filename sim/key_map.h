@@ -29,6 +29,9 @@ std::optional<Button> buttonForKey(const QByteArray& key);
 // A terminal gives no key-up events, so a button key toggles between pressed and released.
 KeyEffect applyKey(QByteArray& report, const QByteArray& key, const QByteArray& initialReport);
 
+// "report B1,...,B8  pressed: ...", shown after a key changed the report.
+QString statusLine(const QByteArray& report);
+
 // One line per key, for --help.
 QString keyHelpText();
 

@@ -4,7 +4,6 @@
 #include "port_folder.h"
 #include "psxpad_version.h"
 #include "raw_terminal.h"
-#include "report_text.h"
 #include "signal_pipe.h"
 #include "sim_controller.h"
 #include "sim_options.h"
@@ -31,18 +30,6 @@ void printNote(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     std::fflush(stderr);
-}
-
-void printStatus(const QByteArray& report)
-{
-    QStringList pressed;
-    for (int i = 0; i < buttonCount; ++i) {
-        if (isPressed(report, Button(i)))
-            pressed.append(QString::fromLatin1(buttonName(Button(i))));
-    }
-    printNote(
-        QStringLiteral("report %1%2%3")
-            .arg(formatReport(report), pressed.isEmpty() ? "" : "  pressed: ", pressed.join(u' ')));
 }
 
 // Writes one line per poll received into the log file, when there is one.
@@ -110,7 +97,7 @@ std::unique_ptr<QSocketNotifier> listenToKeys(SimController& controller, KeyDeco
                          }
                          if (changed) {
                              controller.setReport(report);
-                             printStatus(report);
+                             printNote(statusLine(report));
                          }
                      });
     return keys;
@@ -159,7 +146,7 @@ int run(QCoreApplication& app, const SimOptions& options)
     std::unique_ptr<QSocketNotifier> keys;
     if (terminal.isActive()) {
         keys = listenToKeys(controller, decoder);
-        printStatus(controller.report());
+        printNote(statusLine(controller.report()));
     }
 
     const int code = app.exec();

@@ -37,6 +37,32 @@ QString readCount(int& field, const QString& value, int minimum, int maximum)
     return {};
 }
 
+// A value read by one of the report text parsers, which say themselves what is wrong with it.
+template <typename T>
+QString readParsed(T& field, const QString& value,
+                   std::optional<T> (*parse)(const QString&, QString*))
+{
+    QString error;
+    const std::optional<T> parsed = parse(value, &error);
+    if (parsed)
+        field = *parsed;
+    return error;
+}
+
+QString readNonEmpty(QString& field, const QString& value, const char* missing)
+{
+    if (value.isEmpty())
+        return QLatin1String(missing);
+    field = value;
+    return {};
+}
+
+template <bool SimOptions::*field> QString turnOn(SimOptions& o, const QString&)
+{
+    o.*field = true;
+    return {};
+}
+
 constexpr int maxStray = 4096;
 constexpr int maxGapMs = 10000;
 constexpr int maxReannounceMs = 600000;
@@ -45,20 +71,12 @@ const Flag flags[] = {
     {"report", nullptr, "B1,...,B8",
      "Starting report, 8 decimal bytes (default 115,90,255,255,128,128,128,128).",
      [](SimOptions& o, const QString& v) {
-         QString error;
-         const auto report = parseReport(v, &error);
-         if (report)
-             o.report = *report;
-         return error;
+         return readParsed(o.report, v, parseReport);
      }},
     {"split", nullptr, "N,N,...",
      "Write each answer in chunks of these sizes, the rest as one last chunk.",
      [](SimOptions& o, const QString& v) {
-         QString error;
-         const auto sizes = parseSizeList(v, &error);
-         if (sizes)
-             o.splitSizes = *sizes;
-         return error;
+         return readParsed(o.splitSizes, v, parseSizeList);
      }},
     {"gap-ms", nullptr, "MS", "Pause between the chunks of one answer (with --split).",
      [](SimOptions& o, const QString& v) {
@@ -72,16 +90,9 @@ const Flag flags[] = {
      [](SimOptions& o, const QString& v) {
          return readCount(o.strayOnceCount, v, 0, maxStray);
      }},
-    {"silent", nullptr, nullptr, "Receive polls but never answer.",
-     [](SimOptions& o, const QString&) {
-         o.silent = true;
-         return QString();
-     }},
+    {"silent", nullptr, nullptr, "Receive polls but never answer.", turnOn<&SimOptions::silent>},
     {"flood", nullptr, nullptr, "Write bytes continuously instead of answers.",
-     [](SimOptions& o, const QString&) {
-         o.flood = true;
-         return QString();
-     }},
+     turnOn<&SimOptions::flood>},
     {"hangup-after", nullptr, "N",
      "Close the port after N polls (the program sees a hang-up), then exit.",
      [](SimOptions& o, const QString& v) {
@@ -94,10 +105,7 @@ const Flag flags[] = {
      }},
     {"log", nullptr, "FILE", "Write one line per poll received: CLOCK_MONOTONIC in microseconds.",
      [](SimOptions& o, const QString& v) {
-         if (v.isEmpty())
-             return QStringLiteral("needs a file name");
-         o.logPath = v;
-         return QString();
+         return readNonEmpty(o.logPath, v, "needs a file name");
      }},
     {"name", nullptr, "NAME", "Name of the announced port, a plain file name (psxpad-sim0).",
      [](SimOptions& o, const QString& v) {
@@ -108,21 +116,10 @@ const Flag flags[] = {
      }},
     {"folder", nullptr, "DIR", "Announce in DIR instead of the usual folder of simulated ports.",
      [](SimOptions& o, const QString& v) {
-         if (v.isEmpty())
-             return QStringLiteral("needs a folder");
-         o.folder = v;
-         return QString();
+         return readNonEmpty(o.folder, v, "needs a folder");
      }},
-    {"help", "h", nullptr, "Show this help and exit.",
-     [](SimOptions& o, const QString&) {
-         o.help = true;
-         return QString();
-     }},
-    {"version", "v", nullptr, "Show the version and exit.",
-     [](SimOptions& o, const QString&) {
-         o.version = true;
-         return QString();
-     }},
+    {"help", "h", nullptr, "Show this help and exit.", turnOn<&SimOptions::help>},
+    {"version", "v", nullptr, "Show the version and exit.", turnOn<&SimOptions::version>},
 };
 
 QString dashed(const QString& name)

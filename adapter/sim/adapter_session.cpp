@@ -3,10 +3,6 @@
 
 #include "client_watcher.h"
 #include "monotonic_clock.h"
-#include "report_editor.h"
-#include "report_text.h"
-
-#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -139,7 +135,8 @@ bool AdapterSession::readKeys()
     }
     if (changed) {
         m_pad.setReport(report);
-        printStatus();
+        std::fprintf(stderr, "%s\n", qPrintable(statusLine(m_pad.report())));
+        std::fflush(stderr);
     }
     return true;
 }
@@ -175,19 +172,6 @@ void AdapterSession::reportPadChanges()
         std::fprintf(stderr, m_lastAnalogue ? "pad analogue\n" : "pad digital\n");
         std::fflush(stderr);
     }
-}
-
-void AdapterSession::printStatus()
-{
-    const QByteArray report = m_pad.report();
-    QStringList pressed;
-    for (int i = 0; i < buttonCount; ++i) {
-        if (isPressed(report, Button(i)))
-            pressed.append(QString::fromLatin1(buttonName(Button(i))));
-    }
-    std::fprintf(stderr, "report %s%s%s\n", qPrintable(formatReport(report)),
-                 pressed.isEmpty() ? "" : "  pressed: ", qPrintable(pressed.join(u' ')));
-    std::fflush(stderr);
 }
 
 void AdapterSession::watchClient()

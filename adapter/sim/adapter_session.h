@@ -31,7 +31,6 @@ private:
     bool applyAdapterKey(const QByteArray& key);
     void watchClient();
     void reportPadChanges();
-    void printStatus();
 
     AvrBoard& m_board;
     PadModel& m_pad;

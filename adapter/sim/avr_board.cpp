@@ -124,11 +124,6 @@ std::uint64_t AvrBoard::cycle() const
     return m_avr ? m_avr->cycle : 0;
 }
 
-bool AvrBoard::stopped() const
-{
-    return m_avr && (m_avr->state == cpu_Done || m_avr->state == cpu_Crashed);
-}
-
 QString AvrBoard::stopReason() const
 {
     if (!m_avr)

@@ -32,14 +32,12 @@ public:
     // one jump to its next event). False when the core has stopped for good.
     bool runUntil(std::uint64_t target);
     std::uint64_t cycle() const;
-    bool stopped() const;
     QString stopReason() const;
 
     // The firmware has switched its receiver on: bytes sent before are lost, as on a real board.
     bool receiverEnabled() const;
     // A byte on the line into the board. Queued while the UART's input FIFO is full.
     void sendToBoard(std::uint8_t byte);
-    int pendingToBoard() const { return int(m_toBoard.size()); }
     // Called with each byte the firmware writes to UDR0 and the cycle it was written at.
     std::function<void(std::uint8_t byte, std::uint64_t cycle)> onByteFromBoard;
 

@@ -70,7 +70,6 @@ void PadModel::deselect()
     m_selected = false;
     if (!m_connected || m_received.size() < 4 || quint8(m_received[0]) != address)
         return;
-    ++m_transactions;
     if (m_digitalOnly)
         return;
     const std::uint8_t command = quint8(m_received[1]);

@@ -37,10 +37,8 @@ public:
     bool analogue() const { return m_analogue; }
     // As after the pad's own reset: digital, out of configuration.
     void resetToDigital();
-    bool inConfig() const { return m_config; }
     // A pad without an analogue mode: it takes no configuration and stays digital.
     void setDigitalOnly(bool digitalOnly) { m_digitalOnly = digitalOnly; }
-    int transactions() const { return m_transactions; }
 
 private:
     std::uint8_t id() const;
@@ -56,5 +54,4 @@ private:
     bool m_digitalOnly = false;
     bool m_selected = false;
     QByteArray m_received; // this transaction's bytes so far
-    int m_transactions = 0;
 };
