@@ -108,9 +108,4 @@ void closeDown()
     g_waiting.reset();
 }
 
-bool closingDown()
-{
-    return g_closingDown;
-}
-
 } // namespace ErrorReport
