@@ -2,7 +2,6 @@
 #include "Unit2.h"
 
 #include "Unit1.h"
-#include "button_table.h"
 #include "error_report.h"
 #include "window_font.h"
 
@@ -21,15 +20,13 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new PollTimer(this)), 
     setFixedSize(size());
     move(487, 51);
     applyWindowFont(this);
+    m_display.findIndicators();
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(SpinEdit1->value());
 
     connect(Timer1, &PollTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     connect(SpinEdit1, &SpinEdit::changed, this, &TForm2::SpinEdit1Change);
-
-    for (const ButtonRow& row : buttonTable)
-        findChild<Shape*>(QLatin1String(row.shape))->setToolTip(QString::fromUtf8(row.description));
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
 }
 

@@ -39,20 +39,18 @@ void ControllerDisplay::showAnswer(const ControllerState& s)
     f.LabeledEdit1->setText(decimal(s.ljoyLR));
     f.LabeledEdit2->setText(decimal(s.ljoyUD));
 
-    const auto& shapes = buttonShapes();
     for (std::size_t i = 0; i < buttonTable.size(); ++i)
-        shapes[i]->repaintWith(fillFor(s.*buttonTable[i].flag));
+        m_buttonShapes[i]->repaintWith(fillFor(s.*buttonTable[i].flag));
 }
 
-const std::array<Shape*, padButtonCount>& ControllerDisplay::buttonShapes()
+void ControllerDisplay::findIndicators()
 {
-    if (!m_buttonShapes.front()) {
-        for (std::size_t i = 0; i < buttonTable.size(); ++i) {
-            m_buttonShapes[i] = m_form.findChild<Shape*>(QLatin1String(buttonTable[i].shape));
-            Q_ASSERT_X(m_buttonShapes[i], "ControllerDisplay", buttonTable[i].shape);
-        }
+    for (std::size_t i = 0; i < buttonTable.size(); ++i) {
+        Shape* shape = m_form.findChild<Shape*>(QLatin1String(buttonTable[i].shape));
+        Q_ASSERT_X(shape, "ControllerDisplay", buttonTable[i].shape);
+        shape->setToolTip(QString::fromUtf8(buttonTable[i].description));
+        m_buttonShapes[i] = shape;
     }
-    return m_buttonShapes;
 }
 
 void ControllerDisplay::answerDone()

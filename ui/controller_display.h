@@ -25,11 +25,11 @@ public:
     // The answer as decimal bytes joined by ",", e.g. "115,90,255,255,128,128,128,128".
     static QString answerText(const ControllerState& state);
 
-private:
-    // The indicators in the order of the button table, found by name on first use: the form's
-    // controls do not exist yet when the display is made.
-    const std::array<Shape*, padButtonCount>& buttonShapes();
+    // Once the form's controls exist: finds the button indicators by name and names each in its
+    // tool tip after the button it shows.
+    void findIndicators();
 
+private:
     TForm2& m_form;
-    std::array<Shape*, padButtonCount> m_buttonShapes{};
+    std::array<Shape*, padButtonCount> m_buttonShapes{}; // in the order of the button table
 };

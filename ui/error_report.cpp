@@ -79,24 +79,16 @@ void show(const QString& message)
 {
     if (g_open || g_closingDown)
         return;
-    g_waiting.reset();
-    if (!ask(message)) {
-        g_waiting.reset();
-        endProgram();
-        return;
-    }
-    while (g_waiting && !g_closingDown) {
+    bool goOn = ask(message);
+    while (goOn && g_waiting && !g_closingDown) {
         const Waiting next = std::move(*g_waiting);
         g_waiting.reset();
-        if (!next.stillHolds())
-            continue;
-        if (!ask(next.message)) {
-            g_waiting.reset();
-            endProgram();
-            return;
-        }
+        if (next.stillHolds())
+            goOn = ask(next.message);
     }
     g_waiting.reset();
+    if (!goOn)
+        endProgram();
 }
 
 void showWhenFree(const QString& message, std::function<bool()> stillHolds)
@@ -114,11 +106,6 @@ void closeDown()
 {
     g_closingDown = true;
     g_waiting.reset();
-}
-
-bool closingDown()
-{
-    return g_closingDown;
 }
 
 } // namespace ErrorReport

@@ -30,7 +30,6 @@ bool isOpen();
 // The program is on its way out: nothing more is reported, and a report that is still open no
 // longer decides how the program ends.
 void closeDown();
-bool closingDown();
 
 // Tests step in here to answer the box; the box is fully built when the hook runs, and is then
 // executed as usual.
