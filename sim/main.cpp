@@ -5,9 +5,9 @@
 #include "psxpad_version.h"
 #include "raw_terminal.h"
 #include "report_text.h"
-#include "signal_pipe.h"
 #include "sim_controller.h"
 #include "sim_options.h"
+#include "termination_signals.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -128,12 +128,12 @@ int run(QCoreApplication& app, const SimOptions& options)
         }
     }
 
-    SignalPipe signalPipe({SIGINT, SIGTERM, SIGHUP});
-    if (!signalPipe.isValid()) {
+    TerminationSignals endings({SIGINT, SIGTERM, SIGHUP});
+    if (!endings.isValid()) {
         printError(QStringLiteral("cannot set up signal handling"));
         return 1;
     }
-    QObject::connect(&signalPipe, &SignalPipe::received, &app,
+    QObject::connect(&endings, &TerminationSignals::received, &app,
                      [](int) { QCoreApplication::exit(0); });
 
     SimController controller(options);
