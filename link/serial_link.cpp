@@ -61,8 +61,6 @@ struct SerialLink::Private {
 
 SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
 {
-    d->serial.setReadBufferSize(ReadBufferSize);
-
     connect(&d->serial, &QSerialPort::readyRead, this, [this] {
         // readyRead also fires inside waitForBytesWritten(); the owner's handler must only ever
         // run from the event loop, and one pending notification covers any number of arrivals.
