@@ -17,6 +17,9 @@ public:
     explicit TerminationSignals(std::initializer_list<int> numbers, QObject* parent = nullptr);
     ~TerminationSignals() override;
 
+    // The pipe was made and is watched.
+    bool isValid() const { return m_notifier != nullptr; }
+
 signals:
     void received(int number);
 

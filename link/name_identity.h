@@ -17,9 +17,6 @@ class NameIdentity
 public:
     static NameIdentity of(const QByteArray& path);
 
-    // The name resolved to an existing node.
-    bool isComplete() const { return m_complete; }
-
     // Whether the name now stands for something made since `before`, which may be reopened
     // without asking. The first file on the way that differs decides: a link made anew (a
     // simulator announcing its port again, a udev link after a replug) or a device node made anew

@@ -61,8 +61,6 @@ struct SerialLink::Private {
 
 SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
 {
-    d->serial.setReadBufferSize(ReadBufferSize);
-
     connect(&d->serial, &QSerialPort::readyRead, this, [this] {
         // readyRead also fires inside waitForBytesWritten(); the owner's handler must only ever
         // run from the event loop, and one pending notification covers any number of arrivals.
@@ -267,31 +265,46 @@ void SerialLink::discardWaiting()
     }
 }
 
+bool SerialLink::reopenIfMadeAnew()
+{
+    // Only a name made anew since the loss is taken up again by itself: one that stayed in
+    // place may now lead to another program's terminal.
+    const NameIdentity now = NameIdentity::of(QFile::encodeName(devicePathForPort(d->port)));
+    if (!now.isCreatedAnewSince(d->openedAs))
+        return false;
+    try {
+        openDevice();
+    } catch (const EComPort&) {
+        return false;
+    }
+    d->lost = false;
+    return true;
+}
+
 qint64 SerialLink::write(const QByteArray& bytes)
 {
-    if (d->serial.isOpen()) {
-        // An unplugged adapter may be noticed here first, before its read notification ran.
+    // A write that has bytes learns of a hang-up from the line's own answer (EIO); an empty one
+    // has to ask.
+    if (bytes.isEmpty() && d->serial.isOpen()) {
         if (const int err = hangUpError(int(d->serial.handle())))
             loseDevice(err);
     }
-    if (d->lost) {
-        // Only a name made anew since the loss is taken up again by itself: one that stayed in
-        // place may now lead to another program's terminal.
-        const NameIdentity now = NameIdentity::of(QFile::encodeName(devicePathForPort(d->port)));
-        if (!now.isCreatedAnewSince(d->openedAs))
-            return 0;
-        try {
-            openDevice();
-        } catch (const EComPort&) {
-            return 0;
-        }
-        d->lost = false;
-    }
+    if (d->lost && !reopenIfMadeAnew())
+        return 0;
     if (!d->serial.isOpen())
         throw EComPort(ComPortReason::Write, EBADF);
     if (bytes.isEmpty())
         return 0;
+    const qint64 written = writeLine(bytes);
+    // An unplugged adapter may be met here first, before its read notification ran; when
+    // nothing went out, the replugged one under a name made anew takes the bytes instead.
+    if (written == 0 && d->lost && reopenIfMadeAnew())
+        return writeLine(bytes);
+    return written;
+}
 
+qint64 SerialLink::writeLine(const QByteArray& bytes)
+{
     // Written straight to the line rather than through QSerialPort's buffer: a tail that missed
     // the time-out must be dropped, and QSerialPort can only drop it together with what the
     // driver already holds (tcflush), which would lose bytes already counted as written.

@@ -52,6 +52,9 @@ signals:
 private:
     void openDevice();
     void loseDevice(int code);
+    bool reopenIfMadeAnew();
+    // Every byte or until the time-out; a hang-up loses the device and ends it early.
+    qint64 writeLine(const QByteArray& bytes);
 
     struct Private;
     std::unique_ptr<Private> d;

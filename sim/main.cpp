@@ -4,9 +4,9 @@
 #include "port_folder.h"
 #include "psxpad_version.h"
 #include "raw_terminal.h"
-#include "signal_pipe.h"
 #include "sim_controller.h"
 #include "sim_options.h"
+#include "termination_signals.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -115,12 +115,12 @@ int run(QCoreApplication& app, const SimOptions& options)
         }
     }
 
-    SignalPipe signalPipe({SIGINT, SIGTERM, SIGHUP});
-    if (!signalPipe.isValid()) {
+    TerminationSignals endings({SIGINT, SIGTERM, SIGHUP});
+    if (!endings.isValid()) {
         printError(QStringLiteral("cannot set up signal handling"));
         return 1;
     }
-    QObject::connect(&signalPipe, &SignalPipe::received, &app,
+    QObject::connect(&endings, &TerminationSignals::received, &app,
                      [](int) { QCoreApplication::exit(0); });
 
     SimController controller(options);
