@@ -14,7 +14,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -255,30 +254,23 @@ BenchDevice::~BenchDevice()
 
 bool BenchDevice::start()
 {
-    void* memory = ::mmap(nullptr, sizeof(DeviceShared), PROT_READ | PROT_WRITE,
-                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
+    m_shared = mapShared<DeviceShared>();
+    if (!m_shared) {
         m_error =
             QStringLiteral("no shared memory: %1").arg(QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
-    m_shared = new (memory) DeviceShared;
-    int commands[2];
-    int acks[2];
-    if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(acks, O_CLOEXEC) != 0) {
+    DeviceShared* shared = m_shared;
+    PipedChild child;
+    if (!forkPipedChild(child, [shared](int commandFd, int ackFd) {
+            return DeviceLoop(*shared, commandFd, ackFd).run();
+        })) {
         m_error = QStringLiteral("no pipe");
         return false;
     }
-    DeviceShared* shared = m_shared;
-    m_pid = forkChild([shared, commands, acks] {
-        ::close(commands[1]);
-        ::close(acks[0]);
-        return DeviceLoop(*shared, commands[0], acks[1]).run();
-    });
-    ::close(commands[0]);
-    ::close(acks[1]);
-    m_commandFd = commands[1];
-    m_ackFd = acks[0];
+    m_pid = child.pid;
+    m_commandFd = child.toChild;
+    m_ackFd = child.fromChild;
     if (m_pid < 0 || !waitReadable(m_ackFd, kAckTimeoutMs)) {
         m_error = QStringLiteral("the device process did not start");
         return false;
@@ -305,11 +297,7 @@ void BenchDevice::stop()
             ::close(*fd);
         *fd = -1;
     }
-    if (m_shared) {
-        m_shared->~DeviceShared();
-        ::munmap(m_shared, sizeof(DeviceShared));
-        m_shared = nullptr;
-    }
+    unmapShared(m_shared);
 }
 
 bool BenchDevice::command(char code)

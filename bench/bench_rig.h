@@ -3,12 +3,12 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "window_fixture.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 class BenchDevice;
 
@@ -28,10 +28,10 @@ public:
     QString errorString() const { return m_error; }
 
     BenchDevice& device() { return m_device; }
-    TForm1& form1() { return *m_form1; }
-    TForm2& form2() { return *m_form2; }
+    TForm1& form1() { return *m_windows.form1; }
+    TForm2& form2() { return *m_windows.form2; }
     // Texts of the error reports raised since the start; each was answered with OK.
-    QStringList reports() const { return m_reports; }
+    QStringList reports() const { return m_windows.unexpectedReports; }
 
     // Runs after every receive notification that completed an answer the device wrote, once the
     // answer is on the screen: the time since the device wrote it, in microseconds.
@@ -44,11 +44,11 @@ private:
     void afterReceive();
 
     BenchDevice& m_device;
-    std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TForm2> m_form2;
+    // The box hook answers each error report with OK and keeps its text: a box left open would
+    // stall the run.
+    Windows m_windows;
     qint64 m_answersSeen = 0;
     int m_answers = 0;
     qint64 m_notifications = 0;
-    QStringList m_reports;
     QString m_error;
 };

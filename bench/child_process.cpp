@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -25,6 +26,29 @@ pid_t forkChild(const std::function<int()>& body)
     if (::getppid() != parent)
         ::_exit(1);
     ::_exit(body());
+}
+
+bool forkPipedChild(PipedChild& child, const std::function<int(int in, int out)>& body)
+{
+    int requests[2];
+    int replies[2];
+    if (::pipe2(requests, O_CLOEXEC) != 0)
+        return false;
+    if (::pipe2(replies, O_CLOEXEC) != 0) {
+        ::close(requests[0]);
+        ::close(requests[1]);
+        return false;
+    }
+    child.pid = forkChild([&body, requests, replies] {
+        ::close(requests[1]);
+        ::close(replies[0]);
+        return body(requests[0], replies[1]);
+    });
+    ::close(requests[0]);
+    ::close(replies[1]);
+    child.toChild = requests[1];
+    child.fromChild = replies[0];
+    return true;
 }
 
 void endChild(pid_t pid, int waitMs)

@@ -5,10 +5,7 @@
 #include "child_process.h"
 
 #include <cstdint>
-#include <new>
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -64,25 +61,18 @@ TimerLoop::~TimerLoop()
 
 bool TimerLoop::start()
 {
-    void* memory = ::mmap(nullptr, sizeof(TimerLoopShared), PROT_READ | PROT_WRITE,
-                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        return false;
-    m_shared = new (memory) TimerLoopShared;
-    int requests[2];
-    int dones[2];
-    if (::pipe2(requests, O_CLOEXEC) != 0 || ::pipe2(dones, O_CLOEXEC) != 0)
+    m_shared = mapShared<TimerLoopShared>();
+    if (!m_shared)
         return false;
     TimerLoopShared* shared = m_shared;
-    m_pid = forkChild([shared, requests, dones] {
-        ::close(requests[1]);
-        ::close(dones[0]);
-        return runLoop(*shared, requests[0], dones[1]);
-    });
-    ::close(requests[0]);
-    ::close(dones[1]);
-    m_requestFd = requests[1];
-    m_doneFd = dones[0];
+    PipedChild child;
+    if (!forkPipedChild(child, [shared](int requestFd, int doneFd) {
+            return runLoop(*shared, requestFd, doneFd);
+        }))
+        return false;
+    m_pid = child.pid;
+    m_requestFd = child.toChild;
+    m_doneFd = child.fromChild;
     return m_pid > 0;
 }
 
@@ -96,10 +86,7 @@ void TimerLoop::stop()
     if (m_doneFd >= 0)
         ::close(m_doneFd);
     m_doneFd = -1;
-    if (m_shared) {
-        ::munmap(m_shared, sizeof(TimerLoopShared));
-        m_shared = nullptr;
-    }
+    unmapShared(m_shared);
 }
 
 bool TimerLoop::begin(int intervalMs, int ticks)

@@ -30,3 +30,18 @@ run_step() {
     echo "--- the whole output is in $log" >&2
     return 1
 }
+
+# build_preset PRESET BUILD_DIR NOTE WHAT: configures and builds the CMake preset whose binary
+# folder is BUILD_DIR, one step a line ("Configuring BUILD_DIR/ (NOTE)", "Building WHAT in
+# BUILD_DIR/"), with the output in BUILD_DIR/logs/. Returns 1 when a step fails.
+build_preset() {
+    local preset=$1 build_dir=$2 note=$3 what=$4
+    local logs=$build_dir/logs
+    mkdir -p "$logs"
+    : > "$logs/configure.log"
+    : > "$logs/build.log"
+    run_step "Configuring $build_dir/ ($note)" "$logs/configure.log" \
+        cmake --preset "$preset" || return 1
+    run_step "Building $what in $build_dir/" "$logs/build.log" \
+        cmake --build --preset "$preset" -j"${PSXPAD_JOBS:-$(nproc)}"
+}

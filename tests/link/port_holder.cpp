@@ -11,6 +11,7 @@
 //                it both keeps open (as many simulated devices do); prints the slave's path
 //   probe        prints the link's verdict on PATH (0 or an errno) and ends at once
 #include "ecomport.h"
+#include "pty_pair.h"
 #include "serial_link.h"
 #include "terminal_probe.h"
 
@@ -19,7 +20,6 @@
 #include <QSerialPort>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -47,13 +47,10 @@ int refuse(const char* why)
 
 int holdOwnDevice()
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-        return refuse(std::strerror(errno));
-    const char* slave = ::ptsname(master);
-    if (!slave || ::open(slave, O_RDWR | O_NOCTTY | O_CLOEXEC) < 0)
-        return refuse(std::strerror(errno));
-    return holdUntilStdinCloses(slave);
+    PtyPair pty;
+    if (!pty.open())
+        return refuse(qPrintable(pty.errorString()));
+    return holdUntilStdinCloses(QFile::encodeName(pty.devicePath()).constData());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "announcer_child.h"
 #include "port_announcer.h"
 #include "port_folder.h"
 #include "port_list.h"
@@ -103,11 +104,7 @@ void TestPortList::listsSystemPortsThenLiveSimulatedOnes()
     QCOMPARE(availablePortNames(), systemPorts() + live);
 
     // A simulator killed with SIGKILL cannot withdraw its link; its lock goes with it.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        PortAnnouncer killed(folder, QStringLiteral("pad-g"));
-        ::_exit(killed.announce(third.devicePath()) ? (::pause(), 0) : 1);
-    }
+    const pid_t child = announceInChild(folder, QStringLiteral("pad-g"), third.devicePath());
     QVERIFY(child > 0);
     QTRY_VERIFY_WITH_TIMEOUT(availablePortNames().contains(folder + QStringLiteral("/pad-g")),
                              5000);

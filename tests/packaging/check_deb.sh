@@ -15,15 +15,8 @@ fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
-need() {
-    command -v "$1" > /dev/null 2>&1 && return 0
-    if [[ -n ${CI:-} || $3 == required ]]; then
-        echo "FAIL: $1 is missing ($2, listed in scripts/packages-test.txt)"
-        exit 1
-    fi
-    echo "SKIP: $1 is missing (apt-get install $2)"
-    exit 77
-}
+# shellcheck source-path=SCRIPTDIR source=need_tool.sh
+source "${BASH_SOURCE[0]%/*}/need_tool.sh"
 need dpkg-deb dpkg required
 need dpkg-shlibdeps dpkg-dev required
 need readelf binutils required

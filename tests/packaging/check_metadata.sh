@@ -8,15 +8,8 @@ set -uo pipefail
 kind=$1
 shift
 
-need() {
-    command -v "$1" > /dev/null 2>&1 && return 0
-    if [[ -n ${CI:-} ]]; then
-        echo "FAIL: $1 is missing on CI ($2, listed in scripts/packages-test.txt)"
-        exit 1
-    fi
-    echo "SKIP: $1 is missing (apt-get install $2)"
-    exit 77
-}
+# shellcheck source-path=SCRIPTDIR source=need_tool.sh
+source "${BASH_SOURCE[0]%/*}/need_tool.sh"
 
 case $kind in
 desktop)

@@ -7,10 +7,10 @@
 // runs again in a child of this binary under uid 65534 through setpriv(1), against a terminal
 // owned by root with mode 0600.
 #include "answer_text.h"
+#include "holder_process.h"
 #include "open_failure.h"
 #include "path_snapshot.h"
 #include "pty_pair.h"
-#include "serial_link.h"
 #include "sim_controller.h"
 #include "window_fixture.h"
 
@@ -22,73 +22,17 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
 
-const char* const kHoldPortArg = "--hold-port";
-const char* const kHoldPlainArg = "--hold-port-plain";
 const char* const kDeniedPortVar = "PSXPAD_DENIED_PORT";
 const char* const kDeniedRow = "port the user may not open";
 constexpr uid_t kNobody = 65534;
-
-// A port held by another program: a child of this binary with the port open through the link,
-// or, plain, with open(2) alone, as a terminal program that takes no lock would.
-class PortHolder
-{
-public:
-    bool start(const QString& port, bool plain = false)
-    {
-        m_child.setProgram(QCoreApplication::applicationFilePath());
-        m_child.setArguments({QString::fromLatin1(plain ? kHoldPlainArg : kHoldPortArg), port});
-        m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_child.start();
-        if (!m_child.waitForStarted(5000))
-            return false;
-        while (!m_child.canReadLine() && m_child.waitForReadyRead(5000)) {
-        }
-        return m_child.readLine().trimmed() == "open";
-    }
-    ~PortHolder()
-    {
-        m_child.closeWriteChannel();
-        if (!m_child.waitForFinished(5000))
-            m_child.kill();
-    }
-
-private:
-    QProcess m_child;
-};
-
-int holdPort(const QString& port, bool plain)
-{
-    SerialLink link;
-    link.setPort(port);
-    try {
-        if (plain) {
-            if (::open(QFile::encodeName(port).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC) < 0)
-                throw std::runtime_error(std::strerror(errno));
-        } else {
-            link.open();
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    std::printf("open\n");
-    std::fflush(stdout);
-    char c;
-    while (::read(STDIN_FILENO, &c, 1) > 0) {
-    }
-    return 0;
-}
 
 // A name of exactly 4096 characters made of short folder names, so that it is the whole path,
 // not one of its parts, that is too long.
@@ -147,7 +91,7 @@ void TestBadPortNames::badPortName()
     // What the name points to outside the test's folder, to be found unchanged afterwards.
     QString outside;
     PtyPair pty;
-    std::unique_ptr<PortHolder> holder;
+    std::unique_ptr<HolderProcess> holder;
     int fifo = -1;
     const QByteArray fifoData("\x31\x00\xff", 3);
 
@@ -174,8 +118,12 @@ void TestBadPortNames::badPortName()
     } else if (kind.startsWith(QLatin1String("held"))) {
         QVERIFY2(pty.open(), qPrintable(pty.errorString()));
         name = outside = pty.devicePath();
-        holder = std::make_unique<PortHolder>();
-        QVERIFY(holder->start(name, kind.endsWith(QLatin1String("plain"))));
+        // Plain: with open(2) alone, as a terminal program that takes no lock would.
+        holder = std::make_unique<HolderProcess>();
+        QVERIFY(holder->start(kind.endsWith(QLatin1String("plain")) ? QStringLiteral("plain")
+                                                                    : QStringLiteral("link"),
+                              name));
+        QCOMPARE(holder->said(), QStringLiteral("open"));
     } else if (kind == QLatin1String("ptmx")) {
         name = outside = QStringLiteral("/dev/ptmx");
     } else if (kind == QLatin1String("denied")) {
@@ -278,10 +226,6 @@ void TestBadPortNames::deniedAsRoot()
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == kHoldPortArg)
-        return holdPort(QString::fromLocal8Bit(argv[2]), false);
-    if (argc == 3 && QByteArray(argv[1]) == kHoldPlainArg)
-        return holdPort(QString::fromLocal8Bit(argv[2]), true);
     TestBadPortNames test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "announcer_child.h"
 #include "port_announcer.h"
 
 #include <QDir>
@@ -56,30 +57,6 @@ bool isLocked(const QString& path)
     const bool locked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     ::close(fd);
     return locked;
-}
-
-// A second simulator: announces in a child process, which then waits to be signalled. Returns its
-// pid once the announcement is made, or -1.
-pid_t announceInChild(const QString& folder, const QString& name, const QString& target)
-{
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ready[0]);
-        PortAnnouncer announcer(folder, name);
-        const char ok = announcer.announce(target) ? 'y' : 'n';
-        if (::write(ready[1], &ok, 1) != 1 || ok != 'y')
-            ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char ok = 'n';
-    const bool announced = child > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 'y';
-    ::close(ready[0]);
-    return announced ? child : -1;
 }
 
 } // namespace
