@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "poll_session.h"
+
+#include "answer_format.h"
+#include "ecomport.h"
+#include "open_errors.h"
+#include "serial_link.h"
+
+qint64 PollSession::TimedChannel::write(const QByteArray& bytes)
+{
+    written = m_line.write(bytes);
+    // Taken once the byte is on its way: reopening a replugged port may come first, and that is
+    // no part of the adapter's answer time.
+    writtenAtNs = m_clock.nsecsElapsed();
+    return written;
+}
+
+PollSession::PollSession(SerialLink& link, const Settings& settings, Output output, Notes notes,
+                         QObject* parent)
+    : QObject(parent), m_link(link), m_settings(settings), m_output(std::move(output)),
+      m_notes(std::move(notes)), m_channel(link, m_clock)
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(m_settings.intervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &PollSession::tick);
+    connect(&m_link, &SerialLink::rxChar, this, [this](int count) {
+        if (!m_finished)
+            m_receive.receive(m_channel, count, *this);
+    });
+    connect(&m_link, &SerialLink::deviceLost, this, &PollSession::deviceLost);
+}
+
+void PollSession::start()
+{
+    m_clock.start();
+    m_timer.start();
+    poll();
+}
+
+void PollSession::stop()
+{
+    finish();
+}
+
+void PollSession::tick()
+{
+    if (m_waiting) {
+        ++m_tally.unanswered;
+        m_waiting = false;
+    }
+    if (m_settings.count > 0 && m_pollsDue >= m_settings.count) {
+        finish();
+        return;
+    }
+    poll();
+}
+
+void PollSession::poll()
+{
+    ++m_pollsDue;
+    const bool wasLost = m_link.lost();
+    m_channel.written = 0;
+    try {
+        m_receive.sendPoll(m_channel);
+    } catch (const EComPort& e) {
+        m_notes("psxpad-cli: " + m_settings.port.toLocal8Bit() + ": " + e.what() + '\n');
+        m_tally.portLost = true;
+        finish();
+        return;
+    }
+    if (m_channel.written <= 0) {
+        ++m_tally.notSent;
+        return;
+    }
+    ++m_tally.sent;
+    m_waiting = true;
+    if (wasLost && !m_link.lost())
+        m_notes("psxpad-cli: " + m_settings.port.toLocal8Bit() + " reopened; answers resume\n");
+}
+
+void PollSession::deviceLost(const QString& message)
+{
+    if (m_finished)
+        return;
+    m_tally.portLost = true;
+    m_notes(lossLine(m_settings.port, message));
+}
+
+void PollSession::showAnswer(const ControllerState& state)
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    // An answer only follows a poll that went out, so one arriving while none is waiting is
+    // printed but belongs to no poll of the tally.
+    if (m_waiting) {
+        m_waiting = false;
+        ++m_tally.answered;
+        m_tally.answerUs.push_back((now - m_channel.writtenAtNs) / 1000);
+    }
+    const bool changed = !m_previous || m_previous->bytes != state.bytes;
+    m_previous = state;
+    bool taken = true;
+    if (changed || !m_settings.changesOnly) {
+        const double seconds = double(now) / 1e9;
+        taken = m_output(m_settings.format == Format::Json ? answerJson(seconds, state)
+                                                           : answerLine(seconds, state));
+    }
+    // Ended from the event loop: the receive state is still at work on the link here.
+    if (!taken || (m_settings.count > 0 && m_pollsDue >= m_settings.count))
+        QMetaObject::invokeMethod(this, &PollSession::finish, Qt::QueuedConnection);
+}
+
+void PollSession::answerDone() {}
+
+void PollSession::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_timer.stop();
+    if (m_waiting)
+        m_tally.awaited = 1;
+    m_waiting = false;
+    try {
+        m_link.close();
+    } catch (const EComPort&) {
+        // The queues could not be discarded; the port is closed all the same.
+    }
+    m_receive.end();
+    emit finished();
+}

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "answer_consumer.h"
+#include "byte_channel.h"
+#include "controller_state.h"
+#include "poll_tally.h"
+#include "receive_state.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class SerialLink;
+
+// The run of the command-line program on an open link: a poll every interval, each answer
+// printed as it is recognised, the device's loss and return noted, until the count is reached
+// or stop() is called.
+class PollSession : public QObject, private AnswerConsumer
+{
+    Q_OBJECT
+public:
+    enum class Format { Text, Json };
+    struct Settings {
+        QString port; // as the user named it, for the notes
+        int intervalMs = 200;
+        qint64 count = 0; // 0: no end of its own
+        Format format = Format::Text;
+        bool changesOnly = false;
+    };
+    // Each takes one whole line; the output returns false when it can take no more.
+    using Output = std::function<bool(const QByteArray&)>;
+    using Notes = std::function<void(const QByteArray&)>;
+
+    PollSession(SerialLink& link, const Settings& settings, Output output, Notes notes,
+                QObject* parent = nullptr);
+
+    // The first poll goes out at once.
+    void start();
+    // Ends the run now; the link is closed.
+    void stop();
+
+    const PollTally& tally() const { return m_tally; }
+
+signals:
+    void finished();
+
+private:
+    // What the receive state writes and reads: the link, with the time each poll went out.
+    class TimedChannel : public ByteChannel
+    {
+    public:
+        TimedChannel(ByteChannel& line, QElapsedTimer& clock) : m_line(line), m_clock(clock) {}
+        QByteArray readStr(qint64 count) override { return m_line.readStr(count); }
+        qint64 write(const QByteArray& bytes) override;
+        void discardWaiting() override { m_line.discardWaiting(); }
+        void muteUntilDiscard() override { m_line.muteUntilDiscard(); }
+
+        qint64 written = 0;
+        qint64 writtenAtNs = 0;
+
+    private:
+        ByteChannel& m_line;
+        QElapsedTimer& m_clock;
+    };
+
+    void tick();
+    void poll();
+    void deviceLost(const QString& message);
+    void showAnswer(const ControllerState& state) override;
+    void answerDone() override;
+    void finish();
+
+    SerialLink& m_link;
+    Settings m_settings;
+    Output m_output;
+    Notes m_notes;
+    QElapsedTimer m_clock;
+    TimedChannel m_channel;
+    ReceiveState m_receive;
+    QTimer m_timer;
+    PollTally m_tally;
+    qint64 m_pollsDue = 0;  // polls made so far, sent or not
+    bool m_waiting = false; // the latest poll was sent and is not answered yet
+    bool m_finished = false;
+    std::optional<ControllerState> m_previous;
+};
