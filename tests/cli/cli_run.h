@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A simulated device started with its port in a private folder: psxpad-sim or the simulated
+// adapter, whose first line on stdout is the port.
+class DeviceProcess
+{
+public:
+    static constexpr int waitMs = 10000;
+
+    ~DeviceProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(waitMs))
+                m_process.kill();
+            m_process.waitForFinished(waitMs);
+        }
+    }
+
+    bool start(const QString& program, const QStringList& arguments)
+    {
+        m_process.start(program, QStringList{QStringLiteral("--folder"),
+                                             m_dir.path() + QStringLiteral("/ports")} +
+                                     arguments);
+        if (!m_process.waitForStarted(waitMs))
+            return false;
+        QDeadlineTimer deadline(waitMs);
+        while (!m_process.canReadLine() && !deadline.hasExpired()) {
+            if (!m_process.waitForReadyRead(50) && m_process.state() == QProcess::NotRunning)
+                return false;
+        }
+        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        return !m_port.isEmpty();
+    }
+
+    QString port() const { return m_port; }
+    QProcess& process() { return m_process; }
+    // All the device has written to stderr so far: what waits in the pipe is taken in too.
+    QByteArray errors()
+    {
+        for (;;) {
+            QCoreApplication::processEvents();
+            const QByteArray more = m_process.readAllStandardError();
+            if (more.isEmpty())
+                return m_errors;
+            m_errors += more;
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_port;
+    QByteArray m_errors;
+};
+
+// One run of psxpad-cli, its output split into lines.
+struct CliRun {
+    int exitCode = -1;
+    QByteArrayList out;
+    QByteArray err;
+};
+
+inline QString cliProgram()
+{
+    return QStringLiteral(PSXPAD_CLI_EXE);
+}
+
+// Runs psxpad-cli to its end.
+inline CliRun runCli(const QStringList& arguments, int timeoutMs = 30000)
+{
+    QProcess cli;
+    cli.start(cliProgram(), arguments);
+    CliRun run;
+    if (!cli.waitForFinished(timeoutMs)) {
+        cli.kill();
+        cli.waitForFinished();
+        run.err = "psxpad-cli did not end in time\n" + cli.readAllStandardError();
+        return run;
+    }
+    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.out = cli.readAllStandardOutput().split('\n');
+    if (!run.out.isEmpty() && run.out.constLast().isEmpty())
+        run.out.removeLast();
+    run.err = cli.readAllStandardError();
+    return run;
+}
+
+// The numbers of the summary's first line: polls sent, answers, unanswered; -1 when missing.
+struct Summary {
+    int sent = -1;
+    int answers = -1;
+    int unanswered = -1;
+    double medianMs = -1;
+    double p99Ms = -1;
+    double maxMs = -1;
+};
+
+inline Summary summaryOf(const QByteArray& err)
+{
+    Summary s;
+    static const QRegularExpression counts(
+        QStringLiteral("psxpad-cli: (\\d+) polls? sent, (\\d+) answers?, (\\d+) unanswered\n"));
+    static const QRegularExpression times(
+        QStringLiteral("psxpad-cli: answer time from write to 8th byte: median ([0-9.]+) ms, "
+                       "p99 ([0-9.]+) ms, max ([0-9.]+) ms\n"));
+    const QString text = QString::fromLocal8Bit(err);
+    const QRegularExpressionMatch c = counts.match(text);
+    if (c.hasMatch()) {
+        s.sent = c.captured(1).toInt();
+        s.answers = c.captured(2).toInt();
+        s.unanswered = c.captured(3).toInt();
+    }
+    const QRegularExpressionMatch t = times.match(text);
+    if (t.hasMatch()) {
+        s.medianMs = t.captured(1).toDouble();
+        s.p99Ms = t.captured(2).toDouble();
+        s.maxMs = t.captured(3).toDouble();
+    }
+    return s;
+}
+
+// The bytes of a text answer line ("   0.201  115,90,...  Select ..."), its second field.
+inline QByteArray bytesOfLine(const QByteArray& line)
+{
+    const QByteArrayList fields = line.simplified().split(' ');
+    return fields.size() >= 2 ? fields.at(1) : QByteArray();
+}
+
+// The time of a text answer line, its first field, in seconds; -1 when it has none.
+inline double timeOfLine(const QByteArray& line)
+{
+    bool ok = false;
+    const double t = line.simplified().split(' ').value(0).toDouble(&ok);
+    return ok ? t : -1;
+}

@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+#include "answer_format.h"
+#include "answer_text.h"
+#include "button_table.h"
+#include "controller_state.h"
+#include "ecomport.h"
+#include "open_errors.h"
+#include "poll_tally.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cerrno>
+
+namespace
+{
+
+// The README's table of error numbers: number -> meaning, code marks taken out.
+QMap<int, QString> readmeErrorTable()
+{
+    QFile readme(QStringLiteral(PSXPAD_README));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(QLatin1String("| N | Meaning | What to do |"));
+    QMap<int, QString> rows;
+    if (start < 0)
+        return rows;
+    static const QRegularExpression row(QStringLiteral("^\\| ([0-9, ]+) \\| (.*?) \\| .*\\|$"));
+    for (const QString& line : text.mid(start).split(u'\n').mid(2)) {
+        const QRegularExpressionMatch m = row.match(line);
+        if (!m.hasMatch())
+            break;
+        for (const QString& number : m.captured(1).split(u',', Qt::SkipEmptyParts))
+            rows.insert(number.trimmed().toInt(), m.captured(2).remove(u'`'));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestCliOutput : public QObject
+{
+    Q_OBJECT
+private slots:
+    void answerLineShowsBytesAndPressedBits_data();
+    void answerLineShowsBytesAndPressedBits();
+    void everyButtonIsNamedByItsOwnBit();
+    void answerJsonIsOneObjectPerLine();
+    void answerTimes_data();
+    void answerTimes();
+    void summary_data();
+    void summary();
+    void errorMeaningsAreTheReadmes();
+    void openErrorNamesThePortNumberAndMeaning_data();
+    void openErrorNamesThePortNumberAndMeaning();
+    void lossLineFindsTheNumberInTheLinksMessage();
+};
+
+void TestCliOutput::answerLineShowsBytesAndPressedBits_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("pad at rest, released buttons read as 1")
+        << 0.0 << byteList({115, 90, 255, 255, 128, 128, 128, 128})
+        << QByteArray("   0.000  115,90,255,255,128,128,128,128   Select R3 L3 Start Up Right "
+                      "Down Left Square Cross Circle Triangle R1 L1 R2 L2\n");
+    QTest::newRow("no bit set: no names, no trailing blanks")
+        << 12.3456 << byteList({0, 0, 0, 0, 0, 0, 0, 0})
+        << QByteArray("  12.346  0,0,0,0,0,0,0,0\n");
+    QTest::newRow("the widest answer, Select, left and square")
+        << 3600.5 << byteList({255, 255, 129, 128, 255, 255, 255, 255})
+        << QByteArray("3600.500  255,255,129,128,255,255,255,255  Select Left Square\n");
+    QTest::newRow("a narrow answer: the names still line up")
+        << 0.2 << byteList({65, 90, 8, 0, 1, 2, 3, 4})
+        << QByteArray("   0.200  65,90,8,0,1,2,3,4") + QByteArray(31 - 17, ' ') + "  Start\n";
+}
+
+void TestCliOutput::answerLineShowsBytesAndPressedBits()
+{
+    QFETCH(double, seconds);
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, line);
+    QCOMPARE(answerLine(seconds, decodeAnswer(answer)), line);
+}
+
+// A name printed for the wrong bit would pass the rows above that set many bits at once.
+void TestCliOutput::everyButtonIsNamedByItsOwnBit()
+{
+    for (const ButtonRow& row : buttonTable) {
+        QByteArray answer = byteList({65, 90, 0, 0, 128, 128, 128, 128});
+        answer[row.answerByte - 1] = char(1 << row.bit);
+        const QByteArray line = answerLine(1, decodeAnswer(answer));
+        QVERIFY2(line.endsWith("  " + QByteArray(row.name) + '\n'), line.constData());
+        const QJsonObject o = QJsonDocument::fromJson(answerJson(1, decodeAnswer(answer))).object();
+        QCOMPARE(o.value("buttons").toArray(), QJsonArray{QString::fromLatin1(row.name)});
+    }
+}
+
+void TestCliOutput::answerJsonIsOneObjectPerLine()
+{
+    const QByteArray json =
+        answerJson(1.25, decodeAnswer(byteList({115, 90, 254, 191, 1, 2, 3, 0})));
+    QVERIFY(json.endsWith("}\n"));
+    QCOMPARE(json.count('\n'), 1);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonObject o = doc.object();
+    QCOMPARE(o.keys().size(), 6);
+    QCOMPARE(o.value("time").toDouble(), 1.25);
+    QCOMPARE(o.value("bytes").toArray(), (QJsonArray{115, 90, 254, 191, 1, 2, 3, 0}));
+    QCOMPARE(o.value("id").toInt(), 115);
+    QCOMPARE(o.value("status").toInt(), 90);
+    // 254: all of byte 3 but Select; 191: all of byte 4 but cross.
+    QCOMPARE(o.value("buttons").toArray(),
+             (QJsonArray{"R3", "L3", "Start", "Up", "Right", "Down", "Left", "Square", "Circle",
+                         "Triangle", "R1", "L1", "R2", "L2"}));
+    // Bytes 5 and 6 are the right stick, 7 and 8 the left.
+    QCOMPARE(o.value("axes").toObject(), (QJsonObject{{"rx", 1}, {"ry", 2}, {"lx", 3}, {"ly", 0}}));
+    // The order in which people read them, not the alphabet's.
+    QVERIFY(json.startsWith("{\"time\":1.250,\"bytes\":["));
+}
+
+void TestCliOutput::answerTimes_data()
+{
+    QTest::addColumn<QList<qint64>>("us");
+    QTest::addColumn<qint64>("median");
+    QTest::addColumn<qint64>("p99");
+    QTest::addColumn<qint64>("max");
+    QTest::newRow("none") << QList<qint64>{} << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("one") << QList<qint64>{7} << qint64(7) << qint64(7) << qint64(7);
+    QTest::newRow("odd count, unsorted")
+        << QList<qint64>{30, 10, 20} << qint64(20) << qint64(30) << qint64(30);
+    QTest::newRow("even count: between the middle two")
+        << QList<qint64>{40, 10, 30, 20} << qint64(25) << qint64(40) << qint64(40);
+    // 100 values 1..100: p99 is the 99th; one outlier of 200 values stays above it.
+    QList<qint64> hundred;
+    for (qint64 i = 100; i >= 1; --i)
+        hundred << i;
+    QTest::newRow("hundred") << hundred << qint64(50) << qint64(99) << qint64(100);
+    QList<qint64> twoHundred;
+    for (qint64 i = 1; i <= 199; ++i)
+        twoHundred << 1000;
+    twoHundred << 90000;
+    QTest::newRow("one slow answer in 200 is above p99")
+        << twoHundred << qint64(1000) << qint64(1000) << qint64(90000);
+}
+
+void TestCliOutput::answerTimes()
+{
+    QFETCH(QList<qint64>, us);
+    QFETCH(qint64, median);
+    QFETCH(qint64, p99);
+    QFETCH(qint64, max);
+    const AnswerTimes t = summarizeAnswerTimes(std::vector<qint64>(us.begin(), us.end()));
+    QCOMPARE(t.median, median);
+    QCOMPARE(t.p99, p99);
+    QCOMPARE(t.max, max);
+}
+
+void TestCliOutput::summary_data()
+{
+    QTest::addColumn<qint64>("sent");
+    QTest::addColumn<qint64>("answered");
+    QTest::addColumn<qint64>("unanswered");
+    QTest::addColumn<qint64>("notSent");
+    QTest::addColumn<qint64>("awaited");
+    QTest::addColumn<bool>("lost");
+    QTest::addColumn<QList<qint64>>("us");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("every poll answered")
+        << qint64(3) << qint64(3) << qint64(0) << qint64(0) << qint64(0) << false
+        << QList<qint64>{2100, 1900, 2500}
+        << QByteArray("psxpad-cli: 3 polls sent, 3 answers, 0 unanswered\n"
+                      "psxpad-cli: answer time from write to 8th byte: median 2.100 ms, p99 "
+                      "2.500 ms, max 2.500 ms\n")
+        << 0;
+    QTest::newRow("one, singular")
+        << qint64(1) << qint64(1) << qint64(0) << qint64(0) << qint64(0) << false
+        << QList<qint64>{1}
+        << QByteArray("psxpad-cli: 1 poll sent, 1 answer, 0 unanswered\n"
+                      "psxpad-cli: answer time from write to 8th byte: median 0.001 ms, p99 "
+                      "0.001 ms, max 0.001 ms\n")
+        << 0;
+    QTest::newRow("silent device")
+        << qint64(4) << qint64(0) << qint64(4) << qint64(0) << qint64(0) << false << QList<qint64>{}
+        << QByteArray("psxpad-cli: 4 polls sent, 0 answers, 4 "
+                      "unanswered\n"
+                      "psxpad-cli: answer time from write to 8th "
+                      "byte: no answers\n")
+        << 1;
+    QTest::newRow("lost and back: every sent poll answered, still a failure")
+        << qint64(5) << qint64(5) << qint64(0) << qint64(3) << qint64(0) << true
+        << QList<qint64>{1000, 1000, 1000, 1000, 1000}
+        << QByteArray("psxpad-cli: 5 polls sent, 5 answers, 0 unanswered\n"
+                      "psxpad-cli: 3 polls not sent: the port was gone\n"
+                      "psxpad-cli: answer time from write to 8th byte: median 1.000 ms, p99 "
+                      "1.000 ms, max 1.000 ms\n")
+        << 1;
+    QTest::newRow("stopped while the last poll was out: not a failure")
+        << qint64(2) << qint64(1) << qint64(0) << qint64(0) << qint64(1) << false
+        << QList<qint64>{1500}
+        << QByteArray("psxpad-cli: 2 polls sent, 1 answer, 0 unanswered\n"
+                      "psxpad-cli: the last poll was still awaiting its answer when the run was "
+                      "stopped\n"
+                      "psxpad-cli: answer time from write to 8th byte: median 1.500 ms, p99 "
+                      "1.500 ms, max 1.500 ms\n")
+        << 0;
+}
+
+void TestCliOutput::summary()
+{
+    QFETCH(qint64, sent);
+    QFETCH(qint64, answered);
+    QFETCH(qint64, unanswered);
+    QFETCH(qint64, notSent);
+    QFETCH(qint64, awaited);
+    QFETCH(bool, lost);
+    QFETCH(QList<qint64>, us);
+    QFETCH(QByteArray, text);
+    QFETCH(int, exitCode);
+    PollTally tally;
+    tally.sent = sent;
+    tally.answered = answered;
+    tally.unanswered = unanswered;
+    tally.notSent = notSent;
+    tally.awaited = awaited;
+    tally.portLost = lost;
+    tally.answerUs.assign(us.begin(), us.end());
+    QCOMPARE(summaryText(tally), text);
+    QCOMPARE(exitCodeFor(tally), exitCode);
+}
+
+// The program says what the README says a number means: the two must not drift apart.
+void TestCliOutput::errorMeaningsAreTheReadmes()
+{
+    const QMap<int, QString> readme = readmeErrorTable();
+    QVERIFY2(readme.size() >= 9, "the README's table of error numbers was not found");
+    for (auto it = readme.cbegin(); it != readme.cend(); ++it) {
+        const PortErrorMeaning m = portErrorMeaning(it.key());
+        QCOMPARE(QString::fromUtf8(m.meaning), it.value());
+        QVERIFY2(!m.remedy.isEmpty(), qPrintable(QString::number(it.key())));
+    }
+    QVERIFY(portErrorMeaning(0).meaning.isEmpty());
+    QVERIFY(portErrorMeaning(EPROTO).meaning.isEmpty());
+}
+
+void TestCliOutput::openErrorNamesThePortNumberAndMeaning_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("busy, with the port in the remedy")
+        << QString(ComPortReason::Open) << EBUSY
+        << QByteArray("psxpad-cli: cannot open /dev/ttyUSB0: Unable to open com port (win error "
+                      "code: 16): busy: another program holds the port; fuser -v /dev/ttyUSB0 "
+                      "names it; close it, or stop ModemManager probing a new /dev/ttyACM0\n");
+    QTest::newRow("no such port")
+        << QString(ComPortReason::Open) << ENOENT
+        << QByteArray("psxpad-cli: cannot open /dev/ttyUSB0: Unable to open com port (win error "
+                      "code: 2): no such port; check the name (ls /dev/ttyUSB* /dev/ttyACM*); "
+                      "plug the adapter in\n");
+    QTest::newRow("a number the table lacks: the link's message alone")
+        << QString(ComPortReason::SetCommState) << EPROTO
+        << QByteArray("psxpad-cli: cannot open /dev/ttyUSB0: SetCommState function failed (win "
+                      "error code: 71)\n");
+}
+
+void TestCliOutput::openErrorNamesThePortNumberAndMeaning()
+{
+    QFETCH(QString, reason);
+    QFETCH(int, code);
+    QFETCH(QByteArray, line);
+    QCOMPARE(openErrorLine("/dev/ttyUSB0", EComPort(reason.toStdString(), code)), line);
+}
+
+void TestCliOutput::lossLineFindsTheNumberInTheLinksMessage()
+{
+    const QString message = QString::fromStdString(EComPort(ComPortReason::Read, EIO).what());
+    const QByteArray line = lossLine("pad", message);
+    QCOMPARE(line, QByteArray("psxpad-cli: pad lost: ReadFile function failed (win error code: "
+                              "5): the device went away (unplugged); polling goes on and reopens "
+                              "it once its name is made anew\n"));
+    QVERIFY(!lossLine("pad", "ReadFile function failed").contains("unplugged"));
+    QVERIFY(!lossLine("pad", "x (win error code: 5").contains("unplugged"));
+}
+
+QTEST_GUILESS_MAIN(TestCliOutput)
+#include "tst_cli_output.moc"

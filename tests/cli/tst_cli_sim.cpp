@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: MIT
+#include "cli_run.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <csignal>
+
+namespace
+{
+
+constexpr char kReport[] = "1,2,254,191,5,6,7,8";
+// Bits 0 of byte 3 and 6 of byte 4 are 0: every button but Select and cross.
+constexpr char kReportNames[] = "R3 L3 Start Up Right Down Left Square Circle Triangle R1 L1 R2 L2";
+
+QString simulator()
+{
+    return QStringLiteral(PSXPAD_SIM_EXE);
+}
+
+QByteArray joined(const QByteArrayList& lines)
+{
+    return lines.join('\n');
+}
+
+} // namespace
+
+class TestCliSim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void answersAsTheDeviceSendsThem_data();
+    void answersAsTheDeviceSendsThem();
+    void jsonCarriesTheDecodedAnswer();
+    void changesPrintsOnlyNewAnswers();
+    void lossIsNotedOnceAndPollingGoesOn_data();
+    void lossIsNotedOnceAndPollingGoesOn();
+    void signalEndsWithTheSummary_data();
+    void signalEndsWithTheSummary();
+    void aPortInUseIsBusy();
+};
+
+// The device's misbehaviour, and what must come of it.
+void TestCliSim::answersAsTheDeviceSendsThem_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("answers");
+    // Answers that may be misaligned, at the start; all others must be the report.
+    QTest::addColumn<int>("misaligned");
+    // The answer time's median is at least this: the measure runs to the 8th byte.
+    QTest::addColumn<double>("minMedianMs");
+
+    QTest::newRow("clean") << QStringList{} << 10 << 20 << 0 << 10 << 0 << 0.0;
+    QTest::newRow("split byte by byte, 4 ms apart")
+        << QStringList{"--split", "1,1,1,1,1,1,1,1", "--gap-ms", "4"} << 8 << 60 << 0 << 8 << 0
+        << 28.0;
+    QTest::newRow("split 3 and 5")
+        << QStringList{"--split", "3", "--gap-ms", "10"} << 5 << 50 << 0 << 5 << 0 << 10.0;
+    QTest::newRow("stray bytes before every answer, in the same write")
+        << QStringList{"--stray", "3"} << 8 << 20 << 0 << 8 << 0 << 0.0;
+    QTest::newRow("stray bytes before every answer, arriving alone first")
+        << QStringList{"--stray", "2", "--split", "2", "--gap-ms", "5"} << 6 << 40 << 0 << 6 << 0
+        << 5.0;
+    QTest::newRow("one stray byte once, then byte by byte: one misaligned answer")
+        << QStringList{"--stray-once", "1", "--split", "1,1,1,1,1,1,1,1", "--gap-ms", "2"} << 8
+        << 50 << 0 << 8 << 1 << 14.0;
+    QTest::newRow("stray bytes once, in the answer's write")
+        << QStringList{"--stray-once", "5"} << 6 << 20 << 0 << 6 << 0 << 0.0;
+    QTest::newRow("silent") << QStringList{"--silent"} << 5 << 20 << 1 << 0 << 0 << -1.0;
+}
+
+void TestCliSim::answersAsTheDeviceSendsThem()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(int, count);
+    QFETCH(int, intervalMs);
+    QFETCH(int, exitCode);
+    QFETCH(int, answers);
+    QFETCH(int, misaligned);
+    QFETCH(double, minMedianMs);
+
+    DeviceProcess sim;
+    QVERIFY(sim.start(simulator(), QStringList{"--report", kReport} + simArgs));
+    const CliRun run = runCli(
+        {"--count", QString::number(count), "--interval", QString::number(intervalMs), sim.port()});
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QCOMPARE(run.out.size(), answers);
+
+    const QByteArray right = QByteArray(kReport) + "  " + kReportNames;
+    int wrong = 0;
+    double previous = -1;
+    for (qsizetype i = 0; i < run.out.size(); ++i) {
+        const QByteArray& line = run.out.at(i);
+        const bool isRight =
+            line.simplified().endsWith(right.simplified()) && bytesOfLine(line) == kReport;
+        if (!isRight) {
+            ++wrong;
+            QVERIFY2(i < misaligned, line.constData());
+        }
+        // One answer per poll, at the poll's pace.
+        const double t = timeOfLine(line);
+        QVERIFY2(t > previous, line.constData());
+        previous = t;
+    }
+    // The stray bytes that arrive on their own are dropped by the next poll, never shown.
+    if (misaligned == 1)
+        QCOMPARE(wrong, 1);
+
+    const Summary s = summaryOf(run.err);
+    QCOMPARE(s.sent, count);
+    QCOMPARE(s.answers, answers);
+    QCOMPARE(s.unanswered, count - answers);
+    if (answers == 0) {
+        QVERIFY2(run.err.contains("answer time from write to 8th byte: no answers"),
+                 run.err.constData());
+        return;
+    }
+    QVERIFY2(s.medianMs >= minMedianMs, run.err.constData());
+    QVERIFY(s.medianMs <= s.p99Ms && s.p99Ms <= s.maxMs);
+    QVERIFY2(!run.err.contains(" lost:"), run.err.constData());
+}
+
+void TestCliSim::jsonCarriesTheDecodedAnswer()
+{
+    DeviceProcess sim;
+    QVERIFY(sim.start(simulator(), {"--report", kReport, "--split", "4", "--gap-ms", "3"}));
+    const CliRun run = runCli({"--json", "--count", "4", "--interval", "30", sim.port()});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.out.size(), 4);
+    for (const QByteArray& line : run.out) {
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(line, &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
+        QCOMPARE(o.value("bytes").toArray(), (QJsonArray{1, 2, 254, 191, 5, 6, 7, 8}));
+        QCOMPARE(o.value("id").toInt(), 1);
+        QCOMPARE(o.value("status").toInt(), 2);
+        QCOMPARE(o.value("buttons").toArray().size(), 14);
+        QCOMPARE(o.value("axes").toObject(),
+                 (QJsonObject{{"rx", 5}, {"ry", 6}, {"lx", 7}, {"ly", 8}}));
+        QVERIFY(o.value("time").toDouble() >= 0);
+    }
+}
+
+void TestCliSim::changesPrintsOnlyNewAnswers()
+{
+    // The first answer is misaligned by the stray byte, every later one is the report.
+    DeviceProcess sim;
+    QVERIFY(sim.start(simulator(), {"--report", kReport, "--stray-once", "1", "--split",
+                                    "1,1,1,1,1,1,1,1", "--gap-ms", "1"}));
+    const CliRun run = runCli({"--changes", "--count", "8", "--interval", "40", sim.port()});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.out.size(), 2);
+    QCOMPARE(bytesOfLine(run.out.at(0)), QByteArray("0,1,2,254,191,5,6,7"));
+    QCOMPARE(bytesOfLine(run.out.at(1)), QByteArray(kReport));
+    // Every answer still counts.
+    QCOMPARE(summaryOf(run.err).answers, 8);
+}
+
+// The simulator hangs up after 5 polls; it comes back under the same name, or stays away.
+void TestCliSim::lossIsNotedOnceAndPollingGoesOn_data()
+{
+    QTest::addColumn<bool>("comesBack");
+    QTest::newRow("re-announced: answers resume") << true;
+    QTest::newRow("gone for good: polling goes on to the count") << false;
+}
+
+void TestCliSim::lossIsNotedOnceAndPollingGoesOn()
+{
+    QFETCH(bool, comesBack);
+    constexpr int kPolls = 40;
+    constexpr int kIntervalMs = 50;
+    constexpr int kAwayMs = 400;
+    DeviceProcess sim;
+    QStringList simArgs{"--report", kReport, "--hangup-after", "5"};
+    if (comesBack)
+        simArgs << "--reannounce-ms" << QString::number(kAwayMs);
+    QVERIFY(sim.start(simulator(), simArgs));
+    const CliRun run = runCli({"--count", QString::number(kPolls), "--interval",
+                               QString::number(kIntervalMs), sim.port()});
+    QVERIFY2(run.exitCode == 1, run.err.constData());
+    for (const QByteArray& line : run.out)
+        QCOMPARE(bytesOfLine(line), QByteArray(kReport));
+
+    // Each loss is one line, and each return another; the summary follows them.
+    const QByteArray port = sim.port().toLocal8Bit();
+    const QByteArray lost = "psxpad-cli: " + port +
+                            " lost: ReadFile function failed (win error code: 5): the device went "
+                            "away (unplugged); polling goes on and reopens it once its name is "
+                            "made anew";
+    const QByteArray reopened = "psxpad-cli: " + port + " reopened; answers resume";
+    QByteArrayList notes = run.err.split('\n');
+    while (!notes.isEmpty() && !notes.constLast().contains(" lost: ") &&
+           !notes.constLast().contains(" reopened;"))
+        notes.removeLast();
+    QVERIFY2(!notes.isEmpty(), run.err.constData());
+    for (qsizetype i = 0; i < notes.size(); ++i)
+        QVERIFY2(notes.at(i) == (i % 2 == 0 ? lost : reopened), run.err.constData());
+    const qsizetype losses = (notes.size() + 1) / 2;
+    const qsizetype returns = notes.size() / 2;
+
+    const Summary s = summaryOf(run.err);
+    QCOMPARE(s.answers, run.out.size());
+    QVERIFY2(run.err.contains(" not sent: the port was gone\n"), run.err.constData());
+    if (!comesBack) {
+        QCOMPARE(losses, 1);
+        QCOMPARE(returns, 0);
+        QCOMPARE(run.out.size(), 5);
+        QVERIFY(s.sent <= 6);
+        return;
+    }
+    // The simulator hangs up after every 5 polls of each device it makes.
+    QVERIFY(returns >= 1);
+    QVERIFY2(losses <= sim.errors().count("hung up\n"), sim.errors().constData());
+    QVERIFY2(returns <= sim.errors().count("port reopened as /dev/pts/"), sim.errors().constData());
+    // Polling went on through the gap, and answers came again after it.
+    const double away = double(5 * kIntervalMs + kAwayMs) / 1000.0;
+    QVERIFY2(timeOfLine(run.out.constLast()) > away, joined(run.out).constData());
+    QVERIFY2(run.out.size() >= 5 * (returns + 1) - 1, joined(run.out).constData());
+    QVERIFY(s.sent < kPolls);
+}
+
+void TestCliSim::signalEndsWithTheSummary_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl-C") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestCliSim::signalEndsWithTheSummary()
+{
+    QFETCH(int, signal);
+    DeviceProcess sim;
+    QVERIFY(sim.start(simulator(), {"--report", kReport}));
+    QProcess cli;
+    cli.start(cliProgram(), {"--interval", "20", sim.port()});
+    QVERIFY(cli.waitForStarted());
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += cli.readAllStandardOutput()).count('\n') >= 3, 5000);
+    // The simulator looks for its client now and then; it is to see the port closed, so it
+    // must have seen it open.
+    const QByteArray opened = "port opened by pid " + QByteArray::number(cli.processId());
+    QTRY_VERIFY_WITH_TIMEOUT(sim.errors().contains(opened), 5000);
+    ::kill(pid_t(cli.processId()), signal);
+    QVERIFY(cli.waitForFinished(5000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    const QByteArray err = cli.readAllStandardError();
+    QVERIFY2(cli.exitCode() == 0, err.constData());
+    out += cli.readAllStandardOutput();
+    const Summary s = summaryOf(err);
+    QCOMPARE(s.answers, out.count('\n'));
+    QCOMPARE(s.unanswered, 0);
+    QVERIFY(s.sent == s.answers || s.sent == s.answers + 1);
+    // The port is let go: the simulator sees it closed.
+    QTRY_VERIFY_WITH_TIMEOUT(sim.errors().contains("port closed"), 5000);
+}
+
+void TestCliSim::aPortInUseIsBusy()
+{
+    DeviceProcess sim;
+    QVERIFY(sim.start(simulator(), {}));
+    QProcess first;
+    first.start(cliProgram(), {"--interval", "100", sim.port()});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine(), 5000);
+
+    const CliRun second = runCli({"--count", "1", sim.port()});
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY(second.out.isEmpty());
+    QCOMPARE(second.err, "psxpad-cli: cannot open " + sim.port().toLocal8Bit() +
+                             ": Unable to open com port (win error code: 16): busy: another "
+                             "program holds the port; fuser -v " +
+                             sim.port().toLocal8Bit() +
+                             " names it; close it, or stop ModemManager probing a new "
+                             "/dev/ttyACM0\n");
+
+    first.terminate();
+    QVERIFY(first.waitForFinished(5000));
+    QCOMPARE(first.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestCliSim)
+#include "tst_cli_sim.moc"
