@@ -79,6 +79,11 @@ that turn red when their bit is set, the four stick axes, the controller's
 ID and status bytes and the raw 8-byte answer, at a poll rate between 100
 and 500 ms.
 .
+psxpad-cli polls the same way without windows, on a bench, in a firmware's
+continuous integration or over SSH: one line or JSON object per answer, and
+a summary of unanswered polls and answer times, with exit codes for
+scripts.
+.
 psxpad-sim, a simulated controller on a pseudo-terminal, stands in for the
 hardware and can play a misbehaving adapter.")
 include(CPack)

@@ -45,6 +45,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Section) ]] || fail "no Section"
 description=$(field Description)
 (($(wc -l <<< "$description") >= 3)) || fail "the Description has no long part: '$description'"
+# The long part says what each program is for, the one without windows too.
+grep -q 'psxpad-cli' <<< "$description" || fail "the Description does not name psxpad-cli"
 # Library dependencies come from dpkg-shlibdeps, with the versions the binaries were linked against.
 depends=$(field Depends)
 depends_names=$(tr ',' '\n' <<< "$depends" | sed 's/^ *//' | cut -d ' ' -f 1-2)
@@ -56,6 +58,7 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in \
     ./usr/bin/psxpad \
     ./usr/bin/psxpad-sim \
+    ./usr/bin/psxpad-cli \
     ./usr/share/applications/psxpad.desktop \
     ./usr/share/metainfo/io.github.psxpad.psxpad.metainfo.xml \
     ./usr/share/icons/hicolor/32x32/apps/psxpad.png \
@@ -64,6 +67,7 @@ for path in \
     ./usr/share/icons/hicolor/128x128/apps/psxpad.png \
     ./usr/share/man/man1/psxpad.1.gz \
     ./usr/share/man/man1/psxpad-sim.1.gz \
+    ./usr/share/man/man1/psxpad-cli.1.gz \
     ./usr/share/doc/psxpad/copyright \
     ./usr/share/doc/psxpad/changelog.gz; do
     grep -qxF -- "$path" <<< "$contents" || fail "the package lacks $path"
