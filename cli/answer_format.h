@@ -6,7 +6,7 @@
 struct ControllerState;
 
 // One answer as a line of standard output, newline included. seconds is the time since the
-// start of the run.
+// port opened.
 //
 // Text: the time, the 8 bytes as the "Answers:" box shows them, and the names of the buttons
 // whose bit is 1, in the order of the button table:

@@ -138,7 +138,8 @@ QString cliHelpText()
 
 Polls a PlayStation 2 style gamepad through its adapter on the serial port PORT
 (/dev/ttyUSB0, ttyACM0, a simulated port) and prints one line per answer: the
-seconds since the start, the 8 bytes in decimal and the buttons whose bit is 1.
+seconds since the port opened, the 8 bytes in decimal and the buttons whose bit
+is 1. The first poll goes out 200 ms after opening and one interval later.
 At the end a summary goes to standard error: polls sent, answers, polls left
 unanswered, and the answer time from the poll's write to the 8th byte.
 

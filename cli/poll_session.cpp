@@ -33,8 +33,10 @@ PollSession::PollSession(SerialLink& link, const Settings& settings, Output outp
 void PollSession::start()
 {
     m_clock.start();
-    m_timer.start();
-    poll();
+    QTimer::singleShot(kSettleMs, this, [this] {
+        if (!m_finished)
+            m_timer.start();
+    });
 }
 
 void PollSession::stop()

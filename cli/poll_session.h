@@ -16,6 +16,9 @@
 
 class SerialLink;
 
+// As in the window: an adapter needs a moment after its port opens before it answers polls.
+inline constexpr int kSettleMs = 200;
+
 // The run of the command-line program on an open link: a poll every interval, each answer
 // printed as it is recognised, the device's loss and return noted, until the count is reached
 // or stop() is called.
@@ -38,7 +41,8 @@ public:
     PollSession(SerialLink& link, const Settings& settings, Output output, Notes notes,
                 QObject* parent = nullptr);
 
-    // The first poll goes out at once.
+    // Call right after the port has opened: the time of each answer counts from here, and the
+    // first poll goes out after the settling time and one interval, as the window's does.
     void start();
     // Ends the run now; the link is closed.
     void stop();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli_run.h"
+#include "pty_pair.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,6 +8,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <poll.h>
+#include <unistd.h>
 
 namespace
 {
@@ -40,6 +43,7 @@ private slots:
     void signalEndsWithTheSummary_data();
     void signalEndsWithTheSummary();
     void aPortInUseIsBusy();
+    void noiseBeforeTheFirstPollCostsNothing();
 };
 
 // The device's misbehaviour, and what must come of it.
@@ -282,6 +286,49 @@ void TestCliSim::aPortInUseIsBusy()
     first.terminate();
     QVERIFY(first.waitForFinished(5000));
     QCOMPARE(first.exitCode(), 0);
+}
+
+// A board that prints while it boots: bytes wait in the line when the port opens, and more come
+// until the first poll. None of them may become an answer or count against one.
+void TestCliSim::noiseBeforeTheFirstPollCostsNothing()
+{
+    PtyPair pair;
+    QVERIFY2(pair.open(), qPrintable(pair.errorString()));
+    const int board = pair.masterFd();
+    const QByteArray noise("\xf0\x00\n", 3);
+    QCOMPARE(::write(board, "boot 1.0\r\n", 10), 10);
+    QProcess cli;
+    cli.start(cliProgram(), {"--count", "3", "--interval", "50", pair.devicePath()});
+    QVERIFY(cli.waitForStarted());
+
+    const QByteArray report("\x01\x02\xfe\xbf\x05\x06\x07\x08", 8);
+    int polls = 0;
+    QDeadlineTimer deadline(10000);
+    while (cli.state() == QProcess::Running && !deadline.hasExpired()) {
+        pollfd ready{board, POLLIN, 0};
+        if (::poll(&ready, 1, 10) <= 0) {
+            if (polls == 0)
+                QCOMPARE(::write(board, noise.constData(), 3), 3);
+            cli.waitForFinished(0);
+            continue;
+        }
+        char buffer[64];
+        const ssize_t n = ::read(board, buffer, sizeof buffer);
+        for (ssize_t i = 0; i < n; ++i) {
+            QCOMPARE(buffer[i], '1');
+            ++polls;
+            QCOMPARE(::write(board, report.constData(), 8), 8);
+        }
+    }
+    QVERIFY(cli.state() == QProcess::NotRunning || cli.waitForFinished(5000));
+    const QByteArray err = cli.readAllStandardError();
+    QVERIFY2(cli.exitCode() == 0, err.constData());
+    QCOMPARE(polls, 3);
+    const QByteArrayList out = cli.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(out.size(), 3);
+    for (const QByteArray& line : out)
+        QCOMPARE(bytesOfLine(line), QByteArray(kReport));
+    QCOMPARE(summaryOf(err).answers, 3);
 }
 
 QTEST_GUILESS_MAIN(TestCliSim)
