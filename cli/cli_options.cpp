@@ -8,46 +8,46 @@ namespace
 
 constexpr qint64 kCountMax = std::numeric_limits<int>::max();
 
-// An option's value: "--name VALUE" or "--name=VALUE". Returns false, with why, when the value
-// is missing.
-struct Cursor {
-    const QStringList& args;
-    qsizetype at = 0;
-
-    bool valueOf(const QString& name, const QString& arg, QString* value, QString* error)
-    {
-        if (arg.startsWith(name + u'=')) {
-            *value = arg.mid(name.size() + 1);
-            return true;
-        }
-        if (at + 1 >= args.size()) {
-            *error = QStringLiteral("%1: needs a value").arg(name);
-            return false;
-        }
-        *value = args.at(++at);
-        return true;
-    }
+struct Switch {
+    const char* name;
+    bool CliOptions::*field;
+};
+constexpr Switch kSwitches[] = {
+    {"--help", &CliOptions::help},           {"-h", &CliOptions::help},
+    {"--version", &CliOptions::version},     {"--json", &CliOptions::json},
+    {"--changes", &CliOptions::changesOnly},
 };
 
-QString readWhole(const QString& name, const QString& value, qint64 minimum, qint64 maximum,
-                  qint64* field)
+// An option that takes a whole number: "--name N" or "--name=N".
+struct Number {
+    const char* name;
+    qint64 minimum;
+    qint64 maximum;
+    void (*store)(CliOptions& options, qint64 value);
+};
+constexpr Number kNumbers[] = {
+    {"--interval", kIntervalBenchMinMs, kIntervalMaxMs,
+     [](CliOptions& o, qint64 ms) {
+         o.intervalMs = int(ms);
+     }},
+    {"--count", 1, kCountMax,
+     [](CliOptions& o, qint64 n) {
+         o.count = n;
+     }},
+};
+
+template <typename Row, std::size_t N> const Row* find(const Row (&rows)[N], const QString& name)
 {
-    bool ok = false;
-    const qint64 n = value.toLongLong(&ok);
-    if (!ok || n < minimum || n > maximum)
-        return QStringLiteral("%1: needs a whole number from %2 to %3, got \"%4\"")
-            .arg(name)
-            .arg(minimum)
-            .arg(maximum)
-            .arg(value);
-    *field = n;
-    return {};
+    for (const Row& row : rows) {
+        if (name == QLatin1String(row.name))
+            return &row;
+    }
+    return nullptr;
 }
 
-bool isOption(const QString& arg, const char* name)
+CliOptionsOrError refuse(const QString& why)
 {
-    const QLatin1String n(name);
-    return arg == n || (arg.startsWith(n) && arg.size() > n.size() && arg.at(n.size()) == u'=');
+    return {std::nullopt, why};
 }
 
 } // namespace
@@ -56,10 +56,9 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
 {
     CliOptions options;
     QStringList positional;
-    Cursor cursor{args};
     bool onlyPositional = false;
-    for (; cursor.at < args.size(); ++cursor.at) {
-        const QString& arg = args.at(cursor.at);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
         if (onlyPositional || arg == QLatin1String("-") || !arg.startsWith(u'-')) {
             positional << arg;
             continue;
@@ -68,61 +67,43 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             onlyPositional = true;
             continue;
         }
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            options.help = true;
-            continue;
-        }
-        if (arg == QLatin1String("--version")) {
-            options.version = true;
-            continue;
-        }
-        if (arg == QLatin1String("--json")) {
-            options.json = true;
-            continue;
-        }
-        if (arg == QLatin1String("--changes")) {
-            options.changesOnly = true;
-            continue;
-        }
-        QString value;
-        QString error;
-        if (isOption(arg, "--interval")) {
-            const QString name = QStringLiteral("--interval");
-            if (!cursor.valueOf(name, arg, &value, &error))
-                return {std::nullopt, error};
-            qint64 ms = 0;
-            error = readWhole(name, value, kIntervalBenchMinMs, kIntervalMaxMs, &ms);
-            if (!error.isEmpty())
-                return {std::nullopt, error};
-            options.intervalMs = int(ms);
-            continue;
-        }
-        if (isOption(arg, "--count")) {
-            const QString name = QStringLiteral("--count");
-            if (!cursor.valueOf(name, arg, &value, &error))
-                return {std::nullopt, error};
-            error = readWhole(name, value, 1, kCountMax, &options.count);
-            if (!error.isEmpty())
-                return {std::nullopt, error};
+        if (const Switch* flag = find(kSwitches, arg)) {
+            options.*flag->field = true;
             continue;
         }
         const qsizetype equals = arg.indexOf(u'=');
-        for (const char* flag : {"--help", "--version", "--json", "--changes"}) {
-            if (equals > 0 && arg.left(equals) == QLatin1String(flag))
-                return {std::nullopt, QStringLiteral("%1: takes no value").arg(flag)};
-        }
-        return {std::nullopt, QStringLiteral("unknown option \"%1\"").arg(arg)};
+        const QString name = equals < 0 ? arg : arg.left(equals);
+        if (find(kSwitches, name))
+            return refuse(QStringLiteral("%1: takes no value").arg(name));
+        const Number* number = find(kNumbers, name);
+        if (!number)
+            return refuse(QStringLiteral("unknown option \"%1\"").arg(name));
+        QString value;
+        if (equals >= 0)
+            value = arg.mid(equals + 1);
+        else if (i + 1 < args.size())
+            value = args.at(++i); // the next word, whatever it looks like
+        else
+            return refuse(QStringLiteral("%1: needs a value").arg(name));
+        bool ok = false;
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok || n < number->minimum || n > number->maximum)
+            return refuse(QStringLiteral("%1: needs a whole number from %2 to %3, got \"%4\"")
+                              .arg(name)
+                              .arg(number->minimum)
+                              .arg(number->maximum)
+                              .arg(value));
+        number->store(options, n);
     }
     if (options.help || options.version)
         return {options, {}};
     if (positional.isEmpty())
-        return {std::nullopt, QStringLiteral("no port given")};
+        return refuse(QStringLiteral("no port given"));
     if (positional.size() > 1)
-        return {
-            std::nullopt,
-            QStringLiteral("unexpected argument \"%1\": one port at a time").arg(positional.at(1))};
+        return refuse(
+            QStringLiteral("unexpected argument \"%1\": one port at a time").arg(positional.at(1)));
     if (positional.constFirst().isEmpty())
-        return {std::nullopt, QStringLiteral("the port name is empty")};
+        return refuse(QStringLiteral("the port name is empty"));
     options.port = positional.constFirst();
     return {options, {}};
 }

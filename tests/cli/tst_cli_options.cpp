@@ -69,6 +69,8 @@ void TestCliOptions::refuses_data()
     QTest::newRow("two ports") << QStringList{"a", "b"} << "unexpected argument \"b\"";
     QTest::newRow("empty port") << QStringList{""} << "the port name is empty";
     QTest::newRow("unknown option") << QStringList{"--bogus", "p"} << "unknown option \"--bogus\"";
+    QTest::newRow("unknown option with a value")
+        << QStringList{"--baud=9600", "p"} << "unknown option \"--baud\"";
     QTest::newRow("single dash option") << QStringList{"-x", "p"} << "unknown option \"-x\"";
     QTest::newRow("interval below the bench floor")
         << QStringList{"--interval", "9", "p"} << "--interval: needs a whole number from 10 to 500";

@@ -42,6 +42,7 @@ private slots:
     void lossIsNotedOnceAndPollingGoesOn();
     void signalEndsWithTheSummary_data();
     void signalEndsWithTheSummary();
+    void aReaderThatGoesAwayEndsTheRun();
     void aPortInUseIsBusy();
     void noiseBeforeTheFirstPollCostsNothing();
 };
@@ -262,6 +263,23 @@ void TestCliSim::signalEndsWithTheSummary()
     QVERIFY(s.sent == s.answers || s.sent == s.answers + 1);
     // The port is let go: the simulator sees it closed.
     QTRY_VERIFY_WITH_TIMEOUT(sim.errors().contains("port closed"), 5000);
+}
+
+// psxpad-cli PORT | head -2: the run ends at the first line nobody reads, with its summary.
+void TestCliSim::aReaderThatGoesAwayEndsTheRun()
+{
+    DeviceProcess sim;
+    QVERIFY(sim.start(simulator(), {"--report", kReport}));
+    QProcess shell;
+    shell.start("bash",
+                {"-c", "\"$0\" --interval 20 \"$1\" | head -2; echo \"exit ${PIPESTATUS[0]}\" >&2",
+                 cliProgram(), sim.port()});
+    QVERIFY(shell.waitForFinished(10000));
+    const QByteArray err = shell.readAllStandardError();
+    QVERIFY2(err.endsWith("\nexit 0\n"), err.constData());
+    QCOMPARE(shell.readAllStandardOutput().count('\n'), 2);
+    const Summary s = summaryOf(err);
+    QVERIFY2(s.answers >= 3 && s.unanswered == 0, err.constData());
 }
 
 void TestCliSim::aPortInUseIsBusy()
