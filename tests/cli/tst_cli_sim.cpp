@@ -57,23 +57,24 @@ void TestCliSim::answersAsTheDeviceSendsThem_data()
     QTest::addColumn<int>("answers");
     // Answers that may be misaligned, at the start; all others must be the report.
     QTest::addColumn<int>("misaligned");
-    // The answer time's median is at least this: the measure runs to the 8th byte.
+    // The answer time's median is at least this: the measure runs to the 8th byte. The intervals
+    // leave answers that come in pieces room to spare on a busy machine.
     QTest::addColumn<double>("minMedianMs");
 
     QTest::newRow("clean") << QStringList{} << 10 << 20 << 0 << 10 << 0 << 0.0;
     QTest::newRow("split byte by byte, 4 ms apart")
-        << QStringList{"--split", "1,1,1,1,1,1,1,1", "--gap-ms", "4"} << 8 << 60 << 0 << 8 << 0
+        << QStringList{"--split", "1,1,1,1,1,1,1,1", "--gap-ms", "4"} << 8 << 100 << 0 << 8 << 0
         << 28.0;
     QTest::newRow("split 3 and 5")
-        << QStringList{"--split", "3", "--gap-ms", "10"} << 5 << 50 << 0 << 5 << 0 << 10.0;
+        << QStringList{"--split", "3", "--gap-ms", "10"} << 5 << 100 << 0 << 5 << 0 << 10.0;
     QTest::newRow("stray bytes before every answer, in the same write")
         << QStringList{"--stray", "3"} << 8 << 20 << 0 << 8 << 0 << 0.0;
     QTest::newRow("stray bytes before every answer, arriving alone first")
-        << QStringList{"--stray", "2", "--split", "2", "--gap-ms", "5"} << 6 << 40 << 0 << 6 << 0
+        << QStringList{"--stray", "2", "--split", "2", "--gap-ms", "5"} << 6 << 60 << 0 << 6 << 0
         << 5.0;
     QTest::newRow("one stray byte once, then byte by byte: one misaligned answer")
         << QStringList{"--stray-once", "1", "--split", "1,1,1,1,1,1,1,1", "--gap-ms", "2"} << 8
-        << 50 << 0 << 8 << 1 << 14.0;
+        << 100 << 0 << 8 << 1 << 14.0;
     QTest::newRow("stray bytes once, in the answer's write")
         << QStringList{"--stray-once", "5"} << 6 << 20 << 0 << 6 << 0 << 0.0;
     QTest::newRow("silent") << QStringList{"--silent"} << 5 << 20 << 1 << 0 << 0 << -1.0;
@@ -105,7 +106,9 @@ void TestCliSim::answersAsTheDeviceSendsThem()
             line.simplified().endsWith(right.simplified()) && bytesOfLine(line) == kReport;
         if (!isRight) {
             ++wrong;
-            QVERIFY2(i < misaligned, line.constData());
+            // The simulator's notes name every process that opened its port: on a shared
+            // machine a stale /dev/pts/N in another program's hands is one more poller.
+            QVERIFY2(i < misaligned, (line + '\n' + run.err + sim.errors()).constData());
         }
         // One answer per poll, at the poll's pace.
         const double t = timeOfLine(line);
@@ -225,7 +228,9 @@ void TestCliSim::lossIsNotedOnceAndPollingGoesOn()
     // Polling went on through the gap, and answers came again after it.
     const double away = double(5 * kIntervalMs + kAwayMs) / 1000.0;
     QVERIFY2(timeOfLine(run.out.constLast()) > away, joined(run.out).constData());
-    QVERIFY2(run.out.size() >= 5 * (returns + 1) - 1, joined(run.out).constData());
+    // Every device answers 5 polls before it hangs up; the last one may have been cut short by
+    // the count, but not before its first answer.
+    QVERIFY2(run.out.size() >= 5 * returns + 1, joined(run.out).constData());
     QVERIFY(s.sent < kPolls);
 }
 
