@@ -6,15 +6,6 @@
 #include "open_errors.h"
 #include "serial_link.h"
 
-qint64 PollSession::TimedChannel::write(const QByteArray& bytes)
-{
-    written = m_line.write(bytes);
-    // Taken once the byte is on its way: reopening a replugged port may come first, and that is
-    // no part of the adapter's answer time.
-    writtenAtNs = m_clock.nsecsElapsed();
-    return written;
-}
-
 PollSession::PollSession(SerialLink& link, const Settings& settings, Output output, Notes notes,
                          QObject* parent)
     : QObject(parent), m_link(link), m_settings(settings), m_output(std::move(output)),

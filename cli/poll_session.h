@@ -2,10 +2,10 @@
 #pragma once
 
 #include "answer_consumer.h"
-#include "byte_channel.h"
 #include "controller_state.h"
 #include "poll_tally.h"
 #include "receive_state.h"
+#include "timed_channel.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -53,24 +53,6 @@ signals:
     void finished();
 
 private:
-    // What the receive state writes and reads: the link, with the time each poll went out.
-    class TimedChannel : public ByteChannel
-    {
-    public:
-        TimedChannel(ByteChannel& line, QElapsedTimer& clock) : m_line(line), m_clock(clock) {}
-        QByteArray readStr(qint64 count) override { return m_line.readStr(count); }
-        qint64 write(const QByteArray& bytes) override;
-        void discardWaiting() override { m_line.discardWaiting(); }
-        void muteUntilDiscard() override { m_line.muteUntilDiscard(); }
-
-        qint64 written = 0;
-        qint64 writtenAtNs = 0;
-
-    private:
-        ByteChannel& m_line;
-        QElapsedTimer& m_clock;
-    };
-
     void tick();
     void poll();
     void deviceLost(const QString& message);
