@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "avr_board.h"
 
+#include "bus_check.h"
 #include "pad_model.h"
 
 #include <avr_ioport.h>
@@ -20,7 +21,14 @@ namespace
 
 constexpr char uartName = '0';
 constexpr int spiIndex = 0;
+// Data-space addresses of the registers the board reads.
+constexpr int spcr = 0x4c;
+constexpr int spsr = 0x4d;
+constexpr int ucsr0a = 0xc0;
 constexpr int ucsr0b = 0xc1;
+constexpr int ucsr0c = 0xc2;
+constexpr int ubrr0l = 0xc4;
+constexpr int ubrr0h = 0xc5;
 constexpr int rxen0 = 4;
 
 // The library's messages would mix with the port line on stdout; only its errors are worth
@@ -111,12 +119,12 @@ bool AvrBoard::load(const QString& elfPath)
 
 bool AvrBoard::runUntil(std::uint64_t target)
 {
-    while (m_avr->cycle < target) {
+    while (m_fault.isEmpty() && m_avr->cycle < target) {
         const int state = avr_run(m_avr);
         if (state == cpu_Done || state == cpu_Crashed)
             return false;
     }
-    return true;
+    return m_fault.isEmpty();
 }
 
 std::uint64_t AvrBoard::cycle() const
@@ -128,6 +136,8 @@ QString AvrBoard::stopReason() const
 {
     if (!m_avr)
         return QStringLiteral("not loaded");
+    if (!m_fault.isEmpty())
+        return m_fault;
     if (m_avr->state == cpu_Crashed)
         return QStringLiteral("the firmware crashed at pc 0x%1").arg(m_avr->pc, 0, 16);
     if (m_avr->state == cpu_Done)
@@ -147,8 +157,21 @@ void AvrBoard::sendToBoard(std::uint8_t byte)
     feedBoard();
 }
 
+bool AvrBoard::lineSettingsHold()
+{
+    if (m_fault.isEmpty()) {
+        const std::uint8_t* io = m_avr->data;
+        m_fault = uartFault({io[ucsr0a], io[ucsr0b], io[ucsr0c],
+                             std::uint16_t((io[ubrr0h] & 0x0f) << 8 | io[ubrr0l])},
+                            frequency);
+    }
+    return m_fault.isEmpty();
+}
+
 void AvrBoard::feedBoard()
 {
+    if (m_toBoard.empty() || !lineSettingsHold())
+        return;
     while (m_xon && !m_toBoard.empty()) {
         const std::uint8_t byte = m_toBoard.front();
         m_toBoard.pop_front();
@@ -159,6 +182,9 @@ void AvrBoard::feedBoard()
 void AvrBoard::onUartOutput(avr_irq_t*, std::uint32_t value, void* param)
 {
     auto* self = static_cast<AvrBoard*>(param);
+    // A host at 57600 baud would read other bytes, or none.
+    if (!self->lineSettingsHold())
+        return;
     if (self->onByteFromBoard)
         self->onByteFromBoard(std::uint8_t(value), self->m_avr->cycle);
 }
@@ -178,8 +204,13 @@ void AvrBoard::onUartXoff(avr_irq_t*, std::uint32_t, void* param)
 void AvrBoard::onSpiOutput(avr_irq_t*, std::uint32_t value, void* param)
 {
     auto* self = static_cast<AvrBoard*>(param);
+    if (self->m_fault.isEmpty())
+        self->m_fault = spiFault({self->m_avr->data[spcr], self->m_avr->data[spsr]}, frequency);
+    // A pad on a bus set up otherwise would see other bits, or none; it is not asked.
+    const std::uint8_t reply =
+        self->m_fault.isEmpty() ? self->m_pad.exchange(std::uint8_t(value)) : 0xff;
     // Raised inside the callback, the reply is what the firmware then reads from SPDR.
-    avr_raise_irq(self->m_spiInput, self->m_pad.exchange(std::uint8_t(value)));
+    avr_raise_irq(self->m_spiInput, reply);
 }
 
 void AvrBoard::onChipSelect(avr_irq_t*, std::uint32_t value, void* param)

@@ -29,7 +29,9 @@ public:
     QString errorString() const { return m_error; }
 
     // Runs instructions until the cycle count reaches target (a sleeping core may pass it by
-    // one jump to its next event). False when the core has stopped for good.
+    // one jump to its next event). False when the core has stopped for good, or when the
+    // firmware has set up its SPI or UART0 otherwise than the pad and the host need: the first
+    // byte exchanged on a wrong bus or line stops the board, with stopReason() saying why.
     bool runUntil(std::uint64_t target);
     std::uint64_t cycle() const;
     QString stopReason() const;
@@ -51,6 +53,7 @@ private:
     static void onSpiOutput(avr_irq_t* irq, std::uint32_t value, void* param);
     static void onChipSelect(avr_irq_t* irq, std::uint32_t value, void* param);
     void feedBoard();
+    bool lineSettingsHold();
 
     PadModel& m_pad;
     avr_t* m_avr = nullptr;
@@ -59,4 +62,5 @@ private:
     std::deque<std::uint8_t> m_toBoard;
     bool m_xon = true;
     QString m_error;
+    QString m_fault; // the bus or line settings a real pad or host could not work with
 };

@@ -149,6 +149,10 @@ int main(int argc, char* argv[])
     while (!board.receiverEnabled() && board.cycle() < bootLimit &&
            board.runUntil(board.cycle() + 16)) {
     }
+    if (const QString stopped = board.stopReason(); !stopped.isEmpty()) {
+        printError(stopped);
+        return 1;
+    }
     if (!board.receiverEnabled()) {
         printError(QStringLiteral("the firmware did not switch its serial receiver on"));
         return 1;

@@ -47,6 +47,8 @@ private slots:
     void endsCleanly_data();
     void endsCleanly();
     void missingFirmwareIsReported();
+    void firmwareWithWrongBusSettingsIsStopped_data();
+    void firmwareWithWrongBusSettingsIsStopped();
     void aLiveNameIsRefusedAndAStaleOneTakenOver();
     void helpAndVersion();
 };
@@ -246,6 +248,42 @@ void TestAdapterSim::missingFirmwareIsReported()
     QCOMPARE(adapter.process().exitCode(), 1);
     QVERIFY2(adapter.errors().contains("none.elf"), adapter.errors().constData());
     QVERIFY(!QFileInfo::exists(adapter.folder() + "/psxpad-adapter0"));
+}
+
+// simavr carries SPI and UART bytes whatever the registers say; the board checks them at each
+// byte, so a firmware that no real pad or host could talk to fails here instead of passing.
+void TestAdapterSim::firmwareWithWrongBusSettingsIsStopped_data()
+{
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QByteArray>("reason");
+    // The SPI is first used when the firmware switches the pad to analogue at start, the line
+    // when the first poll arrives.
+    QTest::newRow("SPI mode 2: CPHA cleared")
+        << QStringLiteral(PSXPAD_FIRMWARE_CPHA_CLEARED)
+        << QByteArray("the SPI is in mode 2 (CPOL 1, CPHA 0); the pad needs mode 3");
+    QTest::newRow("most significant bit first: DORD cleared")
+        << QStringLiteral(PSXPAD_FIRMWARE_DORD_CLEARED)
+        << QByteArray("the SPI sends the most significant bit first (DORD clear)");
+    QTest::newRow("built for an 8 MHz board, run on a 16 MHz one")
+        << QStringLiteral(PSXPAD_FIRMWARE_BUILT_FOR_8_MHZ)
+        << QByteArray("UART0 runs at 117647.1 baud (U2X 1, UBRR 16 at 16 MHz)");
+}
+
+void TestAdapterSim::firmwareWithWrongBusSettingsIsStopped()
+{
+    QFETCH(QString, firmware);
+    QFETCH(QByteArray, reason);
+    AdapterProcess adapter;
+    QVERIFY(adapter.start({"--firmware", firmware}, false));
+    // A board that stopped at start has withdrawn its port already.
+    if (adapter.device().open(adapter.port()))
+        QVERIFY(adapter.device().send("1"));
+    QVERIFY(adapter.process().waitForFinished(AdapterProcess::waitMs));
+    QCOMPARE(adapter.process().exitCode(), 1);
+    QVERIFY2(adapter.errors().contains("psxpad-adapter-sim: " + reason),
+             adapter.errors().constData());
+    QCOMPARE(adapter.strayBytes(), QByteArray());
+    QVERIFY(!QFileInfo(adapter.port()).isSymLink());
 }
 
 // The same liveness rules as the simulated controller's: two programs behind one port would
