@@ -19,17 +19,17 @@
 namespace
 {
 
-constexpr char uartName = '0';
-constexpr int spiIndex = 0;
+constexpr char kUartName = '0';
+constexpr int kSpiIndex = 0;
 // Data-space addresses of the registers the board reads.
-constexpr int spcr = 0x4c;
-constexpr int spsr = 0x4d;
-constexpr int ucsr0a = 0xc0;
-constexpr int ucsr0b = 0xc1;
-constexpr int ucsr0c = 0xc2;
-constexpr int ubrr0l = 0xc4;
-constexpr int ubrr0h = 0xc5;
-constexpr int rxen0 = 4;
+constexpr int kSpcr = 0x4c;
+constexpr int kSpsr = 0x4d;
+constexpr int kUcsr0a = 0xc0;
+constexpr int kUcsr0b = 0xc1;
+constexpr int kUcsr0c = 0xc2;
+constexpr int kUbrr0l = 0xc4;
+constexpr int kUbrr0h = 0xc5;
+constexpr int kRxen0 = 4;
 
 // The library's messages would mix with the port line on stdout; only its errors are worth
 // showing, and on stderr.
@@ -87,26 +87,27 @@ bool AvrBoard::load(const QString& elfPath)
     }
     avr_init(m_avr);
     m_avr->sleep = noSleep;
-    firmware.frequency = frequency;
+    firmware.frequency = kFrequency;
     avr_load_firmware(m_avr, &firmware);
-    m_avr->frequency = frequency;
+    m_avr->frequency = kFrequency;
     releaseFirmware(firmware);
 
     // Each status read would otherwise sleep a microsecond of real time.
     std::uint32_t flags = 0;
-    avr_ioctl(m_avr, AVR_IOCTL_UART_GET_FLAGS(uartName), &flags);
+    avr_ioctl(m_avr, AVR_IOCTL_UART_GET_FLAGS(kUartName), &flags);
     flags &= ~std::uint32_t(AVR_UART_FLAG_POLL_SLEEP | AVR_UART_FLAG_STDIO);
-    avr_ioctl(m_avr, AVR_IOCTL_UART_SET_FLAGS(uartName), &flags);
+    avr_ioctl(m_avr, AVR_IOCTL_UART_SET_FLAGS(kUartName), &flags);
 
-    m_uartInput = avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(uartName), UART_IRQ_INPUT);
-    avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(uartName), UART_IRQ_OUTPUT),
+    m_uartInput = avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(kUartName), UART_IRQ_INPUT);
+    avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(kUartName), UART_IRQ_OUTPUT),
                             onUartOutput, this);
-    avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(uartName), UART_IRQ_OUT_XON),
-                            onUartXon, this);
     avr_irq_register_notify(
-        avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(uartName), UART_IRQ_OUT_XOFF), onUartXoff, this);
-    m_spiInput = avr_io_getirq(m_avr, AVR_IOCTL_SPI_GETIRQ(spiIndex), SPI_IRQ_INPUT);
-    avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_SPI_GETIRQ(spiIndex), SPI_IRQ_OUTPUT),
+        avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(kUartName), UART_IRQ_OUT_XON), onUartXon, this);
+    avr_irq_register_notify(
+        avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(kUartName), UART_IRQ_OUT_XOFF), onUartXoff,
+        this);
+    m_spiInput = avr_io_getirq(m_avr, AVR_IOCTL_SPI_GETIRQ(kSpiIndex), SPI_IRQ_INPUT);
+    avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_SPI_GETIRQ(kSpiIndex), SPI_IRQ_OUTPUT),
                             onSpiOutput, this);
     avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_IOPORT_GETIRQ('B'), IOPORT_IRQ_PIN2),
                             onChipSelect, this);
@@ -148,7 +149,7 @@ QString AvrBoard::stopReason() const
 
 bool AvrBoard::receiverEnabled() const
 {
-    return m_avr && (m_avr->data[ucsr0b] & (1u << rxen0)) != 0;
+    return m_avr && (m_avr->data[kUcsr0b] & (1u << kRxen0)) != 0;
 }
 
 void AvrBoard::sendToBoard(std::uint8_t byte)
@@ -161,9 +162,9 @@ bool AvrBoard::lineSettingsHold()
 {
     if (m_fault.isEmpty()) {
         const std::uint8_t* io = m_avr->data;
-        m_fault = uartFault({io[ucsr0a], io[ucsr0b], io[ucsr0c],
-                             std::uint16_t((io[ubrr0h] & 0x0f) << 8 | io[ubrr0l])},
-                            frequency);
+        m_fault = uartFault({io[kUcsr0a], io[kUcsr0b], io[kUcsr0c],
+                             std::uint16_t((io[kUbrr0h] & 0x0f) << 8 | io[kUbrr0l])},
+                            kFrequency);
     }
     return m_fault.isEmpty();
 }
@@ -205,7 +206,7 @@ void AvrBoard::onSpiOutput(avr_irq_t*, std::uint32_t value, void* param)
 {
     auto* self = static_cast<AvrBoard*>(param);
     if (self->m_fault.isEmpty())
-        self->m_fault = spiFault({self->m_avr->data[spcr], self->m_avr->data[spsr]}, frequency);
+        self->m_fault = spiFault({self->m_avr->data[kSpcr], self->m_avr->data[kSpsr]}, kFrequency);
     // A pad on a bus set up otherwise would see other bits, or none; it is not asked.
     const std::uint8_t reply =
         self->m_fault.isEmpty() ? self->m_pad.exchange(std::uint8_t(value)) : 0xff;

@@ -17,7 +17,7 @@ class PadModel;
 class AvrBoard
 {
 public:
-    static constexpr std::uint32_t frequency = 16000000;
+    static constexpr std::uint32_t kFrequency = 16000000;
 
     explicit AvrBoard(PadModel& pad);
     ~AvrBoard();
@@ -43,8 +43,8 @@ public:
     // Called with each byte the firmware writes to UDR0 and the cycle it was written at.
     std::function<void(std::uint8_t byte, std::uint64_t cycle)> onByteFromBoard;
 
-    static std::uint64_t usToCycles(double us) { return std::uint64_t(us * (frequency / 1e6)); }
-    static double cyclesToUs(std::uint64_t cycles) { return double(cycles) / (frequency / 1e6); }
+    static std::uint64_t usToCycles(double us) { return std::uint64_t(us * (kFrequency / 1e6)); }
+    static double cyclesToUs(std::uint64_t cycles) { return double(cycles) / (kFrequency / 1e6); }
 
 private:
     static void onUartOutput(avr_irq_t* irq, std::uint32_t value, void* param);

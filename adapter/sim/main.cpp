@@ -26,7 +26,7 @@ namespace
 
 // Simulated time the firmware gets to switch its receiver on before the port is announced;
 // a board that has not done so by then is not going to.
-constexpr double bootLimitUs = 100000;
+constexpr double kBootLimitUs = 100000;
 
 void printError(const QString& text)
 {
@@ -145,7 +145,7 @@ int main(int argc, char* argv[])
     }
     // Bytes that reach a board before its receiver is on are lost; a port announced only then
     // lets a client's first poll count.
-    const std::uint64_t bootLimit = AvrBoard::usToCycles(bootLimitUs);
+    const std::uint64_t bootLimit = AvrBoard::usToCycles(kBootLimitUs);
     while (!board.receiverEnabled() && board.cycle() < bootLimit &&
            board.runUntil(board.cycle() + 16)) {
     }
