@@ -70,7 +70,7 @@ struct Board {
             writes.push_back(cycle);
         };
         // Past start-up and the pad's switch to analogue.
-        return avr.runUntil(AvrBoard::usToCycles(20000));
+        return avr.runUntil(avr.usToCycles(20000));
     }
 
     // One poll sent at the current cycle; false if the answer did not come within 20 ms.
@@ -79,7 +79,7 @@ struct Board {
         writes.clear();
         sent = avr.cycle();
         avr.sendToBoard(kPollRequest);
-        const std::uint64_t limit = sent + AvrBoard::usToCycles(20000);
+        const std::uint64_t limit = sent + avr.usToCycles(20000);
         while (writes.size() < 8 && avr.cycle() < limit) {
             if (!avr.runUntil(avr.cycle() + 64))
                 return false;
@@ -100,18 +100,18 @@ void latency(const QString& elf, int polls)
     std::vector<double> firmware, simLine, realLine, exchange;
     for (int i = 0; i < polls; ++i) {
         // Polls land at every phase of the idle firmware.
-        board.avr.runUntil(board.avr.cycle() + AvrBoard::usToCycles(2000 + 37 * (i % 53)));
+        board.avr.runUntil(board.avr.cycle() + board.avr.usToCycles(2000 + 37 * (i % 53)));
         std::uint64_t sent = 0, first = 0, last = 0;
         if (!board.poll(sent, first, last)) {
             std::fprintf(stderr, "poll %d went unanswered\n", i);
             return;
         }
         const std::uint64_t stopBit = sent + kSimByteCycles; // the firmware sees the byte here
-        firmware.push_back(AvrBoard::cyclesToUs(first - stopBit));
-        simLine.push_back(AvrBoard::cyclesToUs(last + kSimByteCycles - stopBit));
-        const double real = AvrBoard::cyclesToUs(first + 8 * kLineByteCycles - stopBit);
+        firmware.push_back(board.avr.cyclesToUs(first - stopBit));
+        simLine.push_back(board.avr.cyclesToUs(last + kSimByteCycles - stopBit));
+        const double real = board.avr.cyclesToUs(first + 8 * kLineByteCycles - stopBit);
         realLine.push_back(real);
-        exchange.push_back(real + AvrBoard::cyclesToUs(kLineByteCycles));
+        exchange.push_back(real + board.avr.cyclesToUs(kLineByteCycles));
     }
     const auto row = [](const char* what, const std::vector<double>& values) {
         const Stats s = stats(values);
@@ -134,15 +134,15 @@ void unpaced(const QString& elf, const char* what, double simulatedUs, double po
     Board board;
     if (!board.load(elf))
         return;
-    const std::uint64_t end = board.avr.cycle() + AvrBoard::usToCycles(simulatedUs);
+    const std::uint64_t end = board.avr.cycle() + board.avr.usToCycles(simulatedUs);
     const qint64 startUs = monotonicUs();
     std::uint64_t next = board.avr.cycle();
     while (board.avr.cycle() < end) {
         if (pollEveryUs > 0 && board.avr.cycle() >= next) {
             board.avr.sendToBoard(kPollRequest);
-            next += AvrBoard::usToCycles(pollEveryUs);
+            next += board.avr.usToCycles(pollEveryUs);
         }
-        board.avr.runUntil(std::min(end, board.avr.cycle() + AvrBoard::usToCycles(100)));
+        board.avr.runUntil(std::min(end, board.avr.cycle() + board.avr.usToCycles(100)));
     }
     const double realUs = double(monotonicUs() - startUs);
     std::printf("| %s, unpaced | %.1f x | | |\n", what, simulatedUs / realUs);
@@ -165,20 +165,20 @@ void paced(const QString& elf, const char* what, double seconds, double pollEver
     const timespec idle{0, 250000};
     while (monotonicUs() - startUs < qint64(seconds * 1e6)) {
         const std::uint64_t target = clock.targetCycle(monotonicUs(), board.avr.cycle());
-        board.avr.runUntil(std::min(target, board.avr.cycle() + AvrBoard::usToCycles(2000)));
-        const double simUs = AvrBoard::cyclesToUs(board.avr.cycle() - startCycle);
+        board.avr.runUntil(std::min(target, board.avr.cycle() + board.avr.usToCycles(2000)));
+        const double simUs = board.avr.cyclesToUs(board.avr.cycle() - startCycle);
         aheadMaxUs = std::max(aheadMaxUs, simUs - double(monotonicUs() - startUs));
         if (pollEveryUs > 0 && board.avr.cycle() >= next) {
             board.avr.sendToBoard(kPollRequest);
-            next += AvrBoard::usToCycles(pollEveryUs);
+            next += board.avr.usToCycles(pollEveryUs);
         }
         if (board.avr.cycle() >= clock.targetCycle(monotonicUs(), board.avr.cycle()))
             ::nanosleep(&idle, nullptr);
     }
     const double realUs = double(monotonicUs() - startUs);
-    const double simUs = AvrBoard::cyclesToUs(board.avr.cycle() - startCycle);
-    std::printf("| %s, paced | %.4f x | %.0f us | %.1f %% |\n",
-                what, simUs / realUs, aheadMaxUs, 100 * (cpuSeconds() - startCpu) / (realUs / 1e6));
+    const double simUs = board.avr.cyclesToUs(board.avr.cycle() - startCycle);
+    std::printf("| %s, paced | %.4f x | %.0f us | %.1f %% |\n", what, simUs / realUs, aheadMaxUs,
+                100 * (cpuSeconds() - startCpu) / (realUs / 1e6));
 }
 
 } // namespace

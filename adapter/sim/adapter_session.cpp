@@ -30,8 +30,8 @@ constexpr char kKeyResetPad = 'm';
 
 AdapterSession::AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, int signalFd)
     : m_board(board), m_pad(pad), m_pair(pair), m_signalFd(signalFd), m_keyFd(STDIN_FILENO),
-      m_initialReport(pad.report()), m_lastAnalogue(pad.analogue()),
-      m_lastConnected(pad.connected())
+      m_initialReport(pad.report()), m_clock(PacedClock::kDefaultMaxLagUs, board.frequency()),
+      m_lastAnalogue(pad.analogue()), m_lastConnected(pad.connected())
 {
     m_board.onByteFromBoard = [this](std::uint8_t byte, std::uint64_t) {
         onByteFromBoard(byte);
@@ -43,7 +43,7 @@ int AdapterSession::run()
     m_clock.start(monotonicUs(), m_board.cycle());
     for (;;) {
         const std::uint64_t target = m_clock.targetCycle(monotonicUs(), m_board.cycle());
-        const std::uint64_t sliceEnd = m_board.cycle() + AvrBoard::usToCycles(kRunSliceUs);
+        const std::uint64_t sliceEnd = m_board.cycle() + m_board.usToCycles(kRunSliceUs);
         if (!m_board.runUntil(std::min(target, sliceEnd))) {
             std::fprintf(stderr, "psxpad-adapter-sim: %s\n", qPrintable(m_board.stopReason()));
             return 1;

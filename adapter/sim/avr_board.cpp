@@ -59,7 +59,7 @@ void releaseFirmware(elf_firmware_t& firmware)
 
 } // namespace
 
-AvrBoard::AvrBoard(PadModel& pad) : m_pad(pad) {}
+AvrBoard::AvrBoard(PadModel& pad, std::uint32_t frequency) : m_pad(pad), m_frequency(frequency) {}
 
 AvrBoard::~AvrBoard()
 {
@@ -87,9 +87,9 @@ bool AvrBoard::load(const QString& elfPath)
     }
     avr_init(m_avr);
     m_avr->sleep = noSleep;
-    firmware.frequency = kFrequency;
+    firmware.frequency = m_frequency;
     avr_load_firmware(m_avr, &firmware);
-    m_avr->frequency = kFrequency;
+    m_avr->frequency = m_frequency;
     releaseFirmware(firmware);
 
     // Each status read would otherwise sleep a microsecond of real time.
@@ -164,7 +164,7 @@ bool AvrBoard::lineSettingsHold()
         const std::uint8_t* io = m_avr->data;
         m_fault = uartFault({io[kUcsr0a], io[kUcsr0b], io[kUcsr0c],
                              std::uint16_t((io[kUbrr0h] & 0x0f) << 8 | io[kUbrr0l])},
-                            kFrequency);
+                            m_frequency);
     }
     return m_fault.isEmpty();
 }
@@ -206,7 +206,8 @@ void AvrBoard::onSpiOutput(avr_irq_t*, std::uint32_t value, void* param)
 {
     auto* self = static_cast<AvrBoard*>(param);
     if (self->m_fault.isEmpty())
-        self->m_fault = spiFault({self->m_avr->data[kSpcr], self->m_avr->data[kSpsr]}, kFrequency);
+        self->m_fault =
+            spiFault({self->m_avr->data[kSpcr], self->m_avr->data[kSpsr]}, self->m_frequency);
     // A pad on a bus set up otherwise would see other bits, or none; it is not asked.
     const std::uint8_t reply =
         self->m_fault.isEmpty() ? self->m_pad.exchange(std::uint8_t(value)) : 0xff;

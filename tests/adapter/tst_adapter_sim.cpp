@@ -16,6 +16,9 @@ namespace
 const QByteArray kRest("\x73\x5a\xff\xff\x80\x80\x80\x80", 8);
 const QByteArray kNoPad(8, char(0xff));
 const QByteArray kDigitalRest("\x41\x5a\xff\xff\xff\xff\xff\xff", 8);
+// A 3.3 V Pro Mini's build on its own clock: its line runs at 58,823.5 baud, +2.12 %.
+const QStringList kEightMegahertzBoard{"--firmware", PSXPAD_FIRMWARE_BUILT_FOR_8_MHZ, "--clock",
+                                       "8000000"};
 
 QByteArray withPressed(QByteArray report, PadButton button)
 {
@@ -51,6 +54,8 @@ private slots:
     void firmwareWithWrongBusSettingsIsStopped();
     void aLiveNameIsRefusedAndAStaleOneTakenOver();
     void helpAndVersion();
+    void clockOutOfRangeIsAUsageError_data();
+    void clockOutOfRangeIsAUsageError();
 };
 
 void TestAdapterSim::pollGivesThePadsState_data()
@@ -90,6 +95,8 @@ void TestAdapterSim::pollGivesThePadsState_data()
     QTest::newRow("no pad: DATA stays high") << QStringList{"--no-pad"} << QByteArray() << kNoPad;
     QTest::newRow("no pad, whatever the keys did")
         << QStringList{"--no-pad"} << QByteArray("xaaaa") << kNoPad;
+    QTest::newRow("the 8 MHz build on an 8 MHz board")
+        << kEightMegahertzBoard << QByteArray("t") << withPressed(kRest, PadButton::Triangle);
     QTest::newRow("a pad without analogue mode stays digital")
         << QStringList{"--digital-only"} << QByteArray("t")
         << QByteArray("\x41\x5a\xff\xef\xff\xff\xff\xff", 8);
@@ -171,18 +178,21 @@ void TestAdapterSim::otherBytesAreIgnored()
 
 void TestAdapterSim::burstOfPollsIsAnsweredInFull_data()
 {
+    QTest::addColumn<QStringList>("board");
     QTest::addColumn<int>("count");
-    QTest::newRow("10") << 10;
+    QTest::newRow("10") << QStringList{} << 10;
     // Answers go out more slowly than polls come in, so a long burst fills the receive buffer
     // well past its middle; 64 is its size.
-    QTest::newRow("64") << 64;
+    QTest::newRow("64") << QStringList{} << 64;
+    QTest::newRow("64, the 8 MHz build on an 8 MHz board") << kEightMegahertzBoard << 64;
 }
 
 void TestAdapterSim::burstOfPollsIsAnsweredInFull()
 {
+    QFETCH(QStringList, board);
     QFETCH(int, count);
     AdapterProcess adapter;
-    QVERIFY(adapter.start({"--report", "115,90,127,191,9,8,7,6"}));
+    QVERIFY(adapter.start(board + QStringList{"--report", "115,90,127,191,9,8,7,6"}));
     const QByteArray answer("\x73\x5a\x7f\xbf\x09\x08\x07\x06", 8);
     const QByteArray got = adapter.poll(count);
     QCOMPARE(got.size(), 8 * count);
@@ -332,8 +342,8 @@ void TestAdapterSim::helpAndVersion()
     QVERIFY(help.waitForFinished(AdapterProcess::kWaitMs));
     QCOMPARE(help.exitCode(), 0);
     const QByteArray text = help.readAllStandardOutput();
-    for (const char* expected :
-         {"--firmware", "--no-pad", "--digital-only", "--report", "unplug the pad", "Ctrl-D"})
+    for (const char* expected : {"--firmware", "--clock", "--no-pad", "--digital-only", "--report",
+                                 "unplug the pad", "Ctrl-D"})
         QVERIFY2(text.contains(expected), expected);
 
     QProcess wrong;
@@ -343,6 +353,28 @@ void TestAdapterSim::helpAndVersion()
     QCOMPARE(wrong.readAllStandardOutput(), QByteArray());
     const QByteArray why = wrong.readAllStandardError();
     QVERIFY2(why.contains("bogus") && why.contains("Usage:"), why.constData());
+}
+
+void TestAdapterSim::clockOutOfRangeIsAUsageError_data()
+{
+    QTest::addColumn<QString>("clock");
+    QTest::newRow("below 1 MHz") << "999999";
+    QTest::newRow("above the chip's 20 MHz") << "20000001";
+    QTest::newRow("not a number") << "8MHz";
+    QTest::newRow("empty") << "";
+}
+
+void TestAdapterSim::clockOutOfRangeIsAUsageError()
+{
+    QFETCH(QString, clock);
+    QProcess adapter;
+    adapter.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), {"--clock", clock});
+    QVERIFY(adapter.waitForFinished(AdapterProcess::kWaitMs));
+    QCOMPARE(adapter.exitCode(), 2);
+    QCOMPARE(adapter.readAllStandardOutput(), QByteArray());
+    const QByteArray why = adapter.readAllStandardError();
+    QVERIFY2(why.contains("--clock needs a whole number of Hz from 1000000 to 20000000"),
+             why.constData());
 }
 
 QTEST_GUILESS_MAIN(TestAdapterSim)
