@@ -5,10 +5,10 @@
 
 const ButtonRow& buttonRow(PadButton button)
 {
-    for (const ButtonRow& row : buttonTable) {
+    for (const ButtonRow& row : kButtonTable) {
         if (row.button == button)
             return row;
     }
     assert(false && "every button has a row");
-    return buttonTable.front();
+    return kButtonTable.front();
 }

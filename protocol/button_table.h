@@ -26,7 +26,7 @@ enum class PadButton {
     Cross,
     Square,
 };
-inline constexpr int padButtonCount = 16;
+inline constexpr int kPadButtonCount = 16;
 
 struct ButtonRow {
     PadButton button;
@@ -39,7 +39,7 @@ struct ButtonRow {
 };
 
 // In the order in which the display paints the indicators.
-inline constexpr std::array<ButtonRow, padButtonCount> buttonTable{{
+inline constexpr std::array<ButtonRow, kPadButtonCount> kButtonTable{{
     {PadButton::Select, "Select", "Select", 3, 0, &ControllerState::slct, "Shape9"},
     {PadButton::R3, "R3", "R3, right stick pressed", 3, 2, &ControllerState::joyr, "Shape17"},
     {PadButton::L3, "L3", "L3, left stick pressed", 3, 1, &ControllerState::joyl, "Shape18"},

@@ -3,8 +3,8 @@
 
 #include <QByteArray>
 
-// The two things the protocol needs of a line to the device. The serial link is one; tests use a
-// scripted one.
+// A line to the device as the protocol uses it: reading what has arrived, writing, and dropping
+// what is no longer wanted. The serial link is one; the tests and the fuzzer use a scripted one.
 class ByteChannel
 {
 public:

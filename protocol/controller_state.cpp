@@ -25,7 +25,7 @@ ControllerState decodeAnswer(const QByteArray& answer)
     s.data3 = s.bytes[2];
     s.data4 = s.bytes[3];
 
-    for (const ButtonRow& row : buttonTable) {
+    for (const ButtonRow& row : kButtonTable) {
         const std::uint8_t group = row.answerByte == 3 ? s.data3 : s.data4;
         s.*row.flag = bit(group, row.bit);
     }

@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 
+// An answer is exactly this many bytes; nothing but its length marks it.
+inline constexpr int kAnswerSize = 8;
+
 // One decoded answer of the controller. Every field is an unsigned byte as it arrived; the
 // button flags are single bits, 0 or 1, not inverted.
 struct ControllerState {
-    std::array<std::uint8_t, 8> bytes{};
+    std::array<std::uint8_t, kAnswerSize> bytes{};
 
     std::uint8_t psxid = 0;
     std::uint8_t psxstatus = 0;
@@ -43,8 +46,6 @@ struct ControllerState {
 
     friend bool operator==(const ControllerState&, const ControllerState&) = default;
 };
-
-inline constexpr int kAnswerSize = 8;
 
 // Decodes exactly kAnswerSize bytes; no field is validated, every value is accepted.
 ControllerState decodeAnswer(const QByteArray& answer);

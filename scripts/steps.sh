@@ -31,17 +31,41 @@ run_step() {
     return 1
 }
 
-# build_preset PRESET BUILD_DIR NOTE WHAT: configures and builds the CMake preset whose binary
-# folder is BUILD_DIR, one step a line ("Configuring BUILD_DIR/ (NOTE)", "Building WHAT in
-# BUILD_DIR/"), with the output in BUILD_DIR/logs/. Returns 1 when a step fails.
+# preset_dir PRESET: the folder the preset builds in (its binaryDir in CMakePresets.json): build/
+# for default, build-PRESET/ for the others.
+preset_dir() {
+    if [[ $1 == default ]]; then
+        echo build
+    else
+        echo "build-$1"
+    fi
+}
+
+# configure_preset PRESET [CMAKE_ARG...]: configures a preset of CMakePresets.json, one line
+# ("Configuring DIR/ (PRESET)"), with the output in DIR/logs/configure.log. Returns 1 on failure.
+configure_preset() {
+    local preset=$1 build_dir
+    shift
+    build_dir=$(preset_dir "$preset")
+    mkdir -p "$build_dir/logs"
+    : > "$build_dir/logs/configure.log"
+    run_step "Configuring $build_dir/ ($preset)" "$build_dir/logs/configure.log" \
+        cmake --preset "$preset" "$@" || return 1
+    if [[ ! -f $build_dir/CMakeCache.txt ]]; then
+        echo "The preset $preset does not build in $build_dir/: see CMakePresets.json." >&2
+        return 1
+    fi
+}
+
+# build_preset PRESET WHAT [TARGET...]: builds a configured preset, its own targets or the ones
+# named, one line ("Building WHAT in DIR/"), with the output in DIR/logs/build.log. Returns 1 on
+# failure.
 build_preset() {
-    local preset=$1 build_dir=$2 note=$3 what=$4
-    local logs=$build_dir/logs
-    mkdir -p "$logs"
-    : > "$logs/configure.log"
-    : > "$logs/build.log"
-    run_step "Configuring $build_dir/ ($note)" "$logs/configure.log" \
-        cmake --preset "$preset" || return 1
-    run_step "Building $what in $build_dir/" "$logs/build.log" \
-        cmake --build --preset "$preset" -j"${PSXPAD_JOBS:-$(nproc)}"
+    local preset=$1 what=$2 build_dir
+    shift 2
+    build_dir=$(preset_dir "$preset")
+    local build=(cmake --build --preset "$preset" -j"${PSXPAD_JOBS:-$(nproc)}")
+    (($#)) && build+=(--target "$@")
+    : > "$build_dir/logs/build.log"
+    run_step "Building $what in $build_dir/" "$build_dir/logs/build.log" "${build[@]}"
 }

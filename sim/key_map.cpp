@@ -10,31 +10,31 @@
 namespace
 {
 
-constexpr char escape = '\x1b';
+constexpr char kEscape = '\x1b';
 
 struct ButtonKey {
-    Button button;
+    PadButton button;
     const char* key;
     const char* label;
 };
 
-const std::array<ButtonKey, buttonCount> buttonKeys = {{
-    {Button::Up, "\x1b[A", "Up arrow"},
-    {Button::Down, "\x1b[B", "Down arrow"},
-    {Button::Right, "\x1b[C", "Right arrow"},
-    {Button::Left, "\x1b[D", "Left arrow"},
-    {Button::Triangle, "t", "t"},
-    {Button::Circle, "o", "o"},
-    {Button::Cross, "x", "x"},
-    {Button::Square, "q", "q"},
-    {Button::Select, "v", "v"},
-    {Button::Start, "b", "b"},
-    {Button::L1, "1", "1"},
-    {Button::L2, "2", "2"},
-    {Button::R1, "9", "9"},
-    {Button::R2, "0", "0"},
-    {Button::L3, "f", "f"},
-    {Button::R3, "h", "h"},
+const std::array<ButtonKey, kPadButtonCount> kButtonKeys = {{
+    {PadButton::Up, "\x1b[A", "Up arrow"},
+    {PadButton::Down, "\x1b[B", "Down arrow"},
+    {PadButton::Right, "\x1b[C", "Right arrow"},
+    {PadButton::Left, "\x1b[D", "Left arrow"},
+    {PadButton::Triangle, "t", "t"},
+    {PadButton::Circle, "o", "o"},
+    {PadButton::Cross, "x", "x"},
+    {PadButton::Square, "q", "q"},
+    {PadButton::Select, "v", "v"},
+    {PadButton::Start, "b", "b"},
+    {PadButton::L1, "1", "1"},
+    {PadButton::L2, "2", "2"},
+    {PadButton::R1, "9", "9"},
+    {PadButton::R2, "0", "0"},
+    {PadButton::L3, "f", "f"},
+    {PadButton::R3, "h", "h"},
 }};
 
 struct AxisKey {
@@ -43,15 +43,15 @@ struct AxisKey {
     int delta;
 };
 
-const std::array<AxisKey, 8> axisKeys = {{
-    {'w', Axis::LeftY, -stickStep},
-    {'s', Axis::LeftY, stickStep},
-    {'a', Axis::LeftX, -stickStep},
-    {'d', Axis::LeftX, stickStep},
-    {'i', Axis::RightY, -stickStep},
-    {'k', Axis::RightY, stickStep},
-    {'j', Axis::RightX, -stickStep},
-    {'l', Axis::RightX, stickStep},
+const std::array<AxisKey, 8> kAxisKeys = {{
+    {'w', Axis::LeftY, -kStickStep},
+    {'s', Axis::LeftY, kStickStep},
+    {'a', Axis::LeftX, -kStickStep},
+    {'d', Axis::LeftX, kStickStep},
+    {'i', Axis::RightY, -kStickStep},
+    {'k', Axis::RightY, kStickStep},
+    {'j', Axis::RightX, -kStickStep},
+    {'l', Axis::RightX, kStickStep},
 }};
 
 } // namespace
@@ -62,7 +62,7 @@ QList<QByteArray> KeyDecoder::feed(const QByteArray& bytes)
     QList<QByteArray> keys;
     qsizetype at = 0;
     while (at < m_pending.size()) {
-        if (m_pending[at] != escape) {
+        if (m_pending[at] != kEscape) {
             keys.append(m_pending.mid(at, 1));
             ++at;
             continue;
@@ -85,18 +85,18 @@ QList<QByteArray> KeyDecoder::feed(const QByteArray& bytes)
     return keys;
 }
 
-QByteArray keyForButton(Button button)
+QByteArray keyForButton(PadButton button)
 {
-    for (const ButtonKey& entry : buttonKeys) {
+    for (const ButtonKey& entry : kButtonKeys) {
         if (entry.button == button)
             return entry.key;
     }
     return {};
 }
 
-std::optional<Button> buttonForKey(const QByteArray& key)
+std::optional<PadButton> buttonForKey(const QByteArray& key)
 {
-    for (const ButtonKey& entry : buttonKeys) {
+    for (const ButtonKey& entry : kButtonKeys) {
         if (key == entry.key)
             return entry.button;
     }
@@ -105,14 +105,14 @@ std::optional<Button> buttonForKey(const QByteArray& key)
 
 KeyEffect applyKey(QByteArray& report, const QByteArray& key, const QByteArray& initialReport)
 {
-    if (const std::optional<Button> button = buttonForKey(key)) {
+    if (const std::optional<PadButton> button = buttonForKey(key)) {
         toggleButton(report, *button);
         return KeyEffect::Changed;
     }
     if (key.size() != 1)
         return KeyEffect::None;
     const char c = key[0];
-    for (const AxisKey& entry : axisKeys) {
+    for (const AxisKey& entry : kAxisKeys) {
         if (c == entry.key) {
             moveAxis(report, entry.axis, entry.delta);
             return KeyEffect::Changed;
@@ -139,7 +139,7 @@ QString keyHelpText()
 {
     QString text = QStringLiteral("Keys (when stdin is a terminal; a button key toggles press and "
                                   "release):\n");
-    for (const ButtonKey& entry : buttonKeys) {
+    for (const ButtonKey& entry : kButtonKeys) {
         text += QStringLiteral("  %1  %2\n")
                     .arg(QString::fromLatin1(entry.label), -11)
                     .arg(QString::fromLatin1(buttonName(entry.button)));
@@ -150,16 +150,16 @@ QString keyHelpText()
                            "  space        release all buttons\n"
                            "  r            back to the starting report\n"
                            "  Ctrl-C, Ctrl-D  quit\n")
-                .arg(stickStep);
+                .arg(kStickStep);
     return text;
 }
 
 QString statusLine(const QByteArray& report)
 {
     QStringList pressed;
-    for (int i = 0; i < buttonCount; ++i) {
-        if (isPressed(report, Button(i)))
-            pressed.append(QString::fromLatin1(buttonName(Button(i))));
+    for (int i = 0; i < kPadButtonCount; ++i) {
+        if (isPressed(report, PadButton(i)))
+            pressed.append(QString::fromLatin1(buttonName(PadButton(i))));
     }
     return QStringLiteral("report %1%2%3")
         .arg(formatReport(report), pressed.isEmpty() ? "" : "  pressed: ", pressed.join(u' '));

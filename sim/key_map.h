@@ -23,8 +23,8 @@ private:
 enum class KeyEffect { None, Changed, Quit };
 
 // The key that toggles a button, as the decoder delivers it.
-QByteArray keyForButton(Button button);
-std::optional<Button> buttonForKey(const QByteArray& key);
+QByteArray keyForButton(PadButton button);
+std::optional<PadButton> buttonForKey(const QByteArray& key);
 
 // A terminal gives no key-up events, so a button key toggles between pressed and released.
 KeyEffect applyKey(QByteArray& report, const QByteArray& key, const QByteArray& initialReport);
@@ -35,4 +35,4 @@ QString statusLine(const QByteArray& report);
 // One line per key, for --help.
 QString keyHelpText();
 
-inline constexpr int stickStep = 16;
+inline constexpr int kStickStep = 16;

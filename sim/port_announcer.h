@@ -3,14 +3,10 @@
 
 #include <QString>
 
-// Makes a device findable under a fixed name: a symbolic link <folder>/<name> to the device path.
-// The link is replaced atomically, so a reader never finds the name missing while it is repointed,
-// and it is removed on destruction.
-//
-// Beside the link, <name>.lock carries an open-file-description lock (F_OFD_SETLK) for as long
-// as the announcer holds the name, which tells a live announcement from a link left behind by a
-// simulator that was killed. The kernel drops the lock with the process, however it ends, and a
-// reader can test it without taking it.
+// Makes a device findable under a fixed name: a symbolic link <folder>/<name>, repointed
+// atomically so that a reader never finds the name missing, and removed on destruction. While
+// the name is held, <name>.lock carries an open-file-description lock, which the kernel drops
+// with the process however it ends: a reader tells a live port from a killed simulator's by it.
 class PortAnnouncer
 {
 public:

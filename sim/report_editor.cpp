@@ -3,24 +3,24 @@
 
 #include <algorithm>
 
-ButtonBit buttonBit(Button button)
+ButtonBit buttonBit(PadButton button)
 {
     const ButtonRow& row = buttonRow(button);
     return {row.answerByte - 1, quint8(1u << row.bit)};
 }
 
-const char* buttonName(Button button)
+const char* buttonName(PadButton button)
 {
     return buttonRow(button).name;
 }
 
-bool isPressed(const QByteArray& report, Button button)
+bool isPressed(const QByteArray& report, PadButton button)
 {
     const ButtonBit bit = buttonBit(button);
     return report.size() > bit.byteIndex && (quint8(report[bit.byteIndex]) & bit.mask) == 0;
 }
 
-void toggleButton(QByteArray& report, Button button)
+void toggleButton(QByteArray& report, PadButton button)
 {
     const ButtonBit bit = buttonBit(button);
     if (report.size() > bit.byteIndex)

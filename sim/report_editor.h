@@ -5,9 +5,6 @@
 
 #include <QByteArray>
 
-using Button = PadButton;
-inline constexpr int buttonCount = padButtonCount;
-
 // Axes in the order of report bytes 5 to 8.
 enum class Axis { RightX, RightY, LeftX, LeftY };
 
@@ -16,12 +13,12 @@ struct ButtonBit {
     quint8 mask;
 };
 
-ButtonBit buttonBit(Button button);
-const char* buttonName(Button button);
+ButtonBit buttonBit(PadButton button);
+const char* buttonName(PadButton button);
 
 // Buttons are active low: a pressed button is a 0 bit.
-bool isPressed(const QByteArray& report, Button button);
-void toggleButton(QByteArray& report, Button button);
+bool isPressed(const QByteArray& report, PadButton button);
+void toggleButton(QByteArray& report, PadButton button);
 void releaseAllButtons(QByteArray& report);
 // Moves an axis by delta, clamped to 0..255.
 void moveAxis(QByteArray& report, Axis axis, int delta);

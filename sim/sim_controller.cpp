@@ -2,6 +2,7 @@
 #include "sim_controller.h"
 
 #include "monotonic_clock.h"
+#include "receive_state.h"
 
 #include <cerrno>
 #include <sys/ioctl.h>
@@ -11,12 +12,11 @@
 namespace
 {
 
-constexpr char pollByte = 0x31;
-constexpr int drainTickMs = 20;
-constexpr int drainTicksMax = 50;
+constexpr int kDrainTickMs = 20;
+constexpr int kDrainTicksMax = 50;
 // Bytes written reach the device side's input queue a little later, so an empty queue counts
 // only when seen on several ticks in a row.
-constexpr int drainQuietTicks = 3;
+constexpr int kDrainQuietTicks = 3;
 
 } // namespace
 
@@ -133,7 +133,7 @@ void SimController::onReadable()
             return;
         }
         for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] == pollByte) {
+            if (buffer[i] == kPollRequest) {
                 onPoll();
                 if (!isRunning())
                     return;
@@ -250,14 +250,14 @@ void SimController::onDrainTick()
     if (!m_drainTimer.isActive()) {
         m_drainTicks = 0;
         m_drainQuiet = 0;
-        m_drainTimer.start(drainTickMs);
+        m_drainTimer.start(kDrainTickMs);
         return;
     }
     int waiting = 0;
     if (::ioctl(m_pair->deviceFd(), FIONREAD, &waiting) != 0)
         waiting = 0;
     m_drainQuiet = waiting > 0 ? 0 : m_drainQuiet + 1;
-    if (m_drainQuiet < drainQuietTicks && ++m_drainTicks < drainTicksMax)
+    if (m_drainQuiet < kDrainQuietTicks && ++m_drainTicks < kDrainTicksMax)
         return;
     hangUpNow();
 }

@@ -63,11 +63,11 @@ template <bool SimOptions::*field> QString turnOn(SimOptions& o, const QString&)
     return {};
 }
 
-constexpr int maxStray = 4096;
-constexpr int maxGapMs = 10000;
-constexpr int maxReannounceMs = 600000;
+constexpr int kMaxStray = 4096;
+constexpr int kMaxGapMs = 10000;
+constexpr int kMaxReannounceMs = 600000;
 
-const Flag flags[] = {
+const Flag kFlags[] = {
     {"report", nullptr, "B1,...,B8",
      "Starting report, 8 decimal bytes (default 115,90,255,255,128,128,128,128).",
      [](SimOptions& o, const QString& v) {
@@ -80,15 +80,15 @@ const Flag flags[] = {
      }},
     {"gap-ms", nullptr, "MS", "Pause between the chunks of one answer (with --split).",
      [](SimOptions& o, const QString& v) {
-         return readCount(o.gapMs, v, 0, maxGapMs);
+         return readCount(o.gapMs, v, 0, kMaxGapMs);
      }},
     {"stray", nullptr, "N", "Write N extra bytes (0) before each answer.",
      [](SimOptions& o, const QString& v) {
-         return readCount(o.strayCount, v, 0, maxStray);
+         return readCount(o.strayCount, v, 0, kMaxStray);
      }},
     {"stray-once", nullptr, "N", "Write N extra bytes (0) once, before the first answer only.",
      [](SimOptions& o, const QString& v) {
-         return readCount(o.strayOnceCount, v, 0, maxStray);
+         return readCount(o.strayOnceCount, v, 0, kMaxStray);
      }},
     {"silent", nullptr, nullptr, "Receive polls but never answer.", turnOn<&SimOptions::silent>},
     {"flood", nullptr, nullptr, "Write bytes continuously instead of answers.",
@@ -101,7 +101,7 @@ const Flag flags[] = {
     {"reannounce-ms", nullptr, "MS",
      "After the hang-up, come back MS later as a new port under the same name.",
      [](SimOptions& o, const QString& v) {
-         return readCount(o.reannounceMs, v, 0, maxReannounceMs);
+         return readCount(o.reannounceMs, v, 0, kMaxReannounceMs);
      }},
     {"log", nullptr, "FILE", "Write one line per poll received: CLOCK_MONOTONIC in microseconds.",
      [](SimOptions& o, const QString& v) {
@@ -129,7 +129,7 @@ QString dashed(const QString& name)
 
 const Flag* findFlag(const QString& name)
 {
-    for (const Flag& flag : flags) {
+    for (const Flag& flag : kFlags) {
         if (name == QLatin1String(flag.name) ||
             (flag.shortName && name == QLatin1String(flag.shortName)))
             return &flag;
@@ -189,7 +189,7 @@ QString conflict(const SimOptions& o, const QCommandLineParser& parser)
 SimOptionsOrError parseSimOptions(const QStringList& args)
 {
     QCommandLineParser parser;
-    for (const Flag& flag : flags) {
+    for (const Flag& flag : kFlags) {
         QStringList names{QLatin1String(flag.name)};
         if (flag.shortName)
             names.prepend(QLatin1String(flag.shortName));
@@ -209,7 +209,7 @@ SimOptionsOrError parseSimOptions(const QStringList& args)
                                   .arg(parser.positionalArguments().constFirst())};
 
     SimOptions options;
-    for (const Flag& flag : flags) {
+    for (const Flag& flag : kFlags) {
         const QString name = QLatin1String(flag.name);
         if (!parser.isSet(name))
             continue;
@@ -233,7 +233,7 @@ QString simHelpText()
 {
     QStringList left;
     qsizetype width = 0;
-    for (const Flag& flag : flags) {
+    for (const Flag& flag : kFlags) {
         QString text =
             flag.shortName ? QStringLiteral("-%1, ").arg(QLatin1String(flag.shortName)) : QString();
         text += QStringLiteral("--") + QLatin1String(flag.name);
@@ -249,9 +249,9 @@ QString simHelpText()
                                                "as a symbolic link; the\n"
                                                "first line on stdout is the link's path.\n\n"
                                                "Options:\n");
-    for (std::size_t i = 0; i < std::size(flags); ++i)
+    for (std::size_t i = 0; i < std::size(kFlags); ++i)
         help +=
             QStringLiteral("  %1  %2\n")
-                .arg(left[qsizetype(i)].leftJustified(width), QLatin1String(flags[i].description));
+                .arg(left[qsizetype(i)].leftJustified(width), QLatin1String(kFlags[i].description));
     return help + u'\n' + keyHelpText();
 }

@@ -39,16 +39,16 @@ void ControllerDisplay::showAnswer(const ControllerState& s)
     f.LabeledEdit1->setText(decimal(s.ljoyLR));
     f.LabeledEdit2->setText(decimal(s.ljoyUD));
 
-    for (std::size_t i = 0; i < buttonTable.size(); ++i)
-        m_buttonShapes[i]->repaintWith(fillFor(s.*buttonTable[i].flag));
+    for (std::size_t i = 0; i < kButtonTable.size(); ++i)
+        m_buttonShapes[i]->repaintWith(fillFor(s.*kButtonTable[i].flag));
 }
 
 void ControllerDisplay::findIndicators()
 {
-    for (std::size_t i = 0; i < buttonTable.size(); ++i) {
-        Shape* shape = m_form.findChild<Shape*>(QLatin1String(buttonTable[i].shape));
-        Q_ASSERT_X(shape, "ControllerDisplay", buttonTable[i].shape);
-        shape->setToolTip(QString::fromUtf8(buttonTable[i].description));
+    for (std::size_t i = 0; i < kButtonTable.size(); ++i) {
+        Shape* shape = m_form.findChild<Shape*>(QLatin1String(kButtonTable[i].shape));
+        Q_ASSERT_X(shape, "ControllerDisplay", kButtonTable[i].shape);
+        shape->setToolTip(QString::fromUtf8(kButtonTable[i].description));
         m_buttonShapes[i] = shape;
     }
 }

@@ -31,5 +31,5 @@ public:
 
 private:
     TForm2& m_form;
-    std::array<Shape*, padButtonCount> m_buttonShapes{}; // in the order of the button table
+    std::array<Shape*, kPadButtonCount> m_buttonShapes{}; // in the order of the button table
 };

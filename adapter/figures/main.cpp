@@ -11,6 +11,7 @@
 #include "through_the_port.h"
 
 #include "monotonic_clock.h"
+#include "receive_state.h"
 #include "sim_options.h"
 
 #include <QCoreApplication>
@@ -28,10 +29,10 @@ namespace
 
 // simavr counts 11 bits a byte at any setting, a real UART 10 at 8N1: 35 * 8 cycles a bit at
 // U2X=1, UBRR=34.
-constexpr std::uint64_t cyclesPerBit = 35 * 8;
-constexpr std::uint64_t simByteCycles = 11 * cyclesPerBit;
-constexpr std::uint64_t lineByteCycles = 10 * cyclesPerBit;
-constexpr double wireFloorUs = 9 * 10 * 1e6 / 57600; // poll and answer at exactly 57600 baud
+constexpr std::uint64_t kCyclesPerBit = 35 * 8;
+constexpr std::uint64_t kSimByteCycles = 11 * kCyclesPerBit;
+constexpr std::uint64_t kLineByteCycles = 10 * kCyclesPerBit;
+constexpr double kWireFloorUs = 9 * 10 * 1e6 / 57600; // poll and answer at exactly 57600 baud
 
 struct Stats {
     double median = 0;
@@ -69,7 +70,7 @@ struct Board {
             writes.push_back(cycle);
         };
         // Past start-up and the pad's switch to analogue.
-        return avr.runUntil(AvrBoard::usToCycles(20000));
+        return avr.runUntil(avr.usToCycles(20000));
     }
 
     // One poll sent at the current cycle; false if the answer did not come within 20 ms.
@@ -77,8 +78,8 @@ struct Board {
     {
         writes.clear();
         sent = avr.cycle();
-        avr.sendToBoard(0x31);
-        const std::uint64_t limit = sent + AvrBoard::usToCycles(20000);
+        avr.sendToBoard(kPollRequest);
+        const std::uint64_t limit = sent + avr.usToCycles(20000);
         while (writes.size() < 8 && avr.cycle() < limit) {
             if (!avr.runUntil(avr.cycle() + 64))
                 return false;
@@ -99,18 +100,18 @@ void latency(const QString& elf, int polls)
     std::vector<double> firmware, simLine, realLine, exchange;
     for (int i = 0; i < polls; ++i) {
         // Polls land at every phase of the idle firmware.
-        board.avr.runUntil(board.avr.cycle() + AvrBoard::usToCycles(2000 + 37 * (i % 53)));
+        board.avr.runUntil(board.avr.cycle() + board.avr.usToCycles(2000 + 37 * (i % 53)));
         std::uint64_t sent = 0, first = 0, last = 0;
         if (!board.poll(sent, first, last)) {
             std::fprintf(stderr, "poll %d went unanswered\n", i);
             return;
         }
-        const std::uint64_t stopBit = sent + simByteCycles; // the firmware sees the byte here
-        firmware.push_back(AvrBoard::cyclesToUs(first - stopBit));
-        simLine.push_back(AvrBoard::cyclesToUs(last + simByteCycles - stopBit));
-        const double real = AvrBoard::cyclesToUs(first + 8 * lineByteCycles - stopBit);
+        const std::uint64_t stopBit = sent + kSimByteCycles; // the firmware sees the byte here
+        firmware.push_back(board.avr.cyclesToUs(first - stopBit));
+        simLine.push_back(board.avr.cyclesToUs(last + kSimByteCycles - stopBit));
+        const double real = board.avr.cyclesToUs(first + 8 * kLineByteCycles - stopBit);
         realLine.push_back(real);
-        exchange.push_back(real + AvrBoard::cyclesToUs(lineByteCycles));
+        exchange.push_back(real + board.avr.cyclesToUs(kLineByteCycles));
     }
     const auto row = [](const char* what, const std::vector<double>& values) {
         const Stats s = stats(values);
@@ -124,7 +125,7 @@ void latency(const QString& elf, int polls)
     std::printf("\n| Poll and answer on the wire, start bit to last stop bit | median | max |\n"
                 "|---|---|---|\n");
     row("10-bit bytes at 57,142.9 baud", exchange);
-    std::printf("| floor: 9 bytes at exactly 57,600 baud | %.1f | |\n\n", wireFloorUs);
+    std::printf("| floor: 9 bytes at exactly 57,600 baud | %.1f | |\n\n", kWireFloorUs);
 }
 
 // Runs `simulatedUs` of the board as fast as it goes, polling every `pollEveryUs` (0: never).
@@ -133,18 +134,18 @@ void unpaced(const QString& elf, const char* what, double simulatedUs, double po
     Board board;
     if (!board.load(elf))
         return;
-    const std::uint64_t end = board.avr.cycle() + AvrBoard::usToCycles(simulatedUs);
+    const std::uint64_t end = board.avr.cycle() + board.avr.usToCycles(simulatedUs);
     const qint64 startUs = monotonicUs();
     std::uint64_t next = board.avr.cycle();
     while (board.avr.cycle() < end) {
         if (pollEveryUs > 0 && board.avr.cycle() >= next) {
-            board.avr.sendToBoard(0x31);
-            next += AvrBoard::usToCycles(pollEveryUs);
+            board.avr.sendToBoard(kPollRequest);
+            next += board.avr.usToCycles(pollEveryUs);
         }
-        board.avr.runUntil(std::min(end, board.avr.cycle() + AvrBoard::usToCycles(100)));
+        board.avr.runUntil(std::min(end, board.avr.cycle() + board.avr.usToCycles(100)));
     }
     const double realUs = double(monotonicUs() - startUs);
-    std::printf("| %s, unpaced | %.1f x real time | |\n", what, simulatedUs / realUs);
+    std::printf("| %s, unpaced | %.1f x | | |\n", what, simulatedUs / realUs);
 }
 
 // The same pacing as the simulated adapter: how far simulated time runs ahead of real time, and
@@ -164,20 +165,20 @@ void paced(const QString& elf, const char* what, double seconds, double pollEver
     const timespec idle{0, 250000};
     while (monotonicUs() - startUs < qint64(seconds * 1e6)) {
         const std::uint64_t target = clock.targetCycle(monotonicUs(), board.avr.cycle());
-        board.avr.runUntil(std::min(target, board.avr.cycle() + AvrBoard::usToCycles(2000)));
-        const double simUs = AvrBoard::cyclesToUs(board.avr.cycle() - startCycle);
+        board.avr.runUntil(std::min(target, board.avr.cycle() + board.avr.usToCycles(2000)));
+        const double simUs = board.avr.cyclesToUs(board.avr.cycle() - startCycle);
         aheadMaxUs = std::max(aheadMaxUs, simUs - double(monotonicUs() - startUs));
         if (pollEveryUs > 0 && board.avr.cycle() >= next) {
-            board.avr.sendToBoard(0x31);
-            next += AvrBoard::usToCycles(pollEveryUs);
+            board.avr.sendToBoard(kPollRequest);
+            next += board.avr.usToCycles(pollEveryUs);
         }
         if (board.avr.cycle() >= clock.targetCycle(monotonicUs(), board.avr.cycle()))
             ::nanosleep(&idle, nullptr);
     }
     const double realUs = double(monotonicUs() - startUs);
-    const double simUs = AvrBoard::cyclesToUs(board.avr.cycle() - startCycle);
-    std::printf("| %s, paced | %.4f x real time | ahead at most %.0f us; host CPU %.1f %% |\n",
-                what, simUs / realUs, aheadMaxUs, 100 * (cpuSeconds() - startCpu) / (realUs / 1e6));
+    const double simUs = board.avr.cyclesToUs(board.avr.cycle() - startCycle);
+    std::printf("| %s, paced | %.4f x | %.0f us | %.1f %% |\n", what, simUs / realUs, aheadMaxUs,
+                100 * (cpuSeconds() - startCpu) / (realUs / 1e6));
 }
 
 } // namespace
@@ -190,7 +191,8 @@ int main(int argc, char* argv[])
     const int polls = args.size() > 2 ? args[2].toInt() : 1000;
 
     latency(elf, polls);
-    std::printf("| Simulation speed | | |\n|---|---|---|\n");
+    std::printf("| Simulation speed | against real time | ahead of real time at most | host CPU |\n"
+                "|---|---|---|---|\n");
     unpaced(elf, "idle firmware (sleeping)", 10e6, 0);
     unpaced(elf, "polls back to back (every 3 ms)", 5e6, 3000);
     paced(elf, "idle firmware", 3, 0);

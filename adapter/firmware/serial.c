@@ -5,9 +5,20 @@
 
 #include <avr/interrupt.h>
 
-/* U2X=1, UBRR=34: 16 MHz / (8 * 35) = 57,142.9 baud, -0.79 %. U2X=0 would need UBRR=16 for
- * 58,823.5 baud, +2.12 %, too close to the limit of what a receiver tolerates. */
-#define SERIAL_UBRR 34
+/* setbaud takes the plain divider (U2X=0) when it comes within BAUD_TOL percent and the double
+ * speed one otherwise: at 16 MHz U2X=0 gives +2.12 %, too close to what a receiver tolerates, so
+ * U2X=1 and UBRR=34 give 57,142.9 baud, -0.79 %. At 8 MHz the best is U2X=1 and UBRR=16, +2.12 %,
+ * for which setbaud warns; the build stops only past 2.5 %, where a receiver at the other end may
+ * no longer read the bytes. */
+#define BAUD SERIAL_BAUD
+#define BAUD_TOL 2
+#include <util/setbaud.h>
+
+#define SERIAL_ACHIEVED_BAUD (F_CPU / ((USE_2X ? 8UL : 16UL) * (UBRR_VALUE + 1UL)))
+#if 1000 * SERIAL_ACHIEVED_BAUD > 1025 * SERIAL_BAUD ||                                            \
+    1000 * SERIAL_ACHIEVED_BAUD < 975 * SERIAL_BAUD
+#error "F_CPU gives no divider within 2.5 % of SERIAL_BAUD (57600): pick another clock or rate"
+#endif
 
 #define RX_MASK (SERIAL_RX_BUFFER_SIZE - 1)
 #if (SERIAL_RX_BUFFER_SIZE & RX_MASK) != 0 || SERIAL_RX_BUFFER_SIZE > 128
@@ -34,9 +45,9 @@ void serial_init(void)
 {
     /* U2X before the divider: a receiver that latches its rate on the divider write would see
      * half the speed otherwise. */
-    UCSR0A = _BV(U2X0);
-    UBRR0H = 0;
-    UBRR0L = SERIAL_UBRR;
+    UCSR0A = USE_2X ? _BV(U2X0) : 0;
+    UBRR0H = UBRRH_VALUE;
+    UBRR0L = UBRRL_VALUE;
     UCSR0C = _BV(UCSZ01) | _BV(UCSZ00);
     UCSR0B = _BV(RXCIE0) | _BV(RXEN0) | _BV(TXEN0);
 }

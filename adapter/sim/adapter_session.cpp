@@ -17,21 +17,21 @@ namespace
 
 // How long the loop waits for input once simulated time has caught up. Short enough that a byte
 // from the port reaches the board well within a byte time of the line.
-constexpr timespec idleWait{0, 250000};
+constexpr timespec kIdleWait{0, 250000};
 // One run of the board covers at most this much simulated time, so that a board that has fallen
 // behind still reads its port and keys while catching up.
-constexpr double runSliceUs = 2000;
-constexpr qint64 watchIntervalUs = 150000;
+constexpr double kRunSliceUs = 2000;
+constexpr qint64 kWatchIntervalUs = 150000;
 
-constexpr char keyUnplug = 'p';
-constexpr char keyResetPad = 'm';
+constexpr char kKeyUnplug = 'p';
+constexpr char kKeyResetPad = 'm';
 
 } // namespace
 
 AdapterSession::AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, int signalFd)
     : m_board(board), m_pad(pad), m_pair(pair), m_signalFd(signalFd), m_keyFd(STDIN_FILENO),
-      m_initialReport(pad.report()), m_lastAnalogue(pad.analogue()),
-      m_lastConnected(pad.connected())
+      m_initialReport(pad.report()), m_clock(PacedClock::kDefaultMaxLagUs, board.frequency()),
+      m_lastAnalogue(pad.analogue()), m_lastConnected(pad.connected())
 {
     m_board.onByteFromBoard = [this](std::uint8_t byte, std::uint64_t) {
         onByteFromBoard(byte);
@@ -43,7 +43,7 @@ int AdapterSession::run()
     m_clock.start(monotonicUs(), m_board.cycle());
     for (;;) {
         const std::uint64_t target = m_clock.targetCycle(monotonicUs(), m_board.cycle());
-        const std::uint64_t sliceEnd = m_board.cycle() + AvrBoard::usToCycles(runSliceUs);
+        const std::uint64_t sliceEnd = m_board.cycle() + m_board.usToCycles(kRunSliceUs);
         if (!m_board.runUntil(std::min(target, sliceEnd))) {
             std::fprintf(stderr, "psxpad-adapter-sim: %s\n", qPrintable(m_board.stopReason()));
             return 1;
@@ -58,7 +58,7 @@ int AdapterSession::run()
         const bool caughtUp =
             m_board.cycle() >= m_clock.targetCycle(monotonicUs(), m_board.cycle());
         const timespec none{0, 0};
-        if (::ppoll(fds, 3, caughtUp ? &idleWait : &none, nullptr) < 0 && errno != EINTR)
+        if (::ppoll(fds, 3, caughtUp ? &kIdleWait : &none, nullptr) < 0 && errno != EINTR)
             return 1;
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
@@ -145,12 +145,12 @@ bool AdapterSession::applyAdapterKey(const QByteArray& key)
 {
     if (key.size() != 1)
         return false;
-    if (key[0] == keyUnplug) {
+    if (key[0] == kKeyUnplug) {
         m_pad.setConnected(!m_pad.connected());
         reportPadChanges();
         return true;
     }
-    if (key[0] == keyResetPad) {
+    if (key[0] == kKeyResetPad) {
         m_pad.resetToDigital();
         std::fprintf(stderr, "pad reset to digital\n");
         std::fflush(stderr);
@@ -176,7 +176,7 @@ void AdapterSession::reportPadChanges()
 
 void AdapterSession::watchClient()
 {
-    m_nextWatchUs = monotonicUs() + watchIntervalUs;
+    m_nextWatchUs = monotonicUs() + kWatchIntervalUs;
     const qint64 holder =
         ClientWatcher::findHolder(m_pair.devicePath().toLocal8Bit(), m_pair.deviceFd(), m_client);
     if (holder == m_client)

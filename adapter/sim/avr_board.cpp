@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "avr_board.h"
 
+#include "bus_check.h"
 #include "pad_model.h"
 
 #include <avr_ioport.h>
@@ -18,10 +19,17 @@
 namespace
 {
 
-constexpr char uartName = '0';
-constexpr int spiIndex = 0;
-constexpr int ucsr0b = 0xc1;
-constexpr int rxen0 = 4;
+constexpr char kUartName = '0';
+constexpr int kSpiIndex = 0;
+// Data-space addresses of the registers the board reads.
+constexpr int kSpcr = 0x4c;
+constexpr int kSpsr = 0x4d;
+constexpr int kUcsr0a = 0xc0;
+constexpr int kUcsr0b = 0xc1;
+constexpr int kUcsr0c = 0xc2;
+constexpr int kUbrr0l = 0xc4;
+constexpr int kUbrr0h = 0xc5;
+constexpr int kRxen0 = 4;
 
 // The library's messages would mix with the port line on stdout; only its errors are worth
 // showing, and on stderr.
@@ -51,7 +59,7 @@ void releaseFirmware(elf_firmware_t& firmware)
 
 } // namespace
 
-AvrBoard::AvrBoard(PadModel& pad) : m_pad(pad) {}
+AvrBoard::AvrBoard(PadModel& pad, std::uint32_t frequency) : m_pad(pad), m_frequency(frequency) {}
 
 AvrBoard::~AvrBoard()
 {
@@ -79,26 +87,27 @@ bool AvrBoard::load(const QString& elfPath)
     }
     avr_init(m_avr);
     m_avr->sleep = noSleep;
-    firmware.frequency = frequency;
+    firmware.frequency = m_frequency;
     avr_load_firmware(m_avr, &firmware);
-    m_avr->frequency = frequency;
+    m_avr->frequency = m_frequency;
     releaseFirmware(firmware);
 
     // Each status read would otherwise sleep a microsecond of real time.
     std::uint32_t flags = 0;
-    avr_ioctl(m_avr, AVR_IOCTL_UART_GET_FLAGS(uartName), &flags);
+    avr_ioctl(m_avr, AVR_IOCTL_UART_GET_FLAGS(kUartName), &flags);
     flags &= ~std::uint32_t(AVR_UART_FLAG_POLL_SLEEP | AVR_UART_FLAG_STDIO);
-    avr_ioctl(m_avr, AVR_IOCTL_UART_SET_FLAGS(uartName), &flags);
+    avr_ioctl(m_avr, AVR_IOCTL_UART_SET_FLAGS(kUartName), &flags);
 
-    m_uartInput = avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(uartName), UART_IRQ_INPUT);
-    avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(uartName), UART_IRQ_OUTPUT),
+    m_uartInput = avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(kUartName), UART_IRQ_INPUT);
+    avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(kUartName), UART_IRQ_OUTPUT),
                             onUartOutput, this);
-    avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(uartName), UART_IRQ_OUT_XON),
-                            onUartXon, this);
     avr_irq_register_notify(
-        avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(uartName), UART_IRQ_OUT_XOFF), onUartXoff, this);
-    m_spiInput = avr_io_getirq(m_avr, AVR_IOCTL_SPI_GETIRQ(spiIndex), SPI_IRQ_INPUT);
-    avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_SPI_GETIRQ(spiIndex), SPI_IRQ_OUTPUT),
+        avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(kUartName), UART_IRQ_OUT_XON), onUartXon, this);
+    avr_irq_register_notify(
+        avr_io_getirq(m_avr, AVR_IOCTL_UART_GETIRQ(kUartName), UART_IRQ_OUT_XOFF), onUartXoff,
+        this);
+    m_spiInput = avr_io_getirq(m_avr, AVR_IOCTL_SPI_GETIRQ(kSpiIndex), SPI_IRQ_INPUT);
+    avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_SPI_GETIRQ(kSpiIndex), SPI_IRQ_OUTPUT),
                             onSpiOutput, this);
     avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_IOPORT_GETIRQ('B'), IOPORT_IRQ_PIN2),
                             onChipSelect, this);
@@ -111,12 +120,12 @@ bool AvrBoard::load(const QString& elfPath)
 
 bool AvrBoard::runUntil(std::uint64_t target)
 {
-    while (m_avr->cycle < target) {
+    while (m_fault.isEmpty() && m_avr->cycle < target) {
         const int state = avr_run(m_avr);
         if (state == cpu_Done || state == cpu_Crashed)
             return false;
     }
-    return true;
+    return m_fault.isEmpty();
 }
 
 std::uint64_t AvrBoard::cycle() const
@@ -128,6 +137,8 @@ QString AvrBoard::stopReason() const
 {
     if (!m_avr)
         return QStringLiteral("not loaded");
+    if (!m_fault.isEmpty())
+        return m_fault;
     if (m_avr->state == cpu_Crashed)
         return QStringLiteral("the firmware crashed at pc 0x%1").arg(m_avr->pc, 0, 16);
     if (m_avr->state == cpu_Done)
@@ -138,7 +149,7 @@ QString AvrBoard::stopReason() const
 
 bool AvrBoard::receiverEnabled() const
 {
-    return m_avr && (m_avr->data[ucsr0b] & (1u << rxen0)) != 0;
+    return m_avr && (m_avr->data[kUcsr0b] & (1u << kRxen0)) != 0;
 }
 
 void AvrBoard::sendToBoard(std::uint8_t byte)
@@ -147,8 +158,21 @@ void AvrBoard::sendToBoard(std::uint8_t byte)
     feedBoard();
 }
 
+bool AvrBoard::lineSettingsHold()
+{
+    if (m_fault.isEmpty()) {
+        const std::uint8_t* io = m_avr->data;
+        m_fault = uartFault({io[kUcsr0a], io[kUcsr0b], io[kUcsr0c],
+                             std::uint16_t((io[kUbrr0h] & 0x0f) << 8 | io[kUbrr0l])},
+                            m_frequency);
+    }
+    return m_fault.isEmpty();
+}
+
 void AvrBoard::feedBoard()
 {
+    if (m_toBoard.empty() || !lineSettingsHold())
+        return;
     while (m_xon && !m_toBoard.empty()) {
         const std::uint8_t byte = m_toBoard.front();
         m_toBoard.pop_front();
@@ -159,6 +183,9 @@ void AvrBoard::feedBoard()
 void AvrBoard::onUartOutput(avr_irq_t*, std::uint32_t value, void* param)
 {
     auto* self = static_cast<AvrBoard*>(param);
+    // A host at 57600 baud would read other bytes, or none.
+    if (!self->lineSettingsHold())
+        return;
     if (self->onByteFromBoard)
         self->onByteFromBoard(std::uint8_t(value), self->m_avr->cycle);
 }
@@ -178,8 +205,14 @@ void AvrBoard::onUartXoff(avr_irq_t*, std::uint32_t, void* param)
 void AvrBoard::onSpiOutput(avr_irq_t*, std::uint32_t value, void* param)
 {
     auto* self = static_cast<AvrBoard*>(param);
+    if (self->m_fault.isEmpty())
+        self->m_fault =
+            spiFault({self->m_avr->data[kSpcr], self->m_avr->data[kSpsr]}, self->m_frequency);
+    // A pad on a bus set up otherwise would see other bits, or none; it is not asked.
+    const std::uint8_t reply =
+        self->m_fault.isEmpty() ? self->m_pad.exchange(std::uint8_t(value)) : 0xff;
     // Raised inside the callback, the reply is what the firmware then reads from SPDR.
-    avr_raise_irq(self->m_spiInput, self->m_pad.exchange(std::uint8_t(value)));
+    avr_raise_irq(self->m_spiInput, reply);
 }
 
 void AvrBoard::onChipSelect(avr_irq_t*, std::uint32_t value, void* param)

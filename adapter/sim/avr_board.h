@@ -11,15 +11,17 @@ struct avr_t;
 struct avr_irq_t;
 class PadModel;
 
-// An ATmega328P at 16 MHz running the adapter's firmware, with the pad model on its SPI pins
-// (ATT on PB2) and its UART0 reachable as bytes in and out. Runs only when told to, up to a
-// given cycle, so the caller decides how simulated time relates to real time.
+// An ATmega328P running the adapter's firmware at the board's clock, whatever the firmware was
+// built for, with the pad model on its SPI pins (ATT on PB2) and its UART0 reachable as bytes in
+// and out. Runs only when told to, up to a given cycle, so the caller decides how simulated time
+// relates to real time.
 class AvrBoard
 {
 public:
-    static constexpr std::uint32_t frequency = 16000000;
+    // The crystal of the Uno, the Nano and the 5 V Pro Mini; the 3.3 V Pro Mini has 8 MHz.
+    static constexpr std::uint32_t kDefaultFrequency = 16000000;
 
-    explicit AvrBoard(PadModel& pad);
+    explicit AvrBoard(PadModel& pad, std::uint32_t frequency = kDefaultFrequency);
     ~AvrBoard();
     AvrBoard(const AvrBoard&) = delete;
     AvrBoard& operator=(const AvrBoard&) = delete;
@@ -29,7 +31,9 @@ public:
     QString errorString() const { return m_error; }
 
     // Runs instructions until the cycle count reaches target (a sleeping core may pass it by
-    // one jump to its next event). False when the core has stopped for good.
+    // one jump to its next event). False when the core has stopped for good, or when the
+    // firmware has set up its SPI or UART0 otherwise than the pad and the host need: the first
+    // byte exchanged on a wrong bus or line stops the board, with stopReason() saying why.
     bool runUntil(std::uint64_t target);
     std::uint64_t cycle() const;
     QString stopReason() const;
@@ -41,8 +45,9 @@ public:
     // Called with each byte the firmware writes to UDR0 and the cycle it was written at.
     std::function<void(std::uint8_t byte, std::uint64_t cycle)> onByteFromBoard;
 
-    static std::uint64_t usToCycles(double us) { return std::uint64_t(us * (frequency / 1e6)); }
-    static double cyclesToUs(std::uint64_t cycles) { return double(cycles) / (frequency / 1e6); }
+    std::uint32_t frequency() const { return m_frequency; }
+    std::uint64_t usToCycles(double us) const { return std::uint64_t(us * (m_frequency / 1e6)); }
+    double cyclesToUs(std::uint64_t cycles) const { return double(cycles) / (m_frequency / 1e6); }
 
 private:
     static void onUartOutput(avr_irq_t* irq, std::uint32_t value, void* param);
@@ -51,12 +56,15 @@ private:
     static void onSpiOutput(avr_irq_t* irq, std::uint32_t value, void* param);
     static void onChipSelect(avr_irq_t* irq, std::uint32_t value, void* param);
     void feedBoard();
+    bool lineSettingsHold();
 
     PadModel& m_pad;
+    std::uint32_t m_frequency;
     avr_t* m_avr = nullptr;
     avr_irq_t* m_uartInput = nullptr;
     avr_irq_t* m_spiInput = nullptr;
     std::deque<std::uint8_t> m_toBoard;
     bool m_xon = true;
     QString m_error;
+    QString m_fault; // the bus or line settings a real pad or host could not work with
 };

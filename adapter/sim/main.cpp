@@ -26,7 +26,9 @@ namespace
 
 // Simulated time the firmware gets to switch its receiver on before the port is announced;
 // a board that has not done so by then is not going to.
-constexpr double bootLimitUs = 100000;
+constexpr double kBootLimitUs = 100000;
+constexpr std::uint32_t kMinClockHz = 1000000;
+constexpr std::uint32_t kMaxClockHz = 20000000;
 
 void printError(const QString& text)
 {
@@ -66,10 +68,11 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Simulated adapter: the adapter's firmware on a simulated ATmega328P at "
-                       "16 MHz, paced to the wall clock, with a controller on its SPI pins and "
-                       "its serial line on a pseudo-terminal announced as a port; the first line "
-                       "on stdout is the port's path.\n\n") +
+        QStringLiteral(
+            "Simulated adapter: the adapter's firmware on a simulated ATmega328P at "
+            "16 MHz (--clock), paced to the wall clock, with a controller on its SPI pins and "
+            "its serial line on a pseudo-terminal announced as a port; the first line "
+            "on stdout is the port's path.\n\n") +
         keyHelpText() + adapterKeyHelp());
     parser.addHelpOption();
     parser.addVersionOption();
@@ -81,6 +84,10 @@ int main(int argc, char* argv[])
          QStringLiteral("The pad's starting buttons and sticks, as 8 decimal bytes of an answer "
                         "(default 115,90,255,255,128,128,128,128); its ID comes from its mode."),
          QStringLiteral("B1,...,B8")},
+        {QStringLiteral("clock"),
+         QStringLiteral("The board's clock in Hz, 1000000 to 20000000 (default 16000000; 8000000 "
+                        "for a 3.3 V Pro Mini). The firmware must have been built for it."),
+         QStringLiteral("HZ")},
         {QStringLiteral("no-pad"), QStringLiteral("Start with no pad plugged in.")},
         {QStringLiteral("digital-only"),
          QStringLiteral("A pad without an analogue mode: it ignores configuration.")},
@@ -123,6 +130,22 @@ int main(int argc, char* argv[])
         }
         report = *parsed;
     }
+    std::uint32_t clock = AvrBoard::kDefaultFrequency;
+    if (parser.isSet(QStringLiteral("clock"))) {
+        bool ok = false;
+        const uint value = parser.value(QStringLiteral("clock")).toUInt(&ok);
+        // The ATmega328P runs at 20 MHz at most; its factory setting, 1 MHz from the internal
+        // oscillator, is the slowest board worth simulating.
+        if (!ok || value < kMinClockHz || value > kMaxClockHz) {
+            printError(
+                QStringLiteral("--clock needs a whole number of Hz from %1 to %2, got \"%3\"")
+                    .arg(kMinClockHz)
+                    .arg(kMaxClockHz)
+                    .arg(parser.value(QStringLiteral("clock"))));
+            return 2;
+        }
+        clock = value;
+    }
     const QString name = parser.value(QStringLiteral("name"));
     if (!PortAnnouncer::isValidName(name)) {
         printError(QStringLiteral("--name needs a plain file name, got \"%1\"").arg(name));
@@ -138,16 +161,20 @@ int main(int argc, char* argv[])
     PadModel pad(report);
     pad.setConnected(!parser.isSet(QStringLiteral("no-pad")));
     pad.setDigitalOnly(parser.isSet(QStringLiteral("digital-only")));
-    AvrBoard board(pad);
+    AvrBoard board(pad, clock);
     if (!board.load(firmware)) {
         printError(board.errorString());
         return 1;
     }
     // Bytes that reach a board before its receiver is on are lost; a port announced only then
     // lets a client's first poll count.
-    const std::uint64_t bootLimit = AvrBoard::usToCycles(bootLimitUs);
+    const std::uint64_t bootLimit = board.usToCycles(kBootLimitUs);
     while (!board.receiverEnabled() && board.cycle() < bootLimit &&
            board.runUntil(board.cycle() + 16)) {
+    }
+    if (const QString stopped = board.stopReason(); !stopped.isEmpty()) {
+        printError(stopped);
+        return 1;
     }
     if (!board.receiverEnabled()) {
         printError(QStringLiteral("the firmware did not switch its serial receiver on"));

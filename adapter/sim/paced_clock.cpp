@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "paced_clock.h"
 
-#include "avr_board.h"
-
 void PacedClock::start(std::int64_t nowUs, std::uint64_t cycle)
 {
     m_startUs = nowUs;
@@ -11,8 +9,8 @@ void PacedClock::start(std::int64_t nowUs, std::uint64_t cycle)
 
 std::uint64_t PacedClock::targetCycle(std::int64_t nowUs, std::uint64_t cycle)
 {
-    std::uint64_t target = m_startCycle + AvrBoard::usToCycles(double(nowUs - m_startUs));
-    if (target > cycle && target - cycle > AvrBoard::usToCycles(double(m_maxLagUs))) {
+    std::uint64_t target = m_startCycle + std::uint64_t(double(nowUs - m_startUs) * m_cyclesPerUs);
+    if (target > cycle && target - cycle > std::uint64_t(double(m_maxLagUs) * m_cyclesPerUs)) {
         ++m_stalls;
         start(nowUs, cycle);
         target = cycle;

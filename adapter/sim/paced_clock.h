@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "avr_board.h"
+
 #include <cstdint>
 
 // Keeps simulated time in step with the wall clock: a run may catch up with real time but never
@@ -9,7 +11,13 @@
 class PacedClock
 {
 public:
-    explicit PacedClock(std::int64_t maxLagUs = 200000) : m_maxLagUs(maxLagUs) {}
+    static constexpr std::int64_t kDefaultMaxLagUs = 200000;
+
+    explicit PacedClock(std::int64_t maxLagUs = kDefaultMaxLagUs,
+                        std::uint32_t frequency = AvrBoard::kDefaultFrequency)
+        : m_maxLagUs(maxLagUs), m_cyclesPerUs(frequency / 1e6)
+    {
+    }
 
     void start(std::int64_t nowUs, std::uint64_t cycle);
     // The cycle that real time has reached now; past a long stall the clock is re-based first.
@@ -18,6 +26,7 @@ public:
 
 private:
     std::int64_t m_maxLagUs;
+    double m_cyclesPerUs;
     std::int64_t m_startUs = 0;
     std::uint64_t m_startCycle = 0;
     int m_stalls = 0;

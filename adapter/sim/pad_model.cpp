@@ -4,22 +4,22 @@
 namespace
 {
 
-constexpr std::uint8_t address = 0x01;
-constexpr std::uint8_t idle = 0xff; // DATA released: the pull-up reads as 1 bits
-constexpr std::uint8_t ready = 0x5a;
+constexpr std::uint8_t kAddress = 0x01;
+constexpr std::uint8_t kIdle = 0xff; // DATA released: the pull-up reads as 1 bits
+constexpr std::uint8_t kReady = 0x5a;
 
-constexpr std::uint8_t cmdPoll = 0x42;
-constexpr std::uint8_t cmdConfig = 0x43;
-constexpr std::uint8_t cmdSetMode = 0x44;
-constexpr std::uint8_t cmdStatus = 0x45;
-constexpr std::uint8_t cmdConstant1 = 0x46;
-constexpr std::uint8_t cmdConstant2 = 0x47;
-constexpr std::uint8_t cmdConstant3 = 0x4c;
-constexpr std::uint8_t cmdMotorMap = 0x4d;
-constexpr std::uint8_t cmdNativeMode = 0x4f;
+constexpr std::uint8_t kCmdPoll = 0x42;
+constexpr std::uint8_t kCmdConfig = 0x43;
+constexpr std::uint8_t kCmdSetMode = 0x44;
+constexpr std::uint8_t kCmdStatus = 0x45;
+constexpr std::uint8_t kCmdConstant1 = 0x46;
+constexpr std::uint8_t kCmdConstant2 = 0x47;
+constexpr std::uint8_t kCmdConstant3 = 0x4c;
+constexpr std::uint8_t kCmdMotorMap = 0x4d;
+constexpr std::uint8_t kCmdNativeMode = 0x4f;
 
 // Data bytes of a transaction start after address, ID and 0x5A.
-constexpr int headerLength = 3;
+constexpr int kHeaderLength = 3;
 
 } // namespace
 
@@ -57,7 +57,7 @@ void PadModel::select()
 
 std::uint8_t PadModel::exchange(std::uint8_t command)
 {
-    const std::uint8_t out = m_selected ? reply() : idle;
+    const std::uint8_t out = m_selected ? reply() : kIdle;
     if (m_selected && m_received.size() < 64)
         m_received.append(char(command));
     return out;
@@ -68,18 +68,18 @@ void PadModel::deselect()
     if (!m_selected)
         return;
     m_selected = false;
-    if (!m_connected || m_received.size() < 4 || quint8(m_received[0]) != address)
+    if (!m_connected || m_received.size() < 4 || quint8(m_received[0]) != kAddress)
         return;
     if (m_digitalOnly)
         return;
     const std::uint8_t command = quint8(m_received[1]);
     const std::uint8_t first = quint8(m_received[3]);
-    if (command == cmdConfig) {
+    if (command == kCmdConfig) {
         if (first == 0x01)
             m_config = true;
         else if (first == 0x00)
             m_config = false;
-    } else if (command == cmdSetMode && m_config) {
+    } else if (command == kCmdSetMode && m_config) {
         m_analogue = first == 0x01;
     }
 }
@@ -87,8 +87,8 @@ void PadModel::deselect()
 std::uint8_t PadModel::id() const
 {
     if (m_config)
-        return idConfig;
-    return m_analogue ? idAnalogue : idDigital;
+        return kIdConfig;
+    return m_analogue ? kIdAnalogue : kIdDigital;
 }
 
 int PadModel::dataLength() const
@@ -100,21 +100,21 @@ int PadModel::dataLength() const
 std::uint8_t PadModel::reply() const
 {
     const int n = int(m_received.size());
-    if (!m_connected || n == 0 || quint8(m_received[0]) != address)
-        return idle;
+    if (!m_connected || n == 0 || quint8(m_received[0]) != kAddress)
+        return kIdle;
     if (n == 1)
         return id();
     const std::uint8_t command = quint8(m_received[1]);
-    const bool known = command == cmdPoll || command == cmdConfig ||
+    const bool known = command == kCmdPoll || command == kCmdConfig ||
                        (m_config && command >= 0x40 && command <= 0x4f);
     if (!known)
-        return idle;
+        return kIdle;
     if (n == 2)
-        return ready;
-    const int dataIndex = n - headerLength;
+        return kReady;
+    const int dataIndex = n - kHeaderLength;
     if (dataIndex >= dataLength())
-        return idle;
-    if (!m_config && (command == cmdPoll || command == cmdConfig))
+        return kIdle;
+    if (!m_config && (command == kCmdPoll || command == kCmdConfig))
         return pollReply(dataIndex);
     return configReply(command, dataIndex);
 }
@@ -128,30 +128,30 @@ std::uint8_t PadModel::pollReply(int dataIndex) const
 std::uint8_t PadModel::configReply(std::uint8_t command, int dataIndex) const
 {
     // The first data byte the host sent, known from the second data byte on.
-    const std::uint8_t selector = dataIndex >= 1 ? quint8(m_received[headerLength]) : 0;
+    const std::uint8_t selector = dataIndex >= 1 ? quint8(m_received[kHeaderLength]) : 0;
     switch (command) {
-    case cmdPoll:
+    case kCmdPoll:
         return pollReply(dataIndex);
-    case cmdStatus: {
+    case kCmdStatus: {
         const std::uint8_t status[6] = {0x03, 0x02, std::uint8_t(m_analogue ? 0x01 : 0x00),
                                         0x02, 0x01, 0x00};
         return status[dataIndex];
     }
-    case cmdConstant1: {
-        static const std::uint8_t first[6] = {0x00, 0x00, 0x01, 0x02, 0x00, 0x0a};
-        static const std::uint8_t second[6] = {0x00, 0x00, 0x01, 0x01, 0x01, 0x14};
-        return selector == 0x01 ? second[dataIndex] : first[dataIndex];
+    case kCmdConstant1: {
+        static constexpr std::uint8_t kFirst[6] = {0x00, 0x00, 0x01, 0x02, 0x00, 0x0a};
+        static constexpr std::uint8_t kSecond[6] = {0x00, 0x00, 0x01, 0x01, 0x01, 0x14};
+        return selector == 0x01 ? kSecond[dataIndex] : kFirst[dataIndex];
     }
-    case cmdConstant2: {
-        static const std::uint8_t constant[6] = {0x00, 0x00, 0x02, 0x00, 0x01, 0x00};
-        return constant[dataIndex];
+    case kCmdConstant2: {
+        static constexpr std::uint8_t kConstant[6] = {0x00, 0x00, 0x02, 0x00, 0x01, 0x00};
+        return kConstant[dataIndex];
     }
-    case cmdConstant3:
+    case kCmdConstant3:
         return dataIndex == 3 ? (selector == 0x01 ? 0x07 : 0x04) : 0x00;
-    case cmdMotorMap:
-        return idle;
-    case cmdNativeMode:
-        return dataIndex == 5 ? ready : 0x00;
+    case kCmdMotorMap:
+        return kIdle;
+    case kCmdNativeMode:
+        return dataIndex == 5 ? kReady : 0x00;
     default:
         return 0x00;
     }

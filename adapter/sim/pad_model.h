@@ -5,17 +5,16 @@
 
 #include <cstdint>
 
-// A PlayStation 2 style controller as its bus shows it. Full duplex: while the host shifts out
-// byte N of a transaction, the pad shifts out its reply N, so reply N is chosen from the bytes
-// 0..N-1 that the host sent before. Buttons and sticks are held in an 8-byte report laid out like
-// the serial answer (ID, 0x5A, two button bytes active low, RX RY LX LY); the ID the pad gives is
-// that of its mode, whatever the report's first byte says.
+// A PlayStation 2 style controller as its bus shows it. The bus is full duplex, so reply N is
+// chosen from the host's bytes 0..N-1 alone. Buttons and sticks are an 8-byte report laid out
+// like the serial answer (ID, 0x5A, two active-low button bytes, RX RY LX LY); the ID given is
+// that of the pad's mode, whatever the report's first byte says.
 class PadModel
 {
 public:
-    static constexpr std::uint8_t idDigital = 0x41;
-    static constexpr std::uint8_t idAnalogue = 0x73;
-    static constexpr std::uint8_t idConfig = 0xf3;
+    static constexpr std::uint8_t kIdDigital = 0x41;
+    static constexpr std::uint8_t kIdAnalogue = 0x73;
+    static constexpr std::uint8_t kIdConfig = 0xf3;
 
     explicit PadModel(const QByteArray& report);
 

@@ -14,14 +14,14 @@
 class AdapterProcess
 {
 public:
-    static constexpr int waitMs = 5000;
+    static constexpr int kWaitMs = 5000;
 
     ~AdapterProcess()
     {
         m_device.close();
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(waitMs);
+            m_process.waitForFinished(kWaitMs);
         }
     }
 
@@ -35,9 +35,9 @@ public:
     {
         m_process.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE),
                         QStringList{QStringLiteral("--folder"), folder()} + arguments);
-        if (!m_process.waitForStarted(waitMs))
+        if (!m_process.waitForStarted(kWaitMs))
             return false;
-        QDeadlineTimer deadline(waitMs);
+        QDeadlineTimer deadline(kWaitMs);
         while (!m_process.canReadLine() && !deadline.hasExpired()) {
             if (!m_process.waitForReadyRead(50) && m_process.state() == QProcess::NotRunning)
                 return false;
@@ -48,7 +48,7 @@ public:
 
     bool keys(const QByteArray& bytes)
     {
-        return m_process.write(bytes) == bytes.size() && m_process.waitForBytesWritten(waitMs);
+        return m_process.write(bytes) == bytes.size() && m_process.waitForBytesWritten(kWaitMs);
     }
 
     // Waits until the program has written `text` to stderr since it started.
@@ -66,7 +66,7 @@ public:
     }
     template <typename Predicate> bool waitForErrors(Predicate seen)
     {
-        QDeadlineTimer deadline(waitMs);
+        QDeadlineTimer deadline(kWaitMs);
         for (;;) {
             m_errors += m_process.readAllStandardError();
             if (seen(m_errors))
@@ -87,7 +87,7 @@ public:
     {
         if (!m_device.send(QByteArray(count, '\x31')))
             return {};
-        return m_device.readBytes(8 * count, waitMs);
+        return m_device.readBytes(8 * count, kWaitMs);
     }
 
     // What arrives within a quiet spell: nothing, from an adapter that has nothing to answer.

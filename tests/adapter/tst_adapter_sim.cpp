@@ -13,11 +13,14 @@
 namespace
 {
 
-const QByteArray rest("\x73\x5a\xff\xff\x80\x80\x80\x80", 8);
-const QByteArray noPad(8, char(0xff));
-const QByteArray digitalRest("\x41\x5a\xff\xff\xff\xff\xff\xff", 8);
+const QByteArray kRest("\x73\x5a\xff\xff\x80\x80\x80\x80", 8);
+const QByteArray kNoPad(8, char(0xff));
+const QByteArray kDigitalRest("\x41\x5a\xff\xff\xff\xff\xff\xff", 8);
+// A 3.3 V Pro Mini's build on its own clock: its line runs at 58,823.5 baud, +2.12 %.
+const QStringList kEightMegahertzBoard{"--firmware", PSXPAD_FIRMWARE_BUILT_FOR_8_MHZ, "--clock",
+                                       "8000000"};
 
-QByteArray withPressed(QByteArray report, Button button)
+QByteArray withPressed(QByteArray report, PadButton button)
 {
     const ButtonBit bit = buttonBit(button);
     report[bit.byteIndex] = char(quint8(report[bit.byteIndex]) & ~bit.mask);
@@ -47,8 +50,12 @@ private slots:
     void endsCleanly_data();
     void endsCleanly();
     void missingFirmwareIsReported();
+    void firmwareWithWrongBusSettingsIsStopped_data();
+    void firmwareWithWrongBusSettingsIsStopped();
     void aLiveNameIsRefusedAndAStaleOneTakenOver();
     void helpAndVersion();
+    void clockOutOfRangeIsAUsageError_data();
+    void clockOutOfRangeIsAUsageError();
 };
 
 void TestAdapterSim::pollGivesThePadsState_data()
@@ -57,11 +64,11 @@ void TestAdapterSim::pollGivesThePadsState_data()
     QTest::addColumn<QByteArray>("keys");
     QTest::addColumn<QByteArray>("answer");
 
-    QTest::newRow("at rest") << QStringList{} << QByteArray() << rest;
-    for (int i = 0; i < buttonCount; ++i) {
-        const Button button = Button(i);
+    QTest::newRow("at rest") << QStringList{} << QByteArray() << kRest;
+    for (int i = 0; i < kPadButtonCount; ++i) {
+        const PadButton button = PadButton(i);
         QTest::addRow("%s alone", buttonName(button))
-            << QStringList{} << keyForButton(button) << withPressed(rest, button);
+            << QStringList{} << keyForButton(button) << withPressed(kRest, button);
     }
     // Eight steps of 16 from the centre reach either end.
     const struct {
@@ -77,7 +84,7 @@ void TestAdapterSim::pollGivesThePadsState_data()
     };
     for (const auto& stick : sticks) {
         QTest::newRow(stick.name) << QStringList{} << QByteArray(8, stick.key)
-                                  << withAxis(rest, stick.index, stick.value);
+                                  << withAxis(kRest, stick.index, stick.value);
     }
     QTest::newRow("every button and both sticks at once")
         << QStringList{} << QByteArray("vfhb\x1b[A\x1b[C\x1b[B\x1b[D20", 18) + "19toxq" + "aaw"
@@ -85,9 +92,11 @@ void TestAdapterSim::pollGivesThePadsState_data()
     QTest::newRow("a starting report's ID and status come from the pad, not the report")
         << QStringList{"--report", "1,2,3,4,5,6,7,8"} << QByteArray()
         << QByteArray("\x73\x5a\x03\x04\x05\x06\x07\x08", 8);
-    QTest::newRow("no pad: DATA stays high") << QStringList{"--no-pad"} << QByteArray() << noPad;
+    QTest::newRow("no pad: DATA stays high") << QStringList{"--no-pad"} << QByteArray() << kNoPad;
     QTest::newRow("no pad, whatever the keys did")
-        << QStringList{"--no-pad"} << QByteArray("xaaaa") << noPad;
+        << QStringList{"--no-pad"} << QByteArray("xaaaa") << kNoPad;
+    QTest::newRow("the 8 MHz build on an 8 MHz board")
+        << kEightMegahertzBoard << QByteArray("t") << withPressed(kRest, PadButton::Triangle);
     QTest::newRow("a pad without analogue mode stays digital")
         << QStringList{"--digital-only"} << QByteArray("t")
         << QByteArray("\x41\x5a\xff\xef\xff\xff\xff\xff", 8);
@@ -104,7 +113,7 @@ void TestAdapterSim::pollGivesThePadsState()
     if (!keys.isEmpty()) {
         // Each read of keys that changes the pad prints its report; polls after the last one
         // must carry every key.
-        QByteArray report = rest;
+        QByteArray report = kRest;
         const std::optional<QByteArray> start =
             arguments.contains("--report") ? parseReport(arguments.last()) : std::nullopt;
         if (start)
@@ -163,24 +172,27 @@ void TestAdapterSim::otherBytesAreIgnored()
     QVERIFY(adapter.device().send(bytes));
     // 255 bytes take 49 ms on the line; the firmware has had them all well before this ends.
     QCOMPARE(adapter.strayBytes(150), QByteArray());
-    QCOMPARE(adapter.poll(), rest);
+    QCOMPARE(adapter.poll(), kRest);
     QCOMPARE(adapter.strayBytes(), QByteArray());
 }
 
 void TestAdapterSim::burstOfPollsIsAnsweredInFull_data()
 {
+    QTest::addColumn<QStringList>("board");
     QTest::addColumn<int>("count");
-    QTest::newRow("10") << 10;
+    QTest::newRow("10") << QStringList{} << 10;
     // Answers go out more slowly than polls come in, so a long burst fills the receive buffer
     // well past its middle; 64 is its size.
-    QTest::newRow("64") << 64;
+    QTest::newRow("64") << QStringList{} << 64;
+    QTest::newRow("64, the 8 MHz build on an 8 MHz board") << kEightMegahertzBoard << 64;
 }
 
 void TestAdapterSim::burstOfPollsIsAnsweredInFull()
 {
+    QFETCH(QStringList, board);
     QFETCH(int, count);
     AdapterProcess adapter;
-    QVERIFY(adapter.start({"--report", "115,90,127,191,9,8,7,6"}));
+    QVERIFY(adapter.start(board + QStringList{"--report", "115,90,127,191,9,8,7,6"}));
     const QByteArray answer("\x73\x5a\x7f\xbf\x09\x08\x07\x06", 8);
     const QByteArray got = adapter.poll(count);
     QCOMPARE(got.size(), 8 * count);
@@ -193,18 +205,18 @@ void TestAdapterSim::padThatStopsAnsweringGives255s()
 {
     AdapterProcess adapter;
     QVERIFY(adapter.start({}));
-    QCOMPARE(adapter.poll(), rest);
+    QCOMPARE(adapter.poll(), kRest);
 
     QVERIFY(adapter.keys("p"));
     QVERIFY(adapter.waitForMessage("pad unplugged"));
-    QCOMPARE(adapter.poll(), noPad);
-    QCOMPARE(adapter.poll(3), noPad + noPad + noPad);
+    QCOMPARE(adapter.poll(), kNoPad);
+    QCOMPARE(adapter.poll(3), kNoPad + kNoPad + kNoPad);
 
     // Plugged in again, the pad comes up digital and is switched once more.
     QVERIFY(adapter.keys("p"));
     QVERIFY(adapter.waitForMessage("pad plugged in"));
-    QCOMPARE(adapter.poll(), digitalRest);
-    QCOMPARE(adapter.poll(), rest);
+    QCOMPARE(adapter.poll(), kDigitalRest);
+    QCOMPARE(adapter.poll(), kRest);
 }
 
 void TestAdapterSim::endsCleanly_data()
@@ -223,7 +235,7 @@ void TestAdapterSim::endsCleanly()
     QVERIFY(adapter.start({}));
     QCOMPARE(adapter.port(), adapter.folder() + "/psxpad-adapter0");
     QVERIFY(QFileInfo(adapter.port()).isSymLink());
-    QCOMPARE(adapter.poll(), rest);
+    QCOMPARE(adapter.poll(), kRest);
     // While a client holds the port and a poll is on its way.
     QVERIFY(adapter.device().send("1"));
 
@@ -231,7 +243,7 @@ void TestAdapterSim::endsCleanly()
         QVERIFY(adapter.keys("\x04"));
     else
         ::kill(pid_t(adapter.process().processId()), signalNumber);
-    QVERIFY(adapter.process().waitForFinished(AdapterProcess::waitMs));
+    QVERIFY(adapter.process().waitForFinished(AdapterProcess::kWaitMs));
     QCOMPARE(adapter.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(adapter.process().exitCode(), 0);
     QVERIFY(!QFileInfo(adapter.port()).isSymLink());
@@ -242,10 +254,46 @@ void TestAdapterSim::missingFirmwareIsReported()
     AdapterProcess adapter;
     QVERIFY(!adapter.start({"--firmware", adapter.folder() + "/none.elf"}, false));
     QTRY_COMPARE_WITH_TIMEOUT(adapter.process().state(), QProcess::NotRunning,
-                              AdapterProcess::waitMs);
+                              AdapterProcess::kWaitMs);
     QCOMPARE(adapter.process().exitCode(), 1);
     QVERIFY2(adapter.errors().contains("none.elf"), adapter.errors().constData());
     QVERIFY(!QFileInfo::exists(adapter.folder() + "/psxpad-adapter0"));
+}
+
+// simavr carries SPI and UART bytes whatever the registers say; the board checks them at each
+// byte, so a firmware that no real pad or host could talk to fails here instead of passing.
+void TestAdapterSim::firmwareWithWrongBusSettingsIsStopped_data()
+{
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QByteArray>("reason");
+    // The SPI is first used when the firmware switches the pad to analogue at start, the line
+    // when the first poll arrives.
+    QTest::newRow("SPI mode 2: CPHA cleared")
+        << QStringLiteral(PSXPAD_FIRMWARE_CPHA_CLEARED)
+        << QByteArray("the SPI is in mode 2 (CPOL 1, CPHA 0); the pad needs mode 3");
+    QTest::newRow("most significant bit first: DORD cleared")
+        << QStringLiteral(PSXPAD_FIRMWARE_DORD_CLEARED)
+        << QByteArray("the SPI sends the most significant bit first (DORD clear)");
+    QTest::newRow("built for an 8 MHz board, run on a 16 MHz one")
+        << QStringLiteral(PSXPAD_FIRMWARE_BUILT_FOR_8_MHZ)
+        << QByteArray("UART0 runs at 117647.1 baud (U2X 1, UBRR 16 at 16 MHz)");
+}
+
+void TestAdapterSim::firmwareWithWrongBusSettingsIsStopped()
+{
+    QFETCH(QString, firmware);
+    QFETCH(QByteArray, reason);
+    AdapterProcess adapter;
+    QVERIFY(adapter.start({"--firmware", firmware}, false));
+    // A board that stopped at start has withdrawn its port already.
+    if (adapter.device().open(adapter.port()))
+        QVERIFY(adapter.device().send("1"));
+    QVERIFY(adapter.process().waitForFinished(AdapterProcess::kWaitMs));
+    QCOMPARE(adapter.process().exitCode(), 1);
+    QVERIFY2(adapter.errors().contains("psxpad-adapter-sim: " + reason),
+             adapter.errors().constData());
+    QCOMPARE(adapter.strayBytes(), QByteArray());
+    QVERIFY(!QFileInfo(adapter.port()).isSymLink());
 }
 
 // The same liveness rules as the simulated controller's: two programs behind one port would
@@ -258,7 +306,7 @@ void TestAdapterSim::aLiveNameIsRefusedAndAStaleOneTakenOver()
 
     QProcess second;
     second.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), {"--folder", first.folder()});
-    QVERIFY(second.waitForFinished(AdapterProcess::waitMs));
+    QVERIFY(second.waitForFinished(AdapterProcess::kWaitMs));
     QCOMPARE(second.exitCode(), 1);
     QCOMPARE(second.readAllStandardOutput(), QByteArray());
     const QByteArray why = second.readAllStandardError();
@@ -266,17 +314,17 @@ void TestAdapterSim::aLiveNameIsRefusedAndAStaleOneTakenOver()
     QCOMPARE(QFileInfo(first.port()).symLinkTarget(), target);
 
     first.process().kill(); // no clean-up: the link and its lock file stay behind
-    QVERIFY(first.process().waitForFinished(AdapterProcess::waitMs));
+    QVERIFY(first.process().waitForFinished(AdapterProcess::kWaitMs));
     QVERIFY(QFileInfo(first.port()).isSymLink());
 
     QProcess third;
     third.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), {"--folder", first.folder()});
-    QVERIFY(third.waitForStarted(AdapterProcess::waitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(third.canReadLine(), AdapterProcess::waitMs);
+    QVERIFY(third.waitForStarted(AdapterProcess::kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(third.canReadLine(), AdapterProcess::kWaitMs);
     QCOMPARE(QString::fromLocal8Bit(third.readLine()).trimmed(), first.port());
     QVERIFY(QFileInfo(first.port()).symLinkTarget().startsWith(QStringLiteral("/dev/pts/")));
     third.terminate();
-    QVERIFY(third.waitForFinished(AdapterProcess::waitMs));
+    QVERIFY(third.waitForFinished(AdapterProcess::kWaitMs));
     QCOMPARE(third.exitCode(), 0);
 }
 
@@ -284,27 +332,49 @@ void TestAdapterSim::helpAndVersion()
 {
     QProcess version;
     version.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), {"--version"});
-    QVERIFY(version.waitForFinished(AdapterProcess::waitMs));
+    QVERIFY(version.waitForFinished(AdapterProcess::kWaitMs));
     QCOMPARE(version.exitCode(), 0);
     QCOMPARE(version.readAllStandardOutput().trimmed(),
              QByteArray("psxpad-adapter-sim " PSXPAD_VERSION));
 
     QProcess help;
     help.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), {"--help"});
-    QVERIFY(help.waitForFinished(AdapterProcess::waitMs));
+    QVERIFY(help.waitForFinished(AdapterProcess::kWaitMs));
     QCOMPARE(help.exitCode(), 0);
     const QByteArray text = help.readAllStandardOutput();
-    for (const char* expected :
-         {"--firmware", "--no-pad", "--digital-only", "--report", "unplug the pad", "Ctrl-D"})
+    for (const char* expected : {"--firmware", "--clock", "--no-pad", "--digital-only", "--report",
+                                 "unplug the pad", "Ctrl-D"})
         QVERIFY2(text.contains(expected), expected);
 
     QProcess wrong;
     wrong.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), {"--bogus"});
-    QVERIFY(wrong.waitForFinished(AdapterProcess::waitMs));
+    QVERIFY(wrong.waitForFinished(AdapterProcess::kWaitMs));
     QCOMPARE(wrong.exitCode(), 2);
     QCOMPARE(wrong.readAllStandardOutput(), QByteArray());
     const QByteArray why = wrong.readAllStandardError();
     QVERIFY2(why.contains("bogus") && why.contains("Usage:"), why.constData());
+}
+
+void TestAdapterSim::clockOutOfRangeIsAUsageError_data()
+{
+    QTest::addColumn<QString>("clock");
+    QTest::newRow("below 1 MHz") << "999999";
+    QTest::newRow("above the chip's 20 MHz") << "20000001";
+    QTest::newRow("not a number") << "8MHz";
+    QTest::newRow("empty") << "";
+}
+
+void TestAdapterSim::clockOutOfRangeIsAUsageError()
+{
+    QFETCH(QString, clock);
+    QProcess adapter;
+    adapter.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), {"--clock", clock});
+    QVERIFY(adapter.waitForFinished(AdapterProcess::kWaitMs));
+    QCOMPARE(adapter.exitCode(), 2);
+    QCOMPARE(adapter.readAllStandardOutput(), QByteArray());
+    const QByteArray why = adapter.readAllStandardError();
+    QVERIFY2(why.contains("--clock needs a whole number of Hz from 1000000 to 20000000"),
+             why.constData());
 }
 
 QTEST_GUILESS_MAIN(TestAdapterSim)

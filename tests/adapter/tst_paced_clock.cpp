@@ -15,18 +15,25 @@ private slots:
 
 void TestPacedClock::targetFollowsRealTime_data()
 {
+    QTest::addColumn<quint32>("frequency");
     QTest::addColumn<qint64>("elapsedUs");
     QTest::addColumn<quint64>("target");
-    QTest::newRow("at start") << qint64(0) << quint64(5000);
-    QTest::newRow("one microsecond: 16 cycles") << qint64(1) << quint64(5016);
-    QTest::newRow("just under the stall limit") << qint64(199999) << quint64(5000 + 3199984);
+    QTest::newRow("at start") << quint32(16000000) << qint64(0) << quint64(5000);
+    QTest::newRow("one microsecond: 16 cycles") << quint32(16000000) << qint64(1) << quint64(5016);
+    QTest::newRow("just under the stall limit")
+        << quint32(16000000) << qint64(199999) << quint64(5000 + 3199984);
+    QTest::newRow("8 MHz: one microsecond is 8 cycles")
+        << quint32(8000000) << qint64(1) << quint64(5008);
+    QTest::newRow("8 MHz, just under the stall limit")
+        << quint32(8000000) << qint64(199999) << quint64(5000 + 1599992);
 }
 
 void TestPacedClock::targetFollowsRealTime()
 {
+    QFETCH(quint32, frequency);
     QFETCH(qint64, elapsedUs);
     QFETCH(quint64, target);
-    PacedClock clock(200000);
+    PacedClock clock(200000, frequency);
     clock.start(1000000, 5000);
     // The board has kept up to where the clock started.
     QCOMPARE(clock.targetCycle(1000000 + elapsedUs, 5000), target);
@@ -43,8 +50,7 @@ void TestPacedClock::longStallIsGivenUp()
     // From there on real time counts again from the board's cycle.
     QCOMPARE(clock.targetCycle(500010, 1000), quint64(1000 + 160));
     // A board that has kept up is no stall, however long the run.
-    QCOMPARE(clock.targetCycle(10500010, AvrBoard::usToCycles(10000000) + 1000),
-             quint64(1000 + 160 + 160000000));
+    QCOMPARE(clock.targetCycle(10500010, 160000000 + 1000), quint64(1000 + 160 + 160000000));
     QCOMPARE(clock.stalls(), 1);
 }
 

@@ -8,15 +8,15 @@ namespace
 
 using Bytes = QList<int>;
 
-const QByteArray rest("\x73\x5a\xff\xff\x80\x80\x80\x80", 8);
-const QByteArray buttonsAndSticks("\x73\x5a\xfe\x7f\x10\x20\x30\x40", 8);
+const QByteArray kRest("\x73\x5a\xff\xff\x80\x80\x80\x80", 8);
+const QByteArray kButtonsAndSticks("\x73\x5a\xfe\x7f\x10\x20\x30\x40", 8);
 
-const Bytes poll = {0x01, 0x42, 0, 0, 0, 0, 0, 0, 0};
-const Bytes enterConfig = {0x01, 0x43, 0, 0x01, 0, 0, 0, 0, 0};
-const Bytes exitConfig = {0x01, 0x43, 0, 0x00, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a};
-const Bytes analogueLocked = {0x01, 0x44, 0, 0x01, 0x03, 0, 0, 0, 0};
-const Bytes digitalMode = {0x01, 0x44, 0, 0x00, 0x03, 0, 0, 0, 0};
-const Bytes statusQuery = {0x01, 0x45, 0, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a};
+const Bytes kPoll = {0x01, 0x42, 0, 0, 0, 0, 0, 0, 0};
+const Bytes kEnterConfig = {0x01, 0x43, 0, 0x01, 0, 0, 0, 0, 0};
+const Bytes kExitConfig = {0x01, 0x43, 0, 0x00, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a};
+const Bytes kAnalogueLocked = {0x01, 0x44, 0, 0x01, 0x03, 0, 0, 0, 0};
+const Bytes kDigitalMode = {0x01, 0x44, 0, 0x00, 0x03, 0, 0, 0, 0};
+const Bytes kStatusQuery = {0x01, 0x45, 0, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a};
 
 Bytes transaction(PadModel& pad, const Bytes& command)
 {
@@ -51,39 +51,39 @@ void TestPadModel::answersTransactions_data()
     QTest::addColumn<Bytes>("command");
     QTest::addColumn<Bytes>("reply");
 
-    const QList<Bytes> toAnalogue = {enterConfig, analogueLocked, exitConfig};
+    const QList<Bytes> toAnalogue = {kEnterConfig, kAnalogueLocked, kExitConfig};
     QTest::newRow("digital at power-up: two button bytes, then DATA released")
-        << buttonsAndSticks << false << QList<Bytes>{} << poll
+        << kButtonsAndSticks << false << QList<Bytes>{} << kPoll
         << Bytes{0xff, 0x41, 0x5a, 0xfe, 0x7f, 0xff, 0xff, 0xff, 0xff};
     QTest::newRow("analogue after configuration: buttons and RX RY LX LY")
-        << buttonsAndSticks << false << toAnalogue << poll
+        << kButtonsAndSticks << false << toAnalogue << kPoll
         << Bytes{0xff, 0x73, 0x5a, 0xfe, 0x7f, 0x10, 0x20, 0x30, 0x40};
     QTest::newRow("in configuration the ID is 0xF3 and a poll still carries the buttons")
-        << buttonsAndSticks << false << QList<Bytes>{enterConfig} << poll
+        << kButtonsAndSticks << false << QList<Bytes>{kEnterConfig} << kPoll
         << Bytes{0xff, 0xf3, 0x5a, 0xfe, 0x7f, 0x10, 0x20, 0x30, 0x40};
     QTest::newRow("entering configuration answers like a poll")
-        << buttonsAndSticks << false << QList<Bytes>{} << enterConfig
+        << kButtonsAndSticks << false << QList<Bytes>{} << kEnterConfig
         << Bytes{0xff, 0x41, 0x5a, 0xfe, 0x7f, 0xff, 0xff, 0xff, 0xff};
     QTest::newRow("set mode back to digital")
-        << rest << false << QList<Bytes>{enterConfig, analogueLocked, digitalMode, exitConfig}
-        << poll << Bytes{0xff, 0x41, 0x5a, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+        << kRest << false << QList<Bytes>{kEnterConfig, kAnalogueLocked, kDigitalMode, kExitConfig}
+        << kPoll << Bytes{0xff, 0x41, 0x5a, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
     QTest::newRow("set mode outside configuration is ignored")
-        << rest << false << QList<Bytes>{analogueLocked} << poll
+        << kRest << false << QList<Bytes>{kAnalogueLocked} << kPoll
         << Bytes{0xff, 0x41, 0x5a, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
     QTest::newRow("status in configuration tells analogue")
-        << rest << false << QList<Bytes>{enterConfig, analogueLocked} << statusQuery
+        << kRest << false << QList<Bytes>{kEnterConfig, kAnalogueLocked} << kStatusQuery
         << Bytes{0xff, 0xf3, 0x5a, 0x03, 0x02, 0x01, 0x02, 0x01, 0x00};
     QTest::newRow("status outside configuration is not answered")
-        << rest << false << QList<Bytes>{} << statusQuery
+        << kRest << false << QList<Bytes>{} << kStatusQuery
         << Bytes{0xff, 0x41, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
     QTest::newRow("another address: the pad keeps DATA released")
-        << rest << false << QList<Bytes>{} << Bytes{0x81, 0x42, 0, 0, 0}
+        << kRest << false << QList<Bytes>{} << Bytes{0x81, 0x42, 0, 0, 0}
         << Bytes{0xff, 0xff, 0xff, 0xff, 0xff};
     QTest::newRow("a pad without analogue mode ignores configuration")
-        << buttonsAndSticks << true << toAnalogue << poll
+        << kButtonsAndSticks << true << toAnalogue << kPoll
         << Bytes{0xff, 0x41, 0x5a, 0xfe, 0x7f, 0xff, 0xff, 0xff, 0xff};
     QTest::newRow("configuration cut short before its mode byte changes nothing")
-        << rest << false << QList<Bytes>{Bytes{0x01, 0x43, 0}} << poll
+        << kRest << false << QList<Bytes>{Bytes{0x01, 0x43, 0}} << kPoll
         << Bytes{0xff, 0x41, 0x5a, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 }
 
@@ -106,7 +106,7 @@ void TestPadModel::replyComesBeforeTheByteItAnswers()
 {
     // The command byte arrives while the ID goes out: the ID cannot depend on it, and the reply
     // to the byte after it can.
-    PadModel pad(rest);
+    PadModel pad(kRest);
     pad.select();
     QCOMPARE(pad.exchange(0x01), 0xff);
     QCOMPARE(pad.exchange(0x45), 0x41);
@@ -126,18 +126,19 @@ void TestPadModel::replyComesBeforeTheByteItAnswers()
 
 void TestPadModel::pluggingInAgainComesBackDigital()
 {
-    PadModel pad(rest);
-    for (const Bytes& command : {enterConfig, analogueLocked, exitConfig})
+    PadModel pad(kRest);
+    for (const Bytes& command : {kEnterConfig, kAnalogueLocked, kExitConfig})
         transaction(pad, command);
     QVERIFY(pad.analogue());
 
     pad.setConnected(false);
-    QCOMPARE(transaction(pad, poll), Bytes(9, 0xff));
-    for (const Bytes& command : {enterConfig, analogueLocked, exitConfig})
+    QCOMPARE(transaction(pad, kPoll), Bytes(9, 0xff));
+    for (const Bytes& command : {kEnterConfig, kAnalogueLocked, kExitConfig})
         transaction(pad, command);
     pad.setConnected(true);
     QVERIFY(!pad.analogue());
-    QCOMPARE(transaction(pad, poll), (Bytes{0xff, 0x41, 0x5a, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}));
+    QCOMPARE(transaction(pad, kPoll),
+             (Bytes{0xff, 0x41, 0x5a, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}));
 }
 
 QTEST_GUILESS_MAIN(TestPadModel)

@@ -10,8 +10,8 @@ inline qint64 residentKb()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    static const QRegularExpression line(QStringLiteral("^VmRSS:\\s+(\\d+)\\s+kB"),
-                                         QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = line.match(QString::fromLatin1(status.readAll()));
+    static const QRegularExpression kRssLine(QStringLiteral("^VmRSS:\\s+(\\d+)\\s+kB"),
+                                             QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = kRssLine.match(QString::fromLatin1(status.readAll()));
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }

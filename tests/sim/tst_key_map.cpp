@@ -25,7 +25,7 @@ void TestKeyMap::buttonKeyFlipsExactlyItsBit_data()
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<int>("byteIndex");
     QTest::addColumn<int>("mask");
-    for (const ButtonRow& row : buttonTable) {
+    for (const ButtonRow& row : kButtonTable) {
         QTest::newRow(row.name) << keyForButton(row.button) << row.answerByte - 1 << (1 << row.bit);
     }
 }
@@ -53,14 +53,14 @@ void TestKeyMap::stickKeysMoveOneAxis_data()
     QTest::addColumn<char>("key");
     QTest::addColumn<int>("byteIndex");
     QTest::addColumn<int>("delta");
-    QTest::newRow("left stick up") << 'w' << 7 << -stickStep;
-    QTest::newRow("left stick down") << 's' << 7 << stickStep;
-    QTest::newRow("left stick left") << 'a' << 6 << -stickStep;
-    QTest::newRow("left stick right") << 'd' << 6 << stickStep;
-    QTest::newRow("right stick up") << 'i' << 5 << -stickStep;
-    QTest::newRow("right stick down") << 'k' << 5 << stickStep;
-    QTest::newRow("right stick left") << 'j' << 4 << -stickStep;
-    QTest::newRow("right stick right") << 'l' << 4 << stickStep;
+    QTest::newRow("left stick up") << 'w' << 7 << -kStickStep;
+    QTest::newRow("left stick down") << 's' << 7 << kStickStep;
+    QTest::newRow("left stick left") << 'a' << 6 << -kStickStep;
+    QTest::newRow("left stick right") << 'd' << 6 << kStickStep;
+    QTest::newRow("right stick up") << 'i' << 5 << -kStickStep;
+    QTest::newRow("right stick down") << 'k' << 5 << kStickStep;
+    QTest::newRow("right stick left") << 'j' << 4 << -kStickStep;
+    QTest::newRow("right stick right") << 'l' << 4 << kStickStep;
 }
 
 void TestKeyMap::stickKeysMoveOneAxis()

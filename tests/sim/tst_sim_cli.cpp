@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr int waitMs = 5000;
+constexpr int kWaitMs = 5000;
 
 QString simulator()
 {
@@ -48,8 +48,8 @@ void TestSimCli::answersThroughTheLinkAndCleansUpOnSigterm()
     const QString log = temp.path() + "/polls.log";
     QProcess sim;
     sim.start(simulator(), {"--folder", folder, "--log", log, "--report", "1,2,3,4,5,6,7,8"});
-    QVERIFY(sim.waitForStarted(waitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), waitMs);
+    QVERIFY(sim.waitForStarted(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), kWaitMs);
     const QString link = QString::fromLocal8Bit(sim.readLine()).trimmed();
     QCOMPARE(link, folder + "/psxpad-sim0");
     QVERIFY(QFileInfo(link).isSymLink());
@@ -61,15 +61,15 @@ void TestSimCli::answersThroughTheLinkAndCleansUpOnSigterm()
         DeviceEnd device;
         QVERIFY(device.open(link));
         QVERIFY(device.send("1"));
-        QCOMPARE(device.readBytes(8, waitMs), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08"));
+        QCOMPARE(device.readBytes(8, kWaitMs), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08"));
         const QByteArray opened = "port opened by pid " + QByteArray::number(qint64(::getpid()));
-        QTRY_VERIFY_WITH_TIMEOUT((errors += sim.readAllStandardError()).contains(opened), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT((errors += sim.readAllStandardError()).contains(opened), kWaitMs);
     }
     QTRY_VERIFY_WITH_TIMEOUT((errors += sim.readAllStandardError()).contains("port closed"),
-                             waitMs);
+                             kWaitMs);
 
     ::kill(pid_t(sim.processId()), SIGTERM);
-    QVERIFY(sim.waitForFinished(waitMs));
+    QVERIFY(sim.waitForFinished(kWaitMs));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
     QVERIFY(!QFileInfo(link).isSymLink());
@@ -90,17 +90,17 @@ void TestSimCli::hangsUpRemovesTheLinkAndExits()
     QTemporaryDir temp;
     QProcess sim;
     sim.start(simulator(), {"--folder", temp.path(), "--name", "pad", "--hangup-after", "1"});
-    QVERIFY(sim.waitForStarted(waitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), waitMs);
+    QVERIFY(sim.waitForStarted(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), kWaitMs);
     const QString link = QString::fromLocal8Bit(sim.readLine()).trimmed();
     QCOMPARE(link, temp.path() + "/pad");
 
     DeviceEnd device;
     QVERIFY(device.open(link));
     QVERIFY(device.send("1"));
-    QCOMPARE(device.readBytes(8, waitMs).size(), 8);
-    QVERIFY(device.waitForHangUp(waitMs));
-    QVERIFY(sim.waitForFinished(waitMs));
+    QCOMPARE(device.readBytes(8, kWaitMs).size(), 8);
+    QVERIFY(device.waitForHangUp(kWaitMs));
+    QVERIFY(sim.waitForFinished(kWaitMs));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
     QCOMPARE(folderEntries(temp.path()), QStringList());
@@ -113,14 +113,14 @@ void TestSimCli::refusesANameThatALiveSimulatorHolds()
     const QStringList args = {"--folder", temp.path(), "--name", "pad"};
     QProcess first;
     first.start(simulator(), args);
-    QVERIFY(first.waitForStarted(waitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine(), waitMs);
+    QVERIFY(first.waitForStarted(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine(), kWaitMs);
     const QString link = QString::fromLocal8Bit(first.readLine()).trimmed();
     const QString target = QFileInfo(link).symLinkTarget();
 
     QProcess second;
     second.start(simulator(), args);
-    QVERIFY(second.waitForFinished(waitMs));
+    QVERIFY(second.waitForFinished(kWaitMs));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 1);
     QCOMPARE(second.readAllStandardOutput(), QByteArray());
@@ -129,7 +129,7 @@ void TestSimCli::refusesANameThatALiveSimulatorHolds()
     QCOMPARE(QFileInfo(link).symLinkTarget(), target);
 
     ::kill(pid_t(first.processId()), SIGTERM);
-    QVERIFY(first.waitForFinished(waitMs));
+    QVERIFY(first.waitForFinished(kWaitMs));
     QCOMPARE(first.exitCode(), 0);
 }
 
@@ -154,7 +154,7 @@ void TestSimCli::rejectsBadArguments()
     QTemporaryDir temp;
     QProcess sim;
     sim.start(simulator(), QStringList{"--folder", temp.path()} + arguments);
-    QVERIFY(sim.waitForFinished(waitMs));
+    QVERIFY(sim.waitForFinished(kWaitMs));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 2);
     const QByteArray errors = sim.readAllStandardError();
@@ -169,7 +169,7 @@ void TestSimCli::helpListsFlagsAndKeys()
 {
     QProcess sim;
     sim.start(simulator(), {"--help"});
-    QVERIFY(sim.waitForFinished(waitMs));
+    QVERIFY(sim.waitForFinished(kWaitMs));
     QCOMPARE(sim.exitCode(), 0);
     const QByteArray help = sim.readAllStandardOutput();
     for (const char* flag : {"--report", "--split", "--gap-ms", "--stray", "--stray-once",
@@ -185,7 +185,7 @@ void TestSimCli::versionIsTheProjectsVersion()
 {
     QProcess sim;
     sim.start(simulator(), {"--version"});
-    QVERIFY(sim.waitForFinished(waitMs));
+    QVERIFY(sim.waitForFinished(kWaitMs));
     QCOMPARE(sim.exitCode(), 0);
     QCOMPARE(sim.readAllStandardOutput(), QByteArray("psxpad-sim " PSXPAD_VERSION "\n"));
     QCOMPARE(sim.readAllStandardError(), QByteArray());

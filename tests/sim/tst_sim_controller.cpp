@@ -10,9 +10,9 @@
 namespace
 {
 
-constexpr int answerWaitMs = 3000;
+constexpr int kAnswerWaitMs = 3000;
 // How long silence is awaited when nothing should come; a bound, not a measurement.
-constexpr int quietMs = 300;
+constexpr int kQuietMs = 300;
 
 } // namespace
 
@@ -64,10 +64,11 @@ void TestSimController::answersPollsOnly()
     QVERIFY(device.open(sim.devicePath()));
 
     QVERIFY(device.send(sent));
-    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), answers, answerWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), answers, kAnswerWaitMs);
     const QByteArray expected = report.repeated(answers);
     // Reading for more than is due shows that nothing else follows.
-    QCOMPARE(device.readBytes(expected.size() + 1, answers ? answerWaitMs / 4 : quietMs), expected);
+    QCOMPARE(device.readBytes(expected.size() + 1, answers ? kAnswerWaitMs / 4 : kQuietMs),
+             expected);
     QCOMPARE(written.count(), answers);
     QCOMPARE(polls.count(), answers);
 }
@@ -79,22 +80,22 @@ void TestSimController::reportChangesApplyToTheNextPoll()
     DeviceEnd device;
     QVERIFY(device.open(sim.devicePath()));
     QVERIFY(device.send("1"));
-    QCOMPARE(device.readBytes(8, answerWaitMs), defaultReport());
+    QCOMPARE(device.readBytes(8, kAnswerWaitMs), defaultReport());
 
     const QByteArray pressed("\x73\x5a\xef\xff\x80\x80\x00\xff", 8);
     QVERIFY(!sim.setReport("\x01\x02"));
     QVERIFY(sim.setReport(pressed));
     QCOMPARE(sim.report(), pressed);
     QVERIFY(device.send("1"));
-    QCOMPARE(device.readBytes(8, answerWaitMs), pressed);
+    QCOMPARE(device.readBytes(8, kAnswerWaitMs), pressed);
 }
 
 void TestSimController::splitAnswerArrivesInChunksWithTheGap()
 {
-    constexpr int gapMs = 250;
+    constexpr int kGapMs = 250;
     SimOptions options;
     options.splitSizes = {3, 5};
-    options.gapMs = gapMs;
+    options.gapMs = kGapMs;
     SimController sim(options);
     QVERIFY(sim.start());
     DeviceEnd device;
@@ -102,15 +103,15 @@ void TestSimController::splitAnswerArrivesInChunksWithTheGap()
     const qint64 sentUs = monotonicUs();
     QVERIFY(device.send("1"));
 
-    const QList<DeviceEnd::Arrival> first = device.readArrivals(3, answerWaitMs);
+    const QList<DeviceEnd::Arrival> first = device.readArrivals(3, kAnswerWaitMs);
     QCOMPARE(first.size(), 1);
     QCOMPARE(first[0].bytes, defaultReport().left(3));
-    const QList<DeviceEnd::Arrival> second = device.readArrivals(5, answerWaitMs);
+    const QList<DeviceEnd::Arrival> second = device.readArrivals(5, kAnswerWaitMs);
     QCOMPARE(second.size(), 1);
     QCOMPARE(second[0].bytes, defaultReport().mid(3));
     // Measured from the poll, which came before the first chunk, so a late look at the first
     // chunk cannot shorten it.
-    QVERIFY2(second[0].atUs - sentUs >= gapMs * 1000 - 1000,
+    QVERIFY2(second[0].atUs - sentUs >= kGapMs * 1000 - 1000,
              qPrintable(QString::number(second[0].atUs - sentUs)));
 }
 
@@ -139,7 +140,7 @@ void TestSimController::strayBytesPrecedeTheAnswer()
     for (int stray : strayPerAnswer) {
         QVERIFY(device.send("1"));
         // Reading for one more than is due shows that nothing else follows.
-        QCOMPARE(device.readBytes(stray + 9, answerWaitMs / 4),
+        QCOMPARE(device.readBytes(stray + 9, kAnswerWaitMs / 4),
                  QByteArray(stray, char(0xaa)) + defaultReport());
     }
 }
@@ -154,8 +155,8 @@ void TestSimController::silentNeverAnswers()
     DeviceEnd device;
     QVERIFY(device.open(sim.devicePath()));
     QVERIFY(device.send("11"));
-    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 2, answerWaitMs);
-    QCOMPARE(device.readBytes(1, quietMs), QByteArray());
+    QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 2, kAnswerWaitMs);
+    QCOMPARE(device.readBytes(1, kQuietMs), QByteArray());
 }
 
 void TestSimController::floodWritesWithoutPolls()
@@ -166,7 +167,7 @@ void TestSimController::floodWritesWithoutPolls()
     QVERIFY(sim.start());
     DeviceEnd device;
     QVERIFY(device.open(sim.devicePath()));
-    const QByteArray flood = device.readBytes(4096, answerWaitMs);
+    const QByteArray flood = device.readBytes(4096, kAnswerWaitMs);
     QVERIFY2(flood.size() >= 4096, qPrintable(QString::number(flood.size())));
 }
 
@@ -181,12 +182,12 @@ void TestSimController::hangsUpAfterThePollCount()
     QVERIFY(device.open(sim.devicePath()));
 
     QVERIFY(device.send("1"));
-    QCOMPARE(device.readBytes(8, answerWaitMs), defaultReport());
-    QVERIFY(!device.waitForHangUp(quietMs));
+    QCOMPARE(device.readBytes(8, kAnswerWaitMs), defaultReport());
+    QVERIFY(!device.waitForHangUp(kQuietMs));
     QVERIFY(device.send("1"));
     // The last answer is still delivered before the line goes.
-    QCOMPARE(device.readBytes(8, answerWaitMs), defaultReport());
-    QVERIFY(device.waitForHangUp(answerWaitMs));
+    QCOMPARE(device.readBytes(8, kAnswerWaitMs), defaultReport());
+    QVERIFY(device.waitForHangUp(kAnswerWaitMs));
     QCOMPARE(hungUp.count(), 1);
     QVERIFY(!sim.isRunning());
     char byte = 0;
@@ -206,15 +207,15 @@ void TestSimController::opensANewPairAfterTheHangUp()
         DeviceEnd device;
         QVERIFY(device.open(sim.devicePath()));
         QVERIFY(device.send("1"));
-        QCOMPARE(device.readBytes(8, answerWaitMs), defaultReport());
-        QVERIFY(device.waitForHangUp(answerWaitMs));
+        QCOMPARE(device.readBytes(8, kAnswerWaitMs), defaultReport());
+        QVERIFY(device.waitForHangUp(kAnswerWaitMs));
     }
-    QVERIFY(reopened.wait(answerWaitMs));
+    QVERIFY(reopened.wait(kAnswerWaitMs));
     QCOMPARE(reopened[0][0].toString(), sim.devicePath());
     DeviceEnd device;
     QVERIFY(device.open(sim.devicePath()));
     QVERIFY(device.send("1"));
-    QCOMPARE(device.readBytes(8, answerWaitMs), defaultReport());
+    QCOMPARE(device.readBytes(8, kAnswerWaitMs), defaultReport());
 }
 
 void TestSimController::noticesTheProgramOpeningAndClosingThePort()
@@ -223,17 +224,17 @@ void TestSimController::noticesTheProgramOpeningAndClosingThePort()
     QVERIFY(sim.start());
     QSignalSpy changes(&sim, &SimController::clientChanged);
     // The pair's own descriptor on the device side is not a program holding the port.
-    QVERIFY(!changes.wait(quietMs));
+    QVERIFY(!changes.wait(kQuietMs));
     QVERIFY(!sim.clientOpen());
 
     DeviceEnd device;
     QVERIFY(device.open(sim.devicePath()));
-    QVERIFY(changes.wait(answerWaitMs));
+    QVERIFY(changes.wait(kAnswerWaitMs));
     QCOMPARE(changes.last()[0].toBool(), true);
     QCOMPARE(sim.clientPid(), qint64(::getpid()));
 
     device.close();
-    QVERIFY(changes.wait(answerWaitMs));
+    QVERIFY(changes.wait(kAnswerWaitMs));
     QCOMPARE(changes.last()[0].toBool(), false);
     QVERIFY(!sim.clientOpen());
 }

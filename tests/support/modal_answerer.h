@@ -9,11 +9,10 @@
 #include <QTimer>
 #include <functional>
 
-// Answers the next modal box as soon as it is up. A box that never comes is reported by seen()
-// staying false; a box nobody expected is shut after a grace period so that a test fails instead
-// of hanging the run. Boxes stacked on one another beyond what the test expects (one, unless
-// told) are shut at once and reported by nesting(), so that a box that keeps opening boxes ends
-// in a failure that says so rather than in a crash or a time-out.
+// Answers the next modal box as soon as it is up; seen() stays false when none comes. So that a
+// test fails instead of hanging or crashing, a box nobody expected is shut after a grace period,
+// and boxes stacked beyond what the test expects (one, unless told) are shut at once and counted
+// by nesting().
 class ModalAnswerer : public QObject
 {
 public:

@@ -8,8 +8,8 @@
 namespace
 {
 
-const QString picturePath = QStringLiteral(":/assets/controller.jpg");
-const QString iconPath = QStringLiteral(":/assets/psxpad.png");
+const QString kPicturePath = QStringLiteral(":/assets/controller.jpg");
+const QString kIconPath = QStringLiteral(":/assets/psxpad.png");
 
 // The frame-type markers of a JPEG stream, in file order, up to the start of the scan.
 QList<int> frameMarkers(const QByteArray& jpeg)
@@ -41,7 +41,7 @@ private slots:
 
 void TestAssets::pictureIsABaselineJpeg()
 {
-    QFile file(picturePath);
+    QFile file(kPicturePath);
     QVERIFY2(file.open(QIODevice::ReadOnly), "the picture is not among the resources");
     const QByteArray data = file.readAll();
     QVERIFY(data.startsWith("\xFF\xD8"));
@@ -50,7 +50,7 @@ void TestAssets::pictureIsABaselineJpeg()
 
 void TestAssets::pictureDecodesInColour()
 {
-    QImageReader reader(picturePath);
+    QImageReader reader(kPicturePath);
     QCOMPARE(reader.format(), QByteArray("jpeg"));
     const QImage image = reader.read();
     QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
@@ -68,7 +68,7 @@ void TestAssets::pictureDecodesInColour()
 
 void TestAssets::pictureStandsOnWhite()
 {
-    const QImage image(picturePath);
+    const QImage image(kPicturePath);
     QVERIFY(!image.isNull());
     const QPoint corners[] = {{0, 0}, {239, 0}, {0, 163}, {239, 163}, {2, 2}, {237, 161}};
     for (const QPoint& c : corners) {
@@ -80,7 +80,7 @@ void TestAssets::pictureStandsOnWhite()
 
 void TestAssets::iconHasSixteenColoursAtMost()
 {
-    const QImage icon(iconPath);
+    const QImage icon(kIconPath);
     QVERIFY2(!icon.isNull(), "the icon is not among the resources");
     QCOMPARE(icon.size(), QSize(32, 32));
     if (icon.format() == QImage::Format_Indexed8 || icon.format() == QImage::Format_Mono)

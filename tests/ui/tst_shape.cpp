@@ -8,10 +8,10 @@
 namespace
 {
 
-const QColor background(0, 128, 128);
-const QColor white(255, 255, 255);
-const QColor red(255, 0, 0);
-const QColor black(0, 0, 0);
+const QColor kBackground(0, 128, 128);
+const QColor kWhite(255, 255, 255);
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
 
 // A window of a known colour with one shape on it, and a count of the shape's paint events.
 class Scene : public QObject
@@ -21,7 +21,7 @@ public:
     {
         host.resize(size + QSize(20, 20));
         QPalette pal = host.palette();
-        pal.setColor(QPalette::Window, background);
+        pal.setColor(QPalette::Window, kBackground);
         host.setPalette(pal);
         host.setAutoFillBackground(true);
         shape = new Shape(&host);
@@ -60,7 +60,7 @@ QRect paintedExtent(const QImage& image)
     QRect extent;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (at(image, x, y) != background)
+            if (at(image, x, y) != kBackground)
                 extent |= QRect(x, y, 1, 1);
     return extent;
 }
@@ -115,15 +115,15 @@ void TestShape::fillFollowsColour()
     const int cy = size.height() / 2;
 
     QCOMPARE(scene.shape->brushColor(), clWhite);
-    QCOMPARE(at(scene.picture(), cx, cy), white);
+    QCOMPARE(at(scene.picture(), cx, cy), kWhite);
 
     scene.shape->repaintWith(clRed);
     QCOMPARE(scene.shape->brushColor(), clRed);
-    QCOMPARE(at(scene.picture(), cx, cy), red);
+    QCOMPARE(at(scene.picture(), cx, cy), kRed);
 
     scene.shape->repaintWith(clNone);
     QCOMPARE(scene.shape->brushColor(), clNone);
-    QCOMPARE(at(scene.picture(), cx, cy), white);
+    QCOMPARE(at(scene.picture(), cx, cy), kWhite);
 
     scene.shape->setBrushColor(0x00FF00);
     QCOMPARE(scene.shape->brushColor(), TColor(0x00FF00));
@@ -151,7 +151,7 @@ void TestShape::outlineOnTheShapesExtremes()
         extremes = {{w / 2, 0}, {0, h / 2}, {w / 2, h - 1}, {w - 1, h / 2}};
     }
     for (const QPoint& p : std::as_const(extremes))
-        QVERIFY2(at(image, p.x(), p.y()) == black,
+        QVERIFY2(at(image, p.x(), p.y()) == kBlack,
                  qPrintable(QStringLiteral("outline missing at %1,%2").arg(p.x()).arg(p.y())));
 }
 
@@ -165,7 +165,7 @@ void TestShape::outlineOnePixelWide()
     scene.shape->setBrushColor(clRed);
     const QImage image = scene.picture();
     const auto outside = [&](int x, int y) {
-        return !QRect(QPoint(), size).contains(x, y) || at(image, x, y) == background;
+        return !QRect(QPoint(), size).contains(x, y) || at(image, x, y) == kBackground;
     };
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
@@ -173,7 +173,7 @@ void TestShape::outlineOnePixelWide()
                 continue;
             const bool edge =
                 outside(x - 1, y) || outside(x + 1, y) || outside(x, y - 1) || outside(x, y + 1);
-            QVERIFY2(at(image, x, y) == (edge ? black : red),
+            QVERIFY2(at(image, x, y) == (edge ? kBlack : kRed),
                      qPrintable(
                          QStringLiteral("%1 at %2,%3").arg(at(image, x, y).name()).arg(x).arg(y)));
         }
@@ -192,9 +192,9 @@ void TestShape::boxCorners()
     for (const QPoint& c : corners) {
         const QColor pixel = at(image, c.x(), c.y());
         if (type == Shape::stRectangle)
-            QCOMPARE(pixel, black);
+            QCOMPARE(pixel, kBlack);
         else
-            QCOMPARE(pixel, background);
+            QCOMPARE(pixel, kBackground);
     }
 }
 
@@ -251,13 +251,14 @@ void TestShape::repaintWithDrawsOnlyWhatChanges_data()
     QTest::addColumn<TColor>("next");
     QTest::addColumn<bool>("draws");
     QTest::addColumn<QColor>("centre");
-    QTest::newRow("red at start") << QList<TColor>{} << clRed << true << red;
-    QTest::newRow("red again") << QList<TColor>{clRed} << clRed << false << red;
-    QTest::newRow("neutral after red") << QList<TColor>{clRed} << clNone << true << white;
-    QTest::newRow("neutral again") << QList<TColor>{clRed, clNone} << clNone << false << white;
-    QTest::newRow("neutral at start") << QList<TColor>{} << clNone << false << white;
-    QTest::newRow("white after neutral") << QList<TColor>{clNone} << clWhite << false << white;
-    QTest::newRow("red after red and back") << QList<TColor>{clRed, clNone} << clRed << true << red;
+    QTest::newRow("red at start") << QList<TColor>{} << clRed << true << kRed;
+    QTest::newRow("red again") << QList<TColor>{clRed} << clRed << false << kRed;
+    QTest::newRow("neutral after red") << QList<TColor>{clRed} << clNone << true << kWhite;
+    QTest::newRow("neutral again") << QList<TColor>{clRed, clNone} << clNone << false << kWhite;
+    QTest::newRow("neutral at start") << QList<TColor>{} << clNone << false << kWhite;
+    QTest::newRow("white after neutral") << QList<TColor>{clNone} << clWhite << false << kWhite;
+    QTest::newRow("red after red and back")
+        << QList<TColor>{clRed, clNone} << clRed << true << kRed;
     QTest::newRow("another colour")
         << QList<TColor>{clRed} << TColor(0x00FF00) << true << QColor(0, 255, 0);
 }
@@ -297,7 +298,7 @@ void TestShape::aStoredFillIsDrawnByTheRegularRepaint()
     scene.shape->repaintWith(clRed);
     QCOMPARE(scene.paints, 0);
     QTRY_COMPARE_WITH_TIMEOUT(scene.paints, 1, 5000);
-    QCOMPARE(at(scene.picture(), 12, 12), red);
+    QCOMPARE(at(scene.picture(), 12, 12), kRed);
 }
 
 void TestShape::kindFromProperty()

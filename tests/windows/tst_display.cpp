@@ -136,7 +136,7 @@ void TestDisplay::fills()
         decodeAnswer(byteList({0, 0, ~data3 & 255, ~data4 & 255, 0, 0, 0, 0})));
     m_form->display().showAnswer(
         decodeAnswer(byteList({115, 90, data3, data4, 128, 128, 128, 128})));
-    for (const ButtonRow& row : buttonTable) {
+    for (const ButtonRow& row : kButtonTable) {
         const int byte = row.answerByte == 3 ? data3 : data4;
         const bool set = (byte >> row.bit) & 1;
         auto* shape = m_form->findChild<Shape*>(row.shape);
@@ -195,7 +195,7 @@ void TestDisplay::changedShapesAreDrawnAtOnce()
     m_form->display().showAnswer(
         decodeAnswer(byteList({115, 90, data3 ^ flip3, data4 ^ flip4, 1, 2, 3, 4})));
     QList<Shape*> changed;
-    for (const ButtonRow& row : buttonTable)
+    for (const ButtonRow& row : kButtonTable)
         if (((row.answerByte == 3 ? flip3 : flip4) >> row.bit) & 1)
             changed.append(m_form->findChild<Shape*>(QLatin1String(row.shape)));
     const QStringList drawn = counter.take();

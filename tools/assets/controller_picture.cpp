@@ -9,11 +9,11 @@
 namespace
 {
 
-const QColor bodyLight(196, 198, 204);
-const QColor bodyDark(128, 131, 140);
-const QColor edge(72, 74, 82);
-const QColor recess(160, 162, 170);
-const QColor key(52, 54, 60);
+const QColor kBodyLight(196, 198, 204);
+const QColor kBodyDark(128, 131, 140);
+const QColor kEdge(72, 74, 82);
+const QColor kRecess(160, 162, 170);
+const QColor kKey(52, 54, 60);
 
 QPainterPath bodyOutline()
 {
@@ -36,7 +36,7 @@ QPainterPath bodyOutline()
 
 void shoulders(QPainter& p)
 {
-    p.setPen(QPen(edge, 1));
+    p.setPen(QPen(kEdge, 1));
     for (int side = 0; side < 2; ++side) {
         const qreal x = side == 0 ? 36 : 158;
         p.setBrush(QColor(104, 106, 114));
@@ -50,9 +50,9 @@ void body(QPainter& p)
 {
     const QPainterPath outline = bodyOutline();
     QLinearGradient shade(0, 28, 0, 160);
-    shade.setColorAt(0.0, bodyLight);
-    shade.setColorAt(1.0, bodyDark);
-    p.setPen(QPen(edge, 1.5));
+    shade.setColorAt(0.0, kBodyLight);
+    shade.setColorAt(1.0, kBodyDark);
+    p.setPen(QPen(kEdge, 1.5));
     p.setBrush(shade);
     p.drawPath(outline);
 }
@@ -60,10 +60,10 @@ void body(QPainter& p)
 void dpad(QPainter& p, QPointF c)
 {
     p.setPen(Qt::NoPen);
-    p.setBrush(recess);
+    p.setBrush(kRecess);
     p.drawEllipse(c, 27, 27);
-    p.setPen(QPen(edge, 1));
-    p.setBrush(key);
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(kKey);
     const qreal arm = 8.5;
     const qreal reach = 22;
     QPainterPath upright;
@@ -89,7 +89,7 @@ void faceButton(QPainter& p, QPointF c, int symbol)
     QRadialGradient shine(c - QPointF(3, 3), r * 1.4);
     shine.setColorAt(0, QColor(92, 94, 102));
     shine.setColorAt(1, QColor(30, 31, 36));
-    p.setPen(QPen(edge, 1));
+    p.setPen(QPen(kEdge, 1));
     p.setBrush(shine);
     p.drawEllipse(c, r, r);
 
@@ -118,7 +118,7 @@ void faceButton(QPainter& p, QPointF c, int symbol)
 void faceButtons(QPainter& p, QPointF c)
 {
     p.setPen(Qt::NoPen);
-    p.setBrush(recess);
+    p.setBrush(kRecess);
     p.drawEllipse(c, 30, 30);
     const qreal d = 17;
     faceButton(p, c + QPointF(0, -d), 0);
@@ -129,7 +129,7 @@ void faceButtons(QPainter& p, QPointF c)
 
 void stick(QPainter& p, QPointF c)
 {
-    p.setPen(QPen(edge, 1));
+    p.setPen(QPen(kEdge, 1));
     p.setBrush(QColor(40, 41, 46));
     p.drawEllipse(c, 17, 17);
     QRadialGradient top(c - QPointF(2, 2), 13);
@@ -145,8 +145,8 @@ void stick(QPainter& p, QPointF c)
 
 void centreKeys(QPainter& p)
 {
-    p.setPen(QPen(edge, 1));
-    p.setBrush(key);
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(kKey);
     // Select is a flat bar, Start a small arrow.
     p.drawRoundedRect(QRectF(101, 63, 14, 6), 3, 3);
     p.drawPolygon(QPolygonF({{127, 61}, {140, 66}, {127, 71}}));

@@ -10,7 +10,7 @@
 namespace
 {
 
-constexpr int desktopIconSizes[] = {48, 64, 128};
+constexpr int kDesktopIconSizes[] = {48, 64, 128};
 
 bool save(const QImage& image, const QString& path, const QByteArray& format, int quality)
 {
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         save(drawControllerPicture(), dir.filePath(QStringLiteral("controller.jpg")), "jpeg", 90);
     bool icons = save(drawComputerIcon(), dir.filePath(QStringLiteral("psxpad.png")), "png", -1);
     // Desktops and software centres ask for larger icons than the window's.
-    for (const int size : desktopIconSizes)
+    for (const int size : kDesktopIconSizes)
         icons &= save(drawComputerIcon(size),
                       dir.filePath(QStringLiteral("psxpad-%1.png").arg(size)), "png", -1);
     return picture && icons ? 0 : 1;

@@ -27,7 +27,7 @@ struct Label {
 QList<Label> shapeLabels()
 {
     QList<Label> labels;
-    for (const ButtonRow& row : buttonTable)
+    for (const ButtonRow& row : kButtonTable)
         labels.append({QString::fromLatin1(row.shape), QString::fromLatin1(row.name), Label::On});
     labels.append({QStringLiteral("Shape16"), QStringLiteral("activity"), Label::Right});
     labels.append(

@@ -6,9 +6,9 @@
 
 namespace
 {
-constexpr int labelWidth = 80;
-constexpr int labelHeight = 13;
-constexpr int labelRise = 16;
+constexpr int kLabelWidth = 80;
+constexpr int kLabelHeight = 13;
+constexpr int kLabelRise = 16;
 } // namespace
 
 LabeledEdit::LabeledEdit(QWidget* parent) : QLineEdit(parent), m_label(new QLabel(parent))
@@ -69,7 +69,7 @@ void LabeledEdit::changeEvent(QEvent* event)
 
 void LabeledEdit::placeLabel()
 {
-    m_label->setGeometry(x(), y() - labelRise, labelWidth, labelHeight);
+    m_label->setGeometry(x(), y() - kLabelRise, kLabelWidth, kLabelHeight);
 }
 
 void LabeledEdit::nameLabel()

@@ -25,7 +25,7 @@ bool covers(Shape::ShapeType type, int w, int h, int x, int y)
 {
     const double px = x + 0.5;
     const double py = y + 0.5;
-    constexpr double slack = 1e-9;
+    constexpr double kSlack = 1e-9;
     switch (type) {
     case Shape::stRectangle:
         return true;
@@ -33,14 +33,14 @@ bool covers(Shape::ShapeType type, int w, int h, int x, int y)
         const double r = std::min(w, h) / 8.0;
         const double cx = std::clamp(px, r, w - r);
         const double cy = std::clamp(py, r, h - r);
-        return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r + slack;
+        return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r + kSlack;
     }
     case Shape::stCircle: {
         const int d = std::min(w, h);
         const double r = d / 2.0;
         const double dx = px - ((w - d) / 2 + r);
         const double dy = py - ((h - d) / 2 + r);
-        return dx * dx + dy * dy <= r * r + slack;
+        return dx * dx + dy * dy <= r * r + kSlack;
     }
     case Shape::stDiamond: {
         // Measured between pixel centres; an even side has a tip two pixels wide, so that the
@@ -49,7 +49,7 @@ bool covers(Shape::ShapeType type, int w, int h, int x, int y)
         const int halfH = (h - 1) / 2;
         const double ax = std::abs(x - (w - 1) / 2.0) - (w % 2 == 0 ? 0.5 : 0.0);
         const double ay = std::abs(y - (h - 1) / 2.0) - (h % 2 == 0 ? 0.5 : 0.0);
-        return ax * halfH + ay * halfW <= double(halfW) * halfH + slack;
+        return ax * halfH + ay * halfW <= double(halfW) * halfH + kSlack;
     }
     }
     return false;
