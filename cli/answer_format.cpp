@@ -20,7 +20,7 @@ QByteArray seconds3(double seconds)
 QByteArrayList pressedNames(const ControllerState& state)
 {
     QByteArrayList names;
-    for (const ButtonRow& row : buttonTable) {
+    for (const ButtonRow& row : kButtonTable) {
         if (state.*row.flag)
             names << QByteArray(row.name);
     }

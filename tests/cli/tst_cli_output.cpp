@@ -92,7 +92,7 @@ void TestCliOutput::answerLineShowsBytesAndPressedBits()
 // A name printed for the wrong bit would pass the rows above that set many bits at once.
 void TestCliOutput::everyButtonIsNamedByItsOwnBit()
 {
-    for (const ButtonRow& row : buttonTable) {
+    for (const ButtonRow& row : kButtonTable) {
         QByteArray answer = byteList({65, 90, 0, 0, 128, 128, 128, 128});
         answer[row.answerByte - 1] = char(1 << row.bit);
         const QByteArray line = answerLine(1, decodeAnswer(answer));
