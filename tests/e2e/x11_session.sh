@@ -13,6 +13,9 @@ SCREEN_WIDTH=1280
 SCREEN_HEIGHT=1024
 
 xvfb_pid=
+# A program that runs on the X server and draws for others, such as a nested compositor: ended
+# after the programs and before the X server.
+nested_pid=
 sim_pid=
 sim_keys_fd=
 app_pid=
@@ -199,6 +202,8 @@ session_cleanup() {
         exec {sim_keys_fd}>&-
         sim_keys_fd=
     fi
+    stop_process "$nested_pid"
+    nested_pid=
     stop_process "$xvfb_pid"
     xvfb_pid=
 }
