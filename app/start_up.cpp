@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "start_up.h"
 
 #include "Unit1.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "exit_under_flood.h"
 
 #include "bench_clock.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "key_map.h"
 #include "port_announcer.h"
 #include "port_folder.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The psxpad developers
 #ifndef PAD_BUS_H
 #define PAD_BUS_H
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "ecomport.h"
 #include "pty_drain.h"
 #include "pty_pair.h"

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The psxpad developers
 # shellcheck shell=bash
 # Sourced by the checks in this folder.
 

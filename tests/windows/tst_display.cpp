@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "Unit2.h"
 #include "answer_text.h"
 #include "button_table.h"
