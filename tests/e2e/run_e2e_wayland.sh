@@ -7,6 +7,9 @@
 # with every shape's colour checked and follows a pressed button, and Kilép ends with exit 0.
 #   run_e2e_wayland.sh BUILD_DIR ARTIFACT_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
+#
+# wait_until runs its eval strings later, when they expand.
+# shellcheck disable=SC2016
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The psxpad developers
-# shellcheck shell=bash disable=SC2034
+# shellcheck shell=bash disable=SC2034,SC2154
 # Bash functions that run psxpad natively on Wayland, in weston nested in the Xvfb screen of
 # x11_session.sh: xdotool drives weston's input there, and the X screen is weston's output. The
 # compositor places the windows itself and tells no client where, so they are found on the
@@ -57,7 +57,7 @@ session_start_wayland_app() {
 # and has the title bar on top.
 find_window() {
     local png=$1 client_w=$2 client_h=$3 box w h x y side top
-    found_x= found_y=
+    found_x='' found_y=''
     while read -r box; do
         [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || continue
         w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
