@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 #pragma once
 
 #include "Unit1.h"

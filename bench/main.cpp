@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "answer_scenario.h"
 #include "bench_device.h"
 #include "bench_results.h"

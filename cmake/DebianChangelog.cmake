@@ -1,5 +1,4 @@
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # Writes a Debian changelog from CHANGELOG.md: each "## [VERSION] - YYYY-MM-DD" section becomes
 # an entry and each "- " item a "  * " line, its continuation lines kept as they are.
 #   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=psxpad -DMAINTAINER="Name <mail>"

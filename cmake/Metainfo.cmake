@@ -1,5 +1,4 @@
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # Writes the AppStream metainfo from its template with the project's addresses, each only where
 # one is given: a web page, an issue tracker, the folder where the screenshots are published
 # (connection.png and monitor.png, as in docs/screenshots/). None is made up.

@@ -1,5 +1,4 @@
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # The files a Debian package carries besides the programs (copyright, changelog), and the CPack
 # settings that make psxpad_<version>_<arch>.deb from `cmake --install`'s tree: `cpack -G DEB`.
 #

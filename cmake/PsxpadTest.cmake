@@ -1,5 +1,4 @@
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # psxpad_add_test(NAME SOURCES src... LIBS lib... [TIMEOUT s])
 # A QtTest executable registered with CTest, headless and with a hard time-out so that a
 # forgotten modal box fails the run instead of hanging it.

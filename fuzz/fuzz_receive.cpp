@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "answer_consumer.h"
 #include "byte_channel.h"
 #include "controller_state.h"

@@ -1,5 +1,4 @@
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # shellcheck shell=bash
 # One line per step of a script, with the step's own output kept in a log file. Sourced by the
 # scripts in this folder.

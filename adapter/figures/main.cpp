@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 // Figures of the simulated adapter for docs/adapter.md: how long the firmware takes to answer a
 // poll, in simulated time, and how fast the simulation runs against real time. Not a test: it
 // asserts nothing and prints a table.

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "through_the_port.h"
 
 #include "monotonic_clock.h"

@@ -1,5 +1,4 @@
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # Writes the .hex through the board's boot loader with avrdude. The port comes from the
 # environment (PORT=/dev/ttyUSB0 cmake --build ... --target flash) or, with make, from the
 # command line (cmake --build ... --target flash -- PORT=/dev/ttyUSB0), which make hands on to

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 /* Serial to controller bus: every poll byte 0x31 on the serial line is answered, in order, with
  * the 8 bytes of one poll of the pad. Other bytes are ignored. */
 

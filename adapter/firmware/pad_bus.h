@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 #ifndef PAD_BUS_H
 #define PAD_BUS_H
 

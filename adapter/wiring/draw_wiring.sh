@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # Draws the adapter's wiring as SVG on stdout: the controller's plug on the left, the board's
 # pins on the right, one wire per signal in the cable colour it usually has.
 #   adapter/wiring/draw_wiring.sh > docs/adapter-wiring.svg

@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # The firmware's flash target against a stand-in avrdude that records how it was called: the port
 # comes from PORT, the boot loader's speed from BAUD, and without a port it refuses to run.
 #   flash_target.sh FIRMWARE_BUILD_DIR

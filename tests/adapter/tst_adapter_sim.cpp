@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "adapter_process.h"
 #include "key_map.h"
 #include "psxpad_version.h"

@@ -1,5 +1,4 @@
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # shellcheck shell=bash disable=SC2034,SC2016
 # What the end-to-end tests share on top of x11_session.sh: their run folder and its clean-up,
 # where the programs come from, how they are started and connected, and how the button shapes

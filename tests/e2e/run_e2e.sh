@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # End-to-end test of the installed psxpad against psxpad-sim on a private Xvfb screen: connect
 # through the drop-down list, check every button shape's colour on the screen, change the report,
 # check the poll rate in the simulator's log, leave through Kilép.

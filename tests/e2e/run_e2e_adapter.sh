@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # End-to-end test of the installed psxpad against the simulated adapter (the adapter's firmware
 # on a simulated ATmega328P, with a pad model on its controller bus) on a private Xvfb screen:
 # connect through the drop-down list, press each button in the pad model and check that exactly

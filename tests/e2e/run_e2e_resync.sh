@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # End-to-end test of resynchronisation: psxpad-sim sends one stray byte before its first answer
 # and every answer byte by byte with 5 ms gaps, as a small microcontroller behind a USB serial
 # converter does. The monitor window may show one misaligned answer; from the first right one

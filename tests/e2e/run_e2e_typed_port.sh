@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # End-to-end test of the first thing a new user does: type the adapter's port right after the
 # start, without clicking into the box, and connect from the keyboard. The first key must replace
 # "COM portok"; the monitor window must then show the simulator's answer.

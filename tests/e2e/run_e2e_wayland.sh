@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # End-to-end test of the installed psxpad running natively on Wayland, in weston nested in a
 # private Xvfb screen, against psxpad-sim: both windows appear where the compositor puts them,
 # the port list offers the simulator, Kapcsolat connects, the monitor window shows the answer

@@ -1,5 +1,4 @@
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # shellcheck shell=bash disable=SC2034,SC2154
 # Bash functions that run psxpad natively on Wayland, in weston nested in the Xvfb screen of
 # x11_session.sh: xdotool drives weston's input there, and the X screen is weston's output. The

@@ -1,5 +1,4 @@
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # shellcheck shell=bash disable=SC2034,SC2016
 # Bash functions that run psxpad against psxpad-sim on a private Xvfb screen, driven the way a
 # person drives it: through the mouse and keyboard. Sourced by the end-to-end test and by

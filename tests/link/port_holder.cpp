@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 // Another program on a port, in a process of its own: `port_holder HOW PATH` holds PATH the way
 // HOW says, prints "open" (or the reason it could not) and keeps it until its standard input
 // closes.

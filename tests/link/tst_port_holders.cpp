@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 // Who else has the port open. A pseudo-terminal stands in for the port, and this test process,
 // which holds its master, is the device: it keeps the slave open too, as many simulated devices
 // do, and must not count as a competitor.

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "announcer_child.h"
 #include "port_announcer.h"
 #include "port_folder.h"

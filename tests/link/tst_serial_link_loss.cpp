@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "ecomport.h"
 #include "pty_drain.h"
 #include "pty_pair.h"

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "ecomport.h"
 #include "open_failure.h"
 #include "pty_pair.h"

@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # Builds the Debian package from a finished build tree with cpack, as scripts/package does, and
 # checks what a user's apt and a distribution's lintian see: the file name, the control fields
 # (shlibdeps' library dependencies among them), the files, stripped programs, the icon sizes,

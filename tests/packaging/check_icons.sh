@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # The icons in assets/ are the asset program's drawing: it is run again and its icons must match
 # the committed ones pixel for pixel, so that a changed drawing cannot ship with stale icons, nor
 # a hand-edited icon drift from the drawing.

@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # Runs a file through the validator a desktop or a distribution uses, and fails on anything it
 # reports, hints and notes included.
 #   check_metadata.sh desktop FILE | appstream FILE [VERSION] | man PAGE...

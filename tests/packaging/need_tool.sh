@@ -1,5 +1,4 @@
 # SPDX-License-Identifier: MIT
-# SPDX-FileCopyrightText: 2026 The psxpad developers
 # shellcheck shell=bash
 # Sourced by the checks in this folder.
 

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 // Port names that cannot be opened, typed into the connection window the way a user would. Each
 // is refused with the system's own reason, touches nothing on disk and leaves the window ready
 // for a good port.

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 // Both windows, shown, against an in-process simulated controller that misbehaves in turn: it
 // floods the line, sends stray bytes, splits its answers with gaps, falls silent, and hangs up to
 // be announced again on a new pseudo-terminal. The monitor window's own timer polls every 100 ms.

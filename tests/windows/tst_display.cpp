@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "Unit2.h"
 #include "answer_text.h"
 #include "button_table.h"

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 #include "answer_text.h"
 #include "modal_answerer.h"
 #include "pty_pair.h"

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-FileCopyrightText: 2026 The psxpad developers
 // Writes the documentation's labelled picture of the monitor window: a screenshot of it with
 // each shape named after the button it shows, the names taken from the button table and the
 // places from the window's form.
