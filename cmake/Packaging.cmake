@@ -7,8 +7,15 @@
 # folder, without debhelper or a second description of the files. A distribution that packages
 # psxpad writes its own debian/ folder around plain cmake; nothing here stands in its way.
 
-set(PSXPAD_MAINTAINER "The psxpad developers <psxpad@example.org>"
-    CACHE STRING "The Maintainer field of the Debian package and its changelog")
+# Nothing here invents an address: the Maintainer is whoever builds the package names
+# ("Name <mail>"), by default just the project's name, and the project's web page
+# (PSXPAD_HOMEPAGE, assets/CMakeLists.txt) is written only where one is given.
+# Build folders configured before keep the made-up address that used to be the default.
+if(PSXPAD_MAINTAINER STREQUAL "The psxpad developers <psxpad@example.org>")
+    unset(PSXPAD_MAINTAINER CACHE)
+endif()
+set(PSXPAD_MAINTAINER "${PROJECT_NAME}"
+    CACHE STRING "The Maintainer field of the Debian package and its changelog, e.g. \"Name <mail>\"")
 
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 set(psxpad_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
@@ -67,11 +74,17 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/psxpad/psxpad")
+if(PSXPAD_HOMEPAGE)
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PSXPAD_HOMEPAGE}")
+endif()
+# Qt picks Wayland first where a compositor runs, and needs its plugin there; the libraries the
+# programs link come from dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
 # The windows are laid out for a sans with the metrics of the old UI font; without it they fall
 # back to another sans and still work.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
-# The synopsis line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the long part.
+# The synopsis line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the long part. It
+# names every program the package installs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "psxpad polls a gamepad through an adapter on a serial port and shows every
 answer live on a window drawn like the controller: the buttons as shapes
@@ -86,4 +99,14 @@ scripts.
 .
 psxpad-sim, a simulated controller on a pseudo-terminal, stands in for the
 hardware and can play a misbehaving adapter.")
+if(TARGET psxpad_adapter_firmware)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
+.
+The adapter's firmware for an ATmega328P board comes along, ready to flash.")
+endif()
+if(TARGET psxpad-adapter-sim)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
+psxpad-adapter-sim runs that firmware on a simulated ATmega328P with a
+controller on its bus, on a port of its own.")
+endif()
 include(CPack)

@@ -4,6 +4,7 @@
 #include "Unit2.h"
 #include "error_report.h"
 #include "port_list.h"
+#include "start_text_selection.h"
 #include "window_font.h"
 
 #include <QAbstractItemView>
@@ -32,9 +33,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
             [this] { guarded([this] { ComboBox1DropDown(); }); });
     // The port name is exactly what the user typed: "/dev/tty" must not become "/dev/ttyS0".
     ComboBox1->setCompleter(nullptr);
-    // Typing right after the start goes into the port box.
-    ComboBox1->setFocus();
     FormCreate();
+    // Typing right after the start goes into the port box, and replaces its start text.
+    new StartTextSelection(ComboBox1, kNoPortChosen);
+    ComboBox1->setFocus();
 }
 
 void TForm1::FormCreate()

@@ -3,9 +3,14 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -32,6 +37,18 @@ bool catches(qint64 pid, int number)
     return false;
 }
 
+// A display number that no X server on this machine listens on, by socket file or abstract name.
+int unservedDisplayNumber()
+{
+    QFile unix(QStringLiteral("/proc/net/unix"));
+    const QByteArray sockets = unix.open(QIODevice::ReadOnly) ? unix.readAll() : QByteArray();
+    for (int number = 7700;; ++number) {
+        const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(number);
+        if (!QFile::exists(QString::fromLatin1(name)) && !sockets.contains(name + '\n'))
+            return number;
+    }
+}
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -40,6 +57,7 @@ class TestCommandLine : public QObject
 private slots:
     void answers_data();
     void answers();
+    void unreachableDisplay_data();
     void unreachableDisplay();
     void toolkitOptionsReachTheToolkit_data();
     void toolkitOptionsReachTheToolkit();
@@ -97,20 +115,67 @@ void TestCommandLine::answers()
         QVERIFY2(stdErr.contains(QLatin1String("Usage: psxpad")), "the usage follows");
 }
 
-// A display that no server answers ends the program as plainly as no display at all.
+// Where nothing answers on a display named by the environment, the program says so in its own
+// words alone, without the toolkit's lines about plugins and reinstalling, and ends with 1.
+void TestCommandLine::unreachableDisplay_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("named");
+    const QString freeDisplay = QStringLiteral(":%1").arg(unservedDisplayNumber());
+    QTest::newRow("X display number no server has")
+        << freeDisplay << QString() << QStringLiteral("DISPLAY=%1").arg(freeDisplay);
+    QTest::newRow("X socket path that is not there")
+        << QStringLiteral("/nonexistent/psxpad-x11:0") << QString()
+        << QStringLiteral("DISPLAY=/nonexistent/psxpad-x11:0");
+    QTest::newRow("Wayland name with no socket")
+        << QString() << QStringLiteral("psxpad-nothing-here")
+        << QStringLiteral("WAYLAND_DISPLAY=psxpad-nothing-here");
+    QTest::newRow("Wayland socket left by a compositor that is gone")
+        << QString() << QStringLiteral("stale") << QStringLiteral("WAYLAND_DISPLAY=stale");
+    QTest::newRow("both, neither answers")
+        << freeDisplay << QStringLiteral("psxpad-nothing-here")
+        << QStringLiteral("WAYLAND_DISPLAY=psxpad-nothing-here, DISPLAY=%1").arg(freeDisplay);
+}
+
 void TestCommandLine::unreachableDisplay()
 {
-    QProcess psxpad;
+    QFETCH(QString, display);
+    QFETCH(QString, wayland);
+    QFETCH(QString, named);
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    // A socket file that nothing listens on any more: connecting is refused.
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(stale >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(runtime.filePath(QStringLiteral("stale")));
+    QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    QCOMPARE(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(stale);
+
     QProcessEnvironment env = withoutDisplay();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral("/nonexistent/psxpad-x11:0"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
+    if (!wayland.isEmpty())
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
+    QProcess psxpad;
     psxpad.setProcessEnvironment(env);
     psxpad.start(QStringLiteral(PSXPAD_BIN), QStringList{});
     QVERIFY(psxpad.waitForFinished(10000));
     const QString stdErr = QString::fromLocal8Bit(psxpad.readAllStandardError());
     QCOMPARE(psxpad.exitStatus(), QProcess::NormalExit);
     QCOMPARE(psxpad.exitCode(), 1);
-    QVERIFY2(stdErr.contains(QLatin1String("needs a graphical session (X11 or Wayland)")),
-             qPrintable(stdErr));
+    const QString expected =
+        QStringLiteral("psxpad: needs a graphical session (X11 or Wayland), and the one named "
+                       "could not be reached (%1).\n"
+                       "Start it from a desktop session, or check that the display server or "
+                       "compositor runs.\n")
+            .arg(named);
+    QCOMPARE(stdErr, expected);
 }
 
 // The toolkit's own options are left to it: with -platform the program runs without a display,

@@ -14,31 +14,6 @@ source "$here/monitor_window.sh" "$@" || exit 1
 require_session_tools
 e2e_begin psxpad-e2e 100
 
-# Fills `expected` with red or white for each button shape, from the two button bytes.
-declare -A expected
-expect_buttons() {
-    local data3=$1 data4=$2 bit
-    expected=()
-    for bit in {0..7}; do
-        expected[${data3_shapes[bit]}]=$(( (data3 >> bit) & 1 ? 1 : 0 ))
-        expected[${data4_shapes[bit]}]=$(( (data4 >> bit) & 1 ? 1 : 0 ))
-    done
-    expected[Shape11]=0
-}
-
-# Compares `seen` with `expected`; prints the differences and fails when there are any.
-shapes_match() {
-    local name want ok=0
-    mismatches=()
-    for name in "${!expected[@]}"; do
-        want=$([[ ${expected[$name]} == 1 ]] && echo red || echo white)
-        [[ ${seen[$name]} == "$want" ]] || { mismatches+=("$name: want $want, seen ${seen[$name]}"); ok=1; }
-    done
-    [[ ${seen[Shape16]} == red || ${seen[Shape16]} == white ]] ||
-        { mismatches+=("Shape16: want red or white, seen ${seen[Shape16]}"); ok=1; }
-    return "$ok"
-}
-
 # Median gap between consecutive poll times in the log, in milliseconds; ignores the first $2
 # lines (those before the interval of interest).
 median_gap_ms() {

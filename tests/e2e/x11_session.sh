@@ -13,6 +13,9 @@ SCREEN_WIDTH=1280
 SCREEN_HEIGHT=1024
 
 xvfb_pid=
+# A program that runs on the X server and draws for others, such as a nested compositor: ended
+# after the programs and before the X server.
+nested_pid=
 sim_pid=
 sim_keys_fd=
 app_pid=
@@ -123,6 +126,21 @@ session_connect() {
         return 1
     fi
     xdotool mousemove --window "$connect_win" $((256 + 37)) $((16 + 12)) click 1
+    session_await_monitor
+}
+
+# Types the port $1 into ComboBox1 as soon as the connection window is up, without clicking
+# anywhere, then Tab to Kapcsolat and Space presses it: the start text must give way to the first
+# key. Sets what session_connect sets.
+session_connect_by_typing() {
+    xdotool type --delay 20 -- "$1"
+    xdotool key Tab space
+    session_await_monitor
+}
+
+# Waits for the monitor window after Kapcsolat; sets monitor_win, monitor_x, monitor_y,
+# monitor_w and monitor_h.
+session_await_monitor() {
     monitor_win=$(timeout 15 xdotool search --sync --onlyvisible --name "^${MONITOR_TITLE}\$" | head -n 1)
     if [[ -z $monitor_win ]]; then
         session_log "the monitor window did not appear after Kapcsolat"
@@ -184,6 +202,8 @@ session_cleanup() {
         exec {sim_keys_fd}>&-
         sim_keys_fd=
     fi
+    stop_process "$nested_pid"
+    nested_pid=
     stop_process "$xvfb_pid"
     xvfb_pid=
 }

@@ -3,12 +3,16 @@
 # Builds the Debian package from a finished build tree with cpack, as scripts/package does, and
 # checks what a user's apt and a distribution's lintian see: the file name, the control fields
 # (shlibdeps' library dependencies among them), the files, stripped programs, the icon sizes,
-# and no lintian error.
+# no address that nobody gave, and no lintian error.
 #   check_deb.sh BUILD_DIR VERSION WORK_DIR
 set -uo pipefail
 build_dir=$1
 version=$2
 work=$3
+# What the build was configured with; no PSXPAD_HOMEPAGE, no Homepage field.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"; }
+maintainer=$(cached PSXPAD_MAINTAINER)
+homepage=$(cached PSXPAD_HOMEPAGE)
 
 failures=0
 fail() {
@@ -41,12 +45,16 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == psxpad ]] || fail "Package is '$(field Package)'"
 [[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
 [[ $(field Architecture) == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
-[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+[[ $(field Maintainer) == "$maintainer" ]] ||
+    fail "Maintainer is '$(field Maintainer)', the build was given '$maintainer'"
+[[ $(field Homepage) == "$homepage" ]] ||
+    fail "Homepage is '$(field Homepage)', the build was given '$homepage'"
 [[ -n $(field Section) ]] || fail "no Section"
 description=$(field Description)
 (($(wc -l <<< "$description") >= 3)) || fail "the Description has no long part: '$description'"
-# The long part says what each program is for, the one without windows too.
-grep -q 'psxpad-cli' <<< "$description" || fail "the Description does not name psxpad-cli"
+# Qt chooses Wayland first where a compositor runs; without its plugin the windows would not open.
+grep -qxF qt6-wayland <<< "$(tr ',' '\n' <<< "$(field Depends)" | sed 's/^ *//' | cut -d ' ' -f 1)" ||
+    fail "Depends lacks qt6-wayland: $(field Depends)"
 # Library dependencies come from dpkg-shlibdeps, with the versions the binaries were linked against.
 depends=$(field Depends)
 depends_names=$(tr ',' '\n' <<< "$depends" | sed 's/^ *//' | cut -d ' ' -f 1-2)
@@ -85,6 +93,25 @@ for exe in "$root"/usr/bin/*; do
         fail "$(basename "$exe") is not stripped"
     fi
 done
+# Whoever reads the description learns of every program the package puts on the PATH.
+for exe in "$root"/usr/bin/*; do
+    grep -qw -- "$(basename "$exe")" <<< "$description" ||
+        fail "the Description does not name $(basename "$exe")"
+done
+# No made-up address: nothing at the reserved example domains, no web address the build was not
+# given, in the control fields or in the text files the package installs.
+given=$maintainer$'\n'$homepage
+addresses=$( { dpkg-deb -f "$deb"; find "$root" -type f \( -name '*.xml' -o -name '*.desktop' \
+    -o -name copyright \) -exec cat {} +; zcat "$root"/usr/share/doc/psxpad/changelog.gz; } |
+    grep -oE '[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[a-z]+|https?://[^ <>"]+' | sort -u)
+while IFS= read -r address; do
+    [[ -n $address ]] || continue
+    if [[ $address =~ example\.(org|com|net)|\.example$ ]] ||
+        { ! grep -qF -- "$address" <<< "$given" && [[ $address != https://www.debian.org/* ]] &&
+            [[ $address != http*://*freedesktop.org/* ]]; }; then
+        fail "the package carries an address the build was not given: $address"
+    fi
+done <<< "$addresses"
 for size in 32 48 64 128; do
     icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/psxpad.png
     [[ -f $icon ]] || continue
@@ -98,7 +125,14 @@ done
 if command -v lintian > /dev/null 2>&1; then
     lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1)
     printf '%s\n' "$lintian_out" > "$work/lintian.log"
-    if grep -q '^E: ' <<< "$lintian_out"; then
+    errors=$(grep '^E: ' <<< "$lintian_out")
+    if [[ $maintainer != *'<'*'>'* ]]; then
+        # Debian wants an address beside the name, and none was given to make up for: a package
+        # to be published is built with PSXPAD_MAINTAINER="Name <mail>".
+        errors=$(grep -vxF "E: psxpad: malformed-contact Maintainer $maintainer" <<< "$errors")
+        echo "note: the Maintainer '$maintainer' has no address; lintian's malformed-contact is expected"
+    fi
+    if [[ -n $errors ]]; then
         printf '%s\n' "$lintian_out"
         fail "lintian reports errors"
     else

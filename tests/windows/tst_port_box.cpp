@@ -2,6 +2,7 @@
 #include "open_failure.h"
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -73,6 +74,8 @@ private slots:
     void listIsReadAgainAtEveryDropDown_data();
     void listIsReadAgainAtEveryDropDown();
     void pickedPortStaysPicked();
+    void firstKeyReplacesTheStartText_data();
+    void firstKeyReplacesTheStartText();
 
 private:
     QTemporaryDir m_runtime;
@@ -178,6 +181,70 @@ void TestPortBox::pickedPortStaysPicked()
     box->hidePopup();
     QCOMPARE(box->currentText(), sim.port());
     QCOMPARE(box->itemText(box->currentIndex()), sim.port());
+}
+
+// However the box takes the focus while it holds "COM portok", the first key typed replaces the
+// text; a name already typed is kept, and a click into it places the cursor as usual.
+void TestPortBox::firstKeyReplacesTheStartText_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    const QString start = kNoPortChosen;
+    QTest::newRow("at start") << "start" << start << "/dev/ttyUSB0";
+    QTest::newRow("by Tab") << "tab" << start << "/dev/ttyUSB0";
+    QTest::newRow("by Shift+Tab") << "backtab" << start << "/dev/ttyUSB0";
+    QTest::newRow("by a click into the text") << "click" << start << "/dev/ttyUSB0";
+    QTest::newRow("by the window coming back") << "window" << start << "/dev/ttyUSB0";
+    QTest::newRow("a typed name, by a click after its end") << "click"
+                                                            << "/dev/tty"
+                                                            << "/dev/tty/dev/ttyUSB0";
+    QTest::newRow("a typed name, by Tab") << "tab"
+                                          << "/dev/tty"
+                                          << "/dev/ttyUSB0";
+}
+
+void TestPortBox::firstKeyReplacesTheStartText()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    Windows w;
+    TForm1& form = *w.form1;
+    QComboBox* box = form.ComboBox1;
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    if (before != kNoPortChosen)
+        box->setEditText(before);
+
+    if (how != QLatin1String("start")) {
+        // The focus goes elsewhere first, and the cursor to the text's end, where typing left it.
+        form.Button1->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(!box->hasFocus());
+        box->lineEdit()->end(false);
+    }
+    if (how == QLatin1String("tab")) {
+        QTest::keyClick(&form, Qt::Key_Tab);
+    } else if (how == QLatin1String("backtab")) {
+        QTest::keyClick(&form, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (how == QLatin1String("click")) {
+        // Into the text, to the right of its last letter.
+        QLineEdit* edit = box->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+    } else if (how == QLatin1String("window")) {
+        box->setFocus(Qt::OtherFocusReason);
+        box->lineEdit()->deselect();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        other.close();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(box->currentText(), after);
 }
 
 QTEST_MAIN(TestPortBox)
