@@ -40,13 +40,6 @@ std::pair<double, double> residentSet()
     return {peak, current};
 }
 
-void addSummary(Results& results, const QString& key, const Summary& s, const QString& detail)
-{
-    results.add(key + QStringLiteral("_median"), QStringLiteral("us"), double(s.median), detail);
-    results.addWithGoal(key + QStringLiteral("_p99"), QStringLiteral("us"), double(s.p99),
-                        kAnswerWireUs, true, QStringLiteral("below the wire time of an answer"));
-    results.add(key + QStringLiteral("_max"), QStringLiteral("us"), double(s.max));
-}
 } // namespace
 
 void answersScenario(Results& results, BenchOptions& options)
@@ -107,8 +100,13 @@ void answersScenario(Results& results, BenchOptions& options)
     windows.onAnswerShown = {};
     latencies.resize(filled);
     const auto afterAll = residentSet();
-    addSummary(results, QStringLiteral("answer_to_screen"), summarize(latencies),
-               QStringLiteral("n = %1, offscreen").arg(filled));
+    const Summary latency = summarize(latencies);
+    results.add(QStringLiteral("answer_to_screen_median"), QStringLiteral("us"),
+                double(latency.median), QStringLiteral("n = %1, offscreen").arg(latency.n));
+    results.addWithGoal(QStringLiteral("answer_to_screen_p99"), QStringLiteral("us"),
+                        double(latency.p99), kAnswerWireUs, true,
+                        QStringLiteral("below the wire time of an answer"));
+    results.add(QStringLiteral("answer_to_screen_max"), QStringLiteral("us"), double(latency.max));
 
     // The display's share, with no line in between.
     std::vector<qint64> costs(kDisplayCalls, 0);

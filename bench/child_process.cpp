@@ -51,15 +51,12 @@ void PipedChild::end()
     if (pid <= 0)
         return;
     const qint64 deadline = monotonicUs() + 2000000;
-    while (::waitpid(pid, nullptr, WNOHANG) != pid) {
-        if (monotonicUs() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            break;
-        }
-        if (monotonicUs() > deadline - 1000000)
-            ::kill(pid, SIGTERM);
+    bool reaped = false;
+    while (!(reaped = ::waitpid(pid, nullptr, WNOHANG) == pid) && monotonicUs() < deadline)
         ::usleep(5000);
+    if (!reaped) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
     }
     pid = -1;
 }

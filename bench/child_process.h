@@ -19,7 +19,7 @@ struct PipedChild {
 
     // Runs body(requests in, replies out) in the child and exits with what it returns.
     bool fork(const std::function<int(int in, int out)>& body);
-    // Closes the request pipe (which ends a well-behaved child), then SIGTERM, then SIGKILL.
+    // Closes the request pipe, which ends the child; SIGKILL when it is still there 2 s later.
     void end();
     // One byte each way; false when the child did not answer within timeoutMs.
     bool request(char code, int timeoutMs = 5000) const;

@@ -39,10 +39,10 @@ void ConnectedWindows::afterReceive()
     ++m_notifications;
     if (m_windows.form2->Shape16->brushColor() != clNone)
         return;
-    const qint64 written = m_device.answersWritten();
+    const qint64 written = m_device.seen().answers.load(std::memory_order_acquire);
     if (written <= m_answersSeen)
         return;
-    const qint64 latency = monotonicUs() - m_device.lastAnswerUs();
+    const qint64 latency = monotonicUs() - m_device.seen().lastAnswerUs.load();
     m_answersSeen = written;
     ++m_answers;
     if (onAnswerShown)
@@ -65,7 +65,7 @@ PollCost ConnectedWindows::measurePolls(int warmup, int polls, pid_t serverPid,
     const auto connection = QObject::connect(timer, &PollTimer::timeout, &loop, [&] {
         ++ticks;
         if (ticks == warmup) {
-            start = {{}, 0, m_answers, m_notifications, m_device.floodBytes(), {}};
+            start = {{}, 0, m_answers, m_notifications, m_device.seen().floodBytes.load(), {}};
             if (paints)
                 paints->take();
             meter.begin();
@@ -74,7 +74,7 @@ PollCost ConnectedWindows::measurePolls(int warmup, int polls, pid_t serverPid,
             run.polls = polls;
             run.answers = m_answers - start.answers;
             run.notifications = m_notifications - start.notifications;
-            run.deviceBytes = m_device.floodBytes() - start.deviceBytes;
+            run.deviceBytes = m_device.seen().floodBytes.load() - start.deviceBytes;
             loop.quit();
         }
     });

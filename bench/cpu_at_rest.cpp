@@ -65,6 +65,13 @@ void startProgram(QProcess& process, const QString& program, const QStringList& 
     process.waitForStarted(5000);
 }
 
+// By the process's own id only; a process that never started has none.
+void sendSignal(const QProcess& process, int sig)
+{
+    if (process.processId() > 0)
+        ::kill(pid_t(process.processId()), sig);
+}
+
 struct Stretch {
     double toolUs = -1; // CPU per poll
     double floorUs = -1;
@@ -79,7 +86,7 @@ public:
     ~AtRest()
     {
         for (QProcess* p : {&m_tool, &m_floor, &m_sim}) {
-            ::kill(pid_t(p->processId()), SIGCONT);
+            sendSignal(*p, SIGCONT);
             p->terminate();
             if (!p->waitForFinished(5000))
                 p->kill();
@@ -112,8 +119,8 @@ public:
         startProgram(m_floor, QCoreApplication::applicationFilePath(), {QStringLiteral("floor")});
         QThread::msleep(1500); // both running and warm
         // No event loop runs here to tell QProcess of an ending; the kernel knows.
-        if (::kill(toolPid(), 0) != 0 || ::kill(floorPid(), 0) != 0 ||
-            pollsBetween(0, monotonicUs()) == 0)
+        if (toolPid() <= 0 || floorPid() <= 0 || ::kill(toolPid(), 0) != 0 ||
+            ::kill(floorPid(), 0) != 0 || pollsBetween(0, monotonicUs()) == 0)
             return QStringLiteral("psxpad or the floor did not start, or psxpad did not poll");
         return {};
     }
@@ -151,10 +158,7 @@ public:
     pid_t floorPid() const { return pid_t(m_floor.processId()); }
 
 private:
-    static void pause(QProcess& p, bool stop)
-    {
-        ::kill(pid_t(p.processId()), stop ? SIGSTOP : SIGCONT);
-    }
+    static void pause(const QProcess& p, bool stop) { sendSignal(p, stop ? SIGSTOP : SIGCONT); }
 
     // Polls the device read in [from, to), from its log.
     int pollsBetween(qint64 from, qint64 to) const
@@ -199,7 +203,7 @@ void straceBoth(const AtRest& run, const QString& folder, int ms, QStringList& p
                   folder + QLatin1Char('/') + QLatin1String(name)});
     QThread::msleep(ms);
     for (QProcess* p : {&tool, &floor}) {
-        ::kill(pid_t(p->processId()), SIGINT); // strace writes its summary as it detaches
+        sendSignal(*p, SIGINT); // strace writes its summary as it detaches
         if (!p->waitForFinished(5000))
             problems.append(QStringLiteral("strace did not end"));
     }

@@ -6,7 +6,6 @@
 #include "pty_pair.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -16,149 +15,97 @@
 
 namespace
 {
-constexpr int kMaxRecorded = 4096;
-constexpr char kPollByte = 0x31;
-} // namespace
-
-struct DeviceShared {
-    // Written by the benchmark before it sends a command; the pipe orders it before the device
-    // reads it.
-    DeviceMode mode;
-    // Written by the device once, before its first reply.
-    char path[128] = {};
-    std::atomic<qint64> polls{0};
-    std::atomic<qint64> answers{0};
-    std::atomic<qint64> lastAnswerUs{0};
-    std::atomic<qint64> floodBytes{0};
-    std::atomic<int> recorded{0};
-    qint64 pollUs[kMaxRecorded] = {};
-};
-
-namespace
-{
 class DeviceLoop
 {
 public:
-    DeviceLoop(DeviceShared& shared, int commandFd, int replyFd)
-        : m_shared(shared), m_commandFd(commandFd), m_replyFd(replyFd)
+    DeviceLoop(DeviceSeen& seen, int commandFd) : m_seen(seen), m_commandFd(commandFd)
     {
         // 256 reports in a row, so that a reader that decodes every 8 bytes sees changes.
         for (int k = 0; k < 256; ++k)
             m_stream += variedReport(k);
     }
 
-    int run()
+    int run(int replyFd)
     {
         if (!m_pair.open())
             return 1;
-        std::strncpy(m_shared.path, qPrintable(m_pair.devicePath()), sizeof m_shared.path - 1);
-        reply();
-        for (;;) {
-            const DeviceMode::Kind kind = m_mode.kind;
-            pollfd fds[2] = {{m_pair.masterFd(), POLLIN, 0}, {m_commandFd, POLLIN, 0}};
-            if (kind == DeviceMode::FloodFull)
-                fds[0].events |= POLLOUT;
-            timespec timeout{};
-            if (kind == DeviceMode::FloodAtRate) {
-                const qint64 left = std::max<qint64>(nextByteDueUs() - monotonicUs(), 0);
-                timeout = {time_t(left / 1000000), long(left % 1000000) * 1000};
-            }
-            if (::ppoll(fds, 2, kind == DeviceMode::FloodAtRate ? &timeout : nullptr, nullptr) <
-                    0 &&
-                errno != EINTR)
-                return 1;
-            if (fds[0].revents & POLLIN)
-                readPolls();
-            if (kind == DeviceMode::FloodAtRate)
-                floodOnTime();
-            else if (kind == DeviceMode::FloodFull && (fds[0].revents & POLLOUT))
-                writeStream(4096);
-            if (fds[1].revents & (POLLIN | POLLHUP)) {
-                char code = 0;
-                if (::read(m_commandFd, &code, 1) != 1)
-                    return 0;
-                apply(code);
-                reply();
-            }
+        std::strncpy(m_seen.path, qPrintable(m_pair.devicePath()), sizeof m_seen.path - 1);
+        for (char code = 0; ::write(replyFd, "k", 1) == 1; code = 0) {
+            const bool flood = m_mode.kind == DeviceMode::Flood;
+            const bool paced = flood && m_mode.bytesPerSecond > 0;
+            pollfd fds[2] = {
+                {m_pair.masterFd(), short(flood && !paced ? POLLIN | POLLOUT : POLLIN), 0},
+                {m_commandFd, POLLIN, 0}};
+            do {
+                const qint64 left = paced ? std::max<qint64>(nextDueUs() - monotonicUs(), 0) : 0;
+                const timespec timeout{time_t(left / 1000000), long(left % 1000000) * 1000};
+                if (::ppoll(fds, 2, paced ? &timeout : nullptr, nullptr) < 0 && errno != EINTR)
+                    return 1;
+                if (fds[0].revents & POLLIN)
+                    readPolls();
+                if (paced)
+                    floodOnTime();
+                else if (fds[0].revents & POLLOUT)
+                    writeStream(4096);
+            } while (!(fds[1].revents & (POLLIN | POLLHUP)));
+            if (::read(m_commandFd, &code, 1) != 1)
+                return 0;
+            m_mode = m_seen.mode;
+            m_seen.recorded.store(0, std::memory_order_release);
+            m_answersInMode = 0;
+            m_floodStartUs = monotonicUs();
+            m_floodSent = 0;
         }
+        return 1;
     }
 
 private:
-    void reply() { [[maybe_unused]] const auto n = ::write(m_replyFd, "k", 1); }
-
-    void apply(char code)
-    {
-        if (code == 'r') {
-            m_shared.recorded.store(0, std::memory_order_release);
-            m_recording = true;
-            return;
-        }
-        m_mode = m_shared.mode;
-        m_answersInMode = 0;
-        m_floodStartUs = monotonicUs();
-        m_floodSent = 0;
-    }
-
     void readPolls()
     {
         char buffer[4096];
         ssize_t n = 0;
-        while ((n = ::read(m_pair.masterFd(), buffer, sizeof buffer)) > 0) {
-            for (ssize_t i = 0; i < n; ++i) {
-                if (buffer[i] == kPollByte)
+        while ((n = ::read(m_pair.masterFd(), buffer, sizeof buffer)) > 0)
+            for (ssize_t i = 0; i < n; ++i)
+                if (buffer[i] == 0x31)
                     onPoll();
-            }
-        }
     }
 
     void onPoll()
     {
         const qint64 now = monotonicUs();
-        m_shared.polls.fetch_add(1, std::memory_order_relaxed);
-        const int at = m_shared.recorded.load(std::memory_order_relaxed);
-        if (m_recording && at < kMaxRecorded) {
-            m_shared.pollUs[at] = now;
-            m_shared.recorded.store(at + 1, std::memory_order_release);
+        m_seen.polls.fetch_add(1, std::memory_order_relaxed);
+        if (const int at = m_seen.recorded.load(std::memory_order_relaxed);
+            at < DeviceSeen::kMaxPolls) {
+            m_seen.pollUs[at] = now;
+            m_seen.recorded.store(at + 1, std::memory_order_release);
         }
-        QByteArray answer;
-        switch (m_mode.kind) {
-        case DeviceMode::Answer:
-            answer = QByteArray(m_mode.report, 8);
-            break;
-        case DeviceMode::Varied:
-            answer = variedReport(int(m_answersInMode / m_mode.every));
-            break;
-        case DeviceMode::Flipping:
-            answer = flippingReport(int(m_answersInMode));
-            break;
-        default:
+        if (m_mode.kind == DeviceMode::Flood)
             return;
-        }
+        const QByteArray answer =
+            m_mode.kind == DeviceMode::Varied ? variedReport(int(m_answersInMode / m_mode.every))
+            : m_mode.kind == DeviceMode::Flipping ? flippingReport(int(m_answersInMode))
+                                                  : QByteArray(m_mode.report, 8);
         ++m_answersInMode;
         // Noted and counted before the write, so that the tool can never see an answer before
         // its time.
-        m_shared.lastAnswerUs.store(monotonicUs(), std::memory_order_relaxed);
-        m_shared.answers.fetch_add(1, std::memory_order_release);
+        m_seen.lastAnswerUs.store(monotonicUs(), std::memory_order_relaxed);
+        m_seen.answers.fetch_add(1, std::memory_order_release);
         [[maybe_unused]] const auto n = ::write(m_pair.masterFd(), answer.constData(), 8);
     }
 
-    qint64 nextByteDueUs() const
+    // When the next byte is due: its own time, or the block boundary at or after it.
+    qint64 nextDueUs() const
     {
-        const qint64 byteUs =
-            m_floodStartUs +
+        const auto byteUs =
             qint64(std::ceil(double(m_floodSent + 1) * 1e6 / m_mode.bytesPerSecond));
-        if (m_mode.blockUs <= 0)
-            return byteUs;
-        // The block boundary at or after the byte's time.
-        const qint64 blocks = (byteUs - m_floodStartUs + m_mode.blockUs - 1) / m_mode.blockUs;
-        return m_floodStartUs + blocks * m_mode.blockUs;
+        const int block = std::max(m_mode.blockUs, 1);
+        return m_floodStartUs + (byteUs + block - 1) / block * block;
     }
 
     void floodOnTime()
     {
         qint64 elapsed = monotonicUs() - m_floodStartUs;
-        if (m_mode.blockUs > 0)
-            elapsed -= elapsed % m_mode.blockUs;
+        elapsed -= elapsed % std::max(m_mode.blockUs, 1);
         const auto due = qint64(double(elapsed) * m_mode.bytesPerSecond / 1e6);
         if (due <= m_floodSent)
             return;
@@ -178,13 +125,12 @@ private:
             m_streamAt = (m_streamAt + n) % m_stream.size();
             m_floodSent += n;
             count -= n;
-            m_shared.floodBytes.fetch_add(n, std::memory_order_relaxed);
+            m_seen.floodBytes.fetch_add(n, std::memory_order_relaxed);
         }
     }
 
-    DeviceShared& m_shared;
+    DeviceSeen& m_seen;
     int m_commandFd;
-    int m_replyFd;
     PtyPair m_pair;
     DeviceMode m_mode = DeviceMode::answering(restReport());
     qint64 m_answersInMode = 0;
@@ -192,7 +138,6 @@ private:
     qsizetype m_streamAt = 0;
     qint64 m_floodStartUs = 0;
     qint64 m_floodSent = 0;
-    bool m_recording = false;
 };
 } // namespace
 
@@ -203,67 +148,33 @@ DeviceMode DeviceMode::answering(const QByteArray& report)
     return mode;
 }
 
+std::vector<qint64> DeviceSeen::recordedPolls() const
+{
+    return std::vector<qint64>(pollUs, pollUs + recorded.load(std::memory_order_acquire));
+}
+
 DeviceProcess::~DeviceProcess()
 {
     m_child.end();
-    unmapShared(m_shared);
+    unmapShared(m_seen);
 }
 
 bool DeviceProcess::start()
 {
-    m_shared = mapShared<DeviceShared>();
-    DeviceShared* shared = m_shared;
-    if (!shared || !m_child.fork([shared](int commandFd, int replyFd) {
-            return DeviceLoop(*shared, commandFd, replyFd).run();
-        })) {
-        m_error = QStringLiteral("the device process could not be started");
-        return false;
-    }
-    if (!m_child.awaitReply(5000)) {
+    m_seen = mapShared<DeviceSeen>();
+    DeviceSeen* seen = m_seen;
+    if (!seen || !m_child.fork([seen](int commandFd, int replyFd) {
+            return DeviceLoop(*seen, commandFd).run(replyFd);
+        }) ||
+        !m_child.awaitReply(5000)) {
         m_error = QStringLiteral("the device process could not open a pseudo-terminal");
         return false;
     }
-    m_path = QString::fromLocal8Bit(m_shared->path);
     return true;
 }
 
 bool DeviceProcess::setMode(const DeviceMode& mode)
 {
-    if (!m_shared)
-        return false;
-    m_shared->mode = mode;
+    m_seen->mode = mode;
     return m_child.request('m');
-}
-
-bool DeviceProcess::recordPolls()
-{
-    return m_shared && m_child.request('r');
-}
-
-qint64 DeviceProcess::polls() const
-{
-    return m_shared ? m_shared->polls.load(std::memory_order_relaxed) : 0;
-}
-
-qint64 DeviceProcess::answersWritten() const
-{
-    return m_shared ? m_shared->answers.load(std::memory_order_acquire) : 0;
-}
-
-qint64 DeviceProcess::lastAnswerUs() const
-{
-    return m_shared ? m_shared->lastAnswerUs.load(std::memory_order_relaxed) : 0;
-}
-
-qint64 DeviceProcess::floodBytes() const
-{
-    return m_shared ? m_shared->floodBytes.load(std::memory_order_relaxed) : 0;
-}
-
-std::vector<qint64> DeviceProcess::recordedPolls() const
-{
-    if (!m_shared)
-        return {};
-    const int n = m_shared->recorded.load(std::memory_order_acquire);
-    return std::vector<qint64>(m_shared->pollUs, m_shared->pollUs + n);
 }

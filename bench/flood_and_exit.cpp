@@ -12,8 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -27,16 +26,23 @@ namespace
 constexpr int kIntervalMs = 100;
 constexpr int kLineBytesPerSecond = 5760; // 57600 baud, 8N1: 10 bits a byte
 
-// xdotool clicks the middle of `button`, from any thread. posix_spawn rather than QProcess: this
-// runs on the user's thread, which has no event loop.
-bool clickThroughServer(QWidget* window, QWidget* button)
+// Where a click lands: a window of the X server, and a point in it. Taken on the GUI thread.
+struct ClickTarget {
+    std::string window, x, y;
+};
+
+ClickTarget targetOf(QWidget* window, QWidget* button)
 {
     const QPoint at = button->mapTo(window, button->rect().center());
-    const std::string id = std::to_string(window->winId());
-    const std::string x = std::to_string(at.x());
-    const std::string y = std::to_string(at.y());
-    const char* argv[] = {"xdotool", "mousemove", "--window", id.c_str(), x.c_str(),
-                          y.c_str(), "click",     "1",        nullptr};
+    return {std::to_string(window->winId()), std::to_string(at.x()), std::to_string(at.y())};
+}
+
+// xdotool clicks there, from the user's thread. posix_spawn rather than QProcess: that thread
+// has no event loop.
+bool clickThroughServer(const ClickTarget& t)
+{
+    const char* argv[] = {"xdotool",   "mousemove", "--window", t.window.c_str(), t.x.c_str(),
+                          t.y.c_str(), "click",     "1",        nullptr};
     pid_t pid = -1;
     int status = 0;
     return ::posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv),
@@ -44,26 +50,20 @@ bool clickThroughServer(QWidget* window, QWidget* button)
            ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The information box's Show event, handed from the GUI thread to the user's.
+// Notes when the information box is shown, for the user's thread to click its OK.
 class BoxWatcher : public QObject
 {
 public:
-    std::mutex mutex;
-    std::condition_variable shown;
-    QMessageBox* box = nullptr;
-    qint64 shownUs = -1;
+    ClickTarget ok;
+    std::atomic<qint64> shownUs = -1; // set after ok
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* messageBox = qobject_cast<QMessageBox*>(watched);
-        if (event->type() == QEvent::Show && messageBox) {
-            std::lock_guard lock(mutex);
-            if (!box) {
-                box = messageBox;
-                shownUs = monotonicUs();
-                shown.notify_all();
-            }
+        if (event->type() == QEvent::Show && messageBox && shownUs < 0) {
+            ok = targetOf(messageBox, messageBox->button(QMessageBox::Ok));
+            shownUs = monotonicUs();
         }
         return false;
     }
@@ -75,12 +75,13 @@ protected:
 void exitUnderFlood(Results& results, ConnectedWindows& windows, pid_t serverPid)
 {
     DeviceMode full;
-    full.kind = DeviceMode::FloodFull;
+    full.kind = DeviceMode::Flood;
     DeviceProcess& device = windows.device();
     if (!device.setMode(full)) {
         results.problems.append(QStringLiteral("the device did not start the flood"));
         return;
     }
+    const ClickTarget exitButton = targetOf(&windows.form2(), windows.form2().Button1);
     BoxWatcher watcher;
     qApp->installEventFilter(&watcher);
     QEventLoop loop;
@@ -98,25 +99,26 @@ void exitUnderFlood(Results& results, ConnectedWindows& windows, pid_t serverPid
     std::thread user([&] {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         CostMeter meter(serverPid);
-        bytes = device.floodBytes();
-        polls = device.polls();
+        bytes = device.seen().floodBytes.load();
+        polls = device.seen().polls.load();
         meter.begin();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         flood = meter.end();
-        bytes = device.floodBytes() - bytes;
-        polls = device.polls() - polls;
+        bytes = device.seen().floodBytes.load() - bytes;
+        polls = device.seen().polls.load() - polls;
         clickUs = monotonicUs();
-        if (!clickThroughServer(&windows.form2(), windows.form2().Button1)) {
+        if (!clickThroughServer(exitButton)) {
             userError = QStringLiteral("xdotool could not click Kilép");
             return;
         }
-        std::unique_lock lock(watcher.mutex);
-        if (!watcher.shown.wait_for(lock, std::chrono::seconds(10), [&] { return watcher.box; })) {
+        for (int waited = 0; watcher.shownUs < 0 && waited < 10000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (watcher.shownUs < 0) {
             userError = QStringLiteral("no information box within 10 s of clicking Kilép");
             return;
         }
         okUs = monotonicUs();
-        if (!clickThroughServer(watcher.box, watcher.box->button(QMessageBox::Ok)))
+        if (!clickThroughServer(watcher.ok))
             userError = QStringLiteral("xdotool could not click the box's OK");
     });
     QTimer::singleShot(22000, &loop, [&] {
@@ -168,7 +170,7 @@ void floodsScenario(Results& results, BenchOptions& options)
          {std::pair{0, "line_rate_flood_cpu"}, std::pair{1000, "line_rate_flood_1ms_blocks_cpu"}}) {
         std::fprintf(stderr, "under X, %s...\n", key);
         DeviceMode flood;
-        flood.kind = DeviceMode::FloodAtRate;
+        flood.kind = DeviceMode::Flood;
         flood.bytesPerSecond = kLineBytesPerSecond;
         flood.blockUs = blockUs;
         if (!device.setMode(flood))

@@ -9,11 +9,35 @@
 #include "timer_loop.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
 namespace
 {
+// The tick's handler writes the poll and then paints the indicator red: the start of that paint
+// is the moment the write returned, as near as can be seen from outside the handler.
+class WriteClock : public QObject
+{
+public:
+    explicit WriteClock(Shape* indicator) : m_indicator(indicator)
+    {
+        indicator->installEventFilter(this);
+    }
+    std::function<void(qint64)> onWritten;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_indicator->brushColor() == clRed && onWritten)
+            onWritten(monotonicUs());
+        return false;
+    }
+
+private:
+    Shape* m_indicator;
+};
+
 struct ScheduleRun {
     std::vector<qint64> seenUs; // when the device read each counted poll
     std::vector<qint64> sentUs; // when the tool had written it: its own schedule
@@ -30,7 +54,7 @@ ScheduleRun runSchedule(ConnectedWindows& windows, TimerLoop& timerLoop, int int
     ScheduleRun run;
     TForm2& form = windows.form2();
     DeviceProcess& device = windows.device();
-    if (!device.setMode(DeviceMode::answering(restReport())) || !device.recordPolls()) {
+    if (!device.setMode(DeviceMode::answering(restReport()))) {
         problems.append(QStringLiteral("the device did not take its commands"));
         return run;
     }
@@ -40,20 +64,23 @@ ScheduleRun runSchedule(ConnectedWindows& windows, TimerLoop& timerLoop, int int
     QTimer::singleShot(timeoutMs, &loop, [&] {
         problems.append(QStringLiteral("%1 ms: only %2 polls")
                             .arg(intervalMs)
-                            .arg(device.recordedPolls().size()));
+                            .arg(device.seen().recordedPolls().size()));
         loop.quit();
     });
     // A poll written just before the change may still be read after it: the first one seen is
-    // not counted. The slot runs after the window's own on the tick, once the poll is written.
+    // not counted. The slot runs after the window's own on the tick.
     const int firstTick = 2;
     const int lastTick = firstTick + intervals;
     int ticks = 0;
     qint64 cpuAtFirst = 0;
     int answersAtFirst = 0;
+    WriteClock written(form.Shape16);
+    written.onWritten = [&](qint64 us) {
+        if (ticks + 1 >= firstTick && ticks + 1 <= lastTick) // the tick still being handled
+            run.sentUs.push_back(us);
+    };
     const auto connection = QObject::connect(form.Timer1, &PollTimer::timeout, &loop, [&] {
         ++ticks;
-        if (ticks >= firstTick && ticks <= lastTick)
-            run.sentUs.push_back(monotonicUs());
         if (ticks == firstTick) {
             cpuAtFirst = processCpuUs();
             answersAtFirst = windows.answersShown();
@@ -62,7 +89,7 @@ ScheduleRun runSchedule(ConnectedWindows& windows, TimerLoop& timerLoop, int int
             run.answers = windows.answersShown() - answersAtFirst;
         }
         // The device reads the newest poll a moment after this tick: it is there by the next.
-        if (ticks > lastTick && device.recordedPolls().size() >= std::size_t(intervals) + 2)
+        if (ticks > lastTick && device.seen().recorded.load() >= intervals + 2)
             loop.quit();
     });
     if (!form.Timer1->isActive())
@@ -71,8 +98,13 @@ ScheduleRun runSchedule(ConnectedWindows& windows, TimerLoop& timerLoop, int int
     loop.exec();
     QObject::disconnect(connection);
     form.Timer1->stop();
+    if (run.sentUs.size() != std::size_t(intervals) + 1) {
+        problems.append(
+            QStringLiteral("%1 ms: the indicator did not turn red at every poll").arg(intervalMs));
+        run.sentUs.clear();
+    }
 
-    const std::vector<qint64> seen = device.recordedPolls();
+    const std::vector<qint64> seen = device.seen().recordedPolls();
     if (seen.size() >= std::size_t(intervals) + 2)
         run.seenUs.assign(seen.begin() + 1, seen.begin() + intervals + 2);
     if (loopStarted)
