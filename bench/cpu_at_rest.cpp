@@ -21,40 +21,38 @@ constexpr int kIntervalMs = 100;
 constexpr char kConnectTitle[] = "Playstation 2 Controller evaluation by : Tovarek";
 constexpr char kMonitorTitle[] = "Playstation 2 controller Evaluation by: Tovarek";
 
-// Runs xdotool to its end; its output, or a null string when it failed.
-QString xdotool(const QStringList& arguments)
+// Runs xdotool to its end; false when it failed. `firstLine` gets the first line it printed.
+bool xdotool(const QStringList& arguments, QString* firstLine = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed() + QLatin1Char(' ');
+        return false;
+    if (firstLine)
+        *firstLine = QString::fromLocal8Bit(p.readLine()).trimmed();
+    return true;
 }
 
 QString waitForWindow(const char* title)
 {
-    return xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-                    QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                    QStringLiteral("^%1$").arg(QLatin1String(title))})
-        .section(QLatin1Char('\n'), 0, 0)
-        .trimmed();
+    QString window;
+    xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--name"), QStringLiteral("^%1$").arg(QLatin1String(title))},
+            &window);
+    return window;
 }
 
-// Clicks at x, y of a window's client area.
-bool click(const QString& window, int x, int y)
+// Clicks at x, y of a window's client area and, with `text`, types it over the box's text.
+bool clickAndType(const QString& window, int x, int y, const QString& text = {})
 {
-    return !xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                     QString::number(x), QString::number(y), QStringLiteral("click"),
-                     QStringLiteral("1")})
-                .isNull();
-}
-
-// Replaces the text of the focused box with `text`, typed.
-bool retype(const QString& text)
-{
-    return !xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}).isNull() &&
-           !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text})
-                .isNull();
+    QStringList chain{
+        QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+        QString::number(x),          QString::number(y),         QStringLiteral("click"),
+        QStringLiteral("1")};
+    if (!text.isEmpty())
+        chain << QStringLiteral("key") << QStringLiteral("ctrl+a") << QStringLiteral("type")
+              << QStringLiteral("--delay") << QStringLiteral("20") << text;
+    return xdotool(chain);
 }
 
 void startProgram(QProcess& process, const QString& program, const QStringList& arguments)
@@ -108,13 +106,13 @@ public:
         if (connection.isEmpty())
             return QStringLiteral("psxpad's connection window did not appear");
         // The port box, Kapcsolat, then the interval box, as a user does.
-        if (!click(connection, 104 + 40, 16 + 10) || !retype(port) ||
-            !click(connection, 256 + 37, 16 + 12))
+        if (!clickAndType(connection, 104 + 40, 16 + 10, port) ||
+            !clickAndType(connection, 256 + 37, 16 + 12))
             return QStringLiteral("xdotool could not connect psxpad");
         const QString monitor = waitForWindow(kMonitorTitle);
         if (monitor.isEmpty())
             return QStringLiteral("psxpad's monitor window did not appear");
-        if (!click(monitor, 64 + 20, 24 + 10) || !retype(QString::number(kIntervalMs)))
+        if (!clickAndType(monitor, 64 + 20, 24 + 10, QString::number(kIntervalMs)))
             return QStringLiteral("xdotool could not set the interval");
         startProgram(m_floor, QCoreApplication::applicationFilePath(), {QStringLiteral("floor")});
         QThread::msleep(1500); // both running and warm
