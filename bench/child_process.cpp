@@ -1,34 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "child_process.h"
 
-#include "bench_clock.h"
+#include "cpu_time.h"
 
 #include <cerrno>
 #include <csignal>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
-pid_t forkChild(const std::function<int()>& body)
-{
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // The parent may have died before the line above took effect.
-    if (::getppid() != parent)
-        ::_exit(1);
-    ::_exit(body());
-}
-
-bool forkPipedChild(PipedChild& child, const std::function<int(int in, int out)>& body)
+bool PipedChild::fork(const std::function<int(int in, int out)>& body)
 {
     int requests[2];
     int replies[2];
@@ -39,45 +23,53 @@ bool forkPipedChild(PipedChild& child, const std::function<int(int in, int out)>
         ::close(requests[1]);
         return false;
     }
-    child.pid = forkChild([&body, requests, replies] {
+    const pid_t parent = ::getpid();
+    pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may have died before the line above took effect.
+        if (::getppid() != parent)
+            ::_exit(1);
         ::close(requests[1]);
         ::close(replies[0]);
-        return body(requests[0], replies[1]);
-    });
+        ::_exit(body(requests[0], replies[1]));
+    }
     ::close(requests[0]);
     ::close(replies[1]);
-    child.toChild = requests[1];
-    child.fromChild = replies[0];
-    return true;
+    toChild = requests[1];
+    fromChild = replies[0];
+    return pid > 0;
 }
 
-void endChild(pid_t pid, int waitMs)
+void PipedChild::end()
 {
+    for (int* fd : {&toChild, &fromChild}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
     if (pid <= 0)
         return;
-    ::kill(pid, SIGTERM);
-    const qint64 deadline = monotonicUs() + qint64(waitMs) * 1000;
-    while (monotonicUs() < deadline) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
+    const qint64 deadline = monotonicUs() + 2000000;
+    bool reaped = false;
+    while (!(reaped = ::waitpid(pid, nullptr, WNOHANG) == pid) && monotonicUs() < deadline)
         ::usleep(5000);
+    if (!reaped) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    pid = -1;
 }
 
-int runProgram(const char* const argv[])
+bool PipedChild::request(char code, int timeoutMs) const
 {
-    pid_t pid = -1;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
-        0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return pid > 0 && ::write(toChild, &code, 1) == 1 && awaitReply(timeoutMs);
+}
+
+bool PipedChild::awaitReply(int timeoutMs) const
+{
+    char reply = 0;
+    return waitReadable(fromChild, timeoutMs) && ::read(fromChild, &reply, 1) == 1;
 }
 
 bool waitReadable(int fd, int timeoutMs)

@@ -1,36 +1,30 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstddef>
+#include <QtGlobal>
+
 #include <functional>
 #include <new>
 
 #include <sys/mman.h>
 #include <sys/types.h>
 
-// Forks a child that runs body and exits with what it returns. The child is killed when the
-// process that forked it dies, so that no helper outlives a crashed benchmark. Only safe before
-// any other thread exists, unless body makes nothing but system calls. -1 when fork fails.
-pid_t forkChild(const std::function<int()>& body);
-
-// A child driven through a pipe each way: the parent writes requests to toChild and reads the
-// child's replies from fromChild.
+// A helper process forked before Qt starts any thread, driven through a pipe each way: the
+// parent writes requests to toChild and reads replies from fromChild. It is killed when the
+// process that forked it dies, so that no helper outlives a crashed benchmark.
 struct PipedChild {
     pid_t pid = -1;
     int toChild = -1;
     int fromChild = -1;
+
+    // Runs body(requests in, replies out) in the child and exits with what it returns.
+    bool fork(const std::function<int(int in, int out)>& body);
+    // Closes the request pipe, which ends the child; SIGKILL when it is still there 2 s later.
+    void end();
+    // One byte each way; false when the child did not answer within timeoutMs.
+    bool request(char code, int timeoutMs = 5000) const;
+    bool awaitReply(int timeoutMs) const;
 };
-
-// forkChild with the two pipes made first; body gets the child's ends (requests in, replies out).
-// False when the pipes could not be made; pid is -1 when fork failed.
-bool forkPipedChild(PipedChild& child, const std::function<int(int in, int out)>& body);
-
-// Ends a child by its id: SIGTERM, then SIGKILL if it is still there after waitMs; reaps it.
-void endChild(pid_t pid, int waitMs = 2000);
-
-// Runs a program found on PATH with the given arguments and waits for it; its exit code, or -1.
-// Safe from any thread.
-int runProgram(const char* const argv[]);
 
 // Waits up to timeoutMs for fd to become readable; false on time-out or error.
 bool waitReadable(int fd, int timeoutMs);

@@ -1,154 +1,154 @@
 // SPDX-License-Identifier: MIT
-#include "answer_scenario.h"
-#include "bench_device.h"
-#include "bench_results.h"
-#include "bench_rig.h"
-#include "display_scenario.h"
-#include "machine_info.h"
-#include "schedule_scenario.h"
-#include "startup_scenario.h"
-#include "timer_loop.h"
-#include "x11_children.h"
-#include "x11_runs.h"
+#include "scenarios.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QThread>
 
 #include <cstdio>
 #include <cstring>
 
 namespace
 {
-constexpr int kFastAnswers = 10000;
-constexpr int kWarmupAnswers = 10;
-constexpr int kStartupRuns = 7;
-constexpr int kDisplayAlone = 2000;
-
-struct Plan {
-    int intervals100 = 100;
-    int intervals500 = 50;
-    X11Plan x11;
+struct Scenario {
+    const char* name;
+    bool underX; // needs DISPLAY; run with QT_QPA_PLATFORM=xcb, the others offscreen
+    void (*run)(Results&, BenchOptions&);
+    const char* help;
 };
 
-void usage()
+constexpr Scenario kScenarios[] = {
+    {"answers", false, answersScenario,
+     "answer to screen over 10,000 answers, the display alone, the resident set"},
+    {"schedule", false, scheduleScenario,
+     "poll error at 100 and 500 ms beside a bare timerfd loop; CPU per poll cycle"},
+    {"startup", false, startupScenario, "start-up to the first paint of the connection window"},
+    {"at-rest", true, atRestScenario,
+     "CPU per poll at rest of the real psxpad against the floor, side by side and in turns"},
+    {"changing", true, changingScenario, "CPU per poll with every shape changing; paints per poll"},
+    {"floods", true, floodsScenario,
+     "CPU under floods at the line's rate and at full speed; the exit during the latter"},
+};
+
+void usage(FILE* to)
 {
-    std::fputs("usage: psxpad-bench [--quick]\n"
-               "  Drives the real windows against a device of its own and writes\n"
-               "  bench-results.json in the current folder. --quick counts fewer timer polls.\n",
-               stderr);
+    std::fputs("usage: psxpad-bench [SCENARIO...] [--quick] [--json] [--x-server-pid PID]\n"
+               "                    [--strace DIR]\n"
+               "Runs the scenarios (all when none is named), each in a process of its own, and\n"
+               "prints their figures as a table, or as JSON with --json. Without --json it also\n"
+               "writes bench-results.json. The scenarios under X need DISPLAY set (scripts/bench\n"
+               "starts an Xvfb); --x-server-pid names that server to show its CPU share.\n"
+               "--quick counts fewer polls; --strace DIR: at-rest writes strace -c of psxpad and\n"
+               "of the floor over 100 polls to DIR.\n\nScenarios:\n",
+               to);
+    for (const Scenario& s : kScenarios)
+        std::fprintf(to, "  %-9s %s%s\n", s.name, s.help, s.underX ? " (under X)" : "");
+    std::fputs("Programs the scenarios start:\n"
+               "  floor                the flashing-indicator floor window, until ended\n"
+               "  first-paint US       the program's start-up; prints the microseconds from US\n"
+               "                       (CLOCK_MONOTONIC) to the first paint of its window\n",
+               to);
 }
 
-qint64 median(std::vector<qint64> values)
+QString machine()
 {
-    return summarize(std::move(values)).median;
-}
-
-void runWindows(BenchResults& results, const Plan& plan, BenchDevice& device, TimerLoop& timerLoop)
-{
-    BenchRig rig(device);
-    if (!rig.connectWindows()) {
-        results.problems.append(rig.errorString());
-        return;
-    }
-
-    std::fputs("answers as fast as they come...\n", stderr);
-    const FastAnswerRun fast = runFastAnswers(rig, kFastAnswers, kWarmupAnswers);
-    results.answerToScreenUs = summarize(fast.latenciesUs);
-    results.after10 = fast.after10;
-    results.after1000 = fast.after1000;
-    results.after10000 = fast.afterAll;
-    if (!fast.error.isEmpty())
-        results.problems.append(QStringLiteral("fast answers: ") + fast.error);
-
-    results.displayAloneUs = measureDisplayAlone(rig, kDisplayAlone);
-
-    for (const auto& [ms, intervals] :
-         {std::pair{100, plan.intervals100}, {500, plan.intervals500}}) {
-        std::fprintf(stderr, "poll timer at %d ms, %d intervals...\n", ms, intervals);
-        const ScheduleRun run = runSchedule(rig, timerLoop, ms, intervals);
-        if (!run.error.isEmpty())
-            results.problems.append(QStringLiteral("schedule %1 ms: ").arg(ms) + run.error);
-        const Summary errors = summarize(intervalErrors(run.pollsUs, qint64(ms) * 1000));
-        const Summary sentErrors = summarize(intervalErrors(run.sentUs, qint64(ms) * 1000));
-        const Summary loopErrors = summarize(intervalErrors(run.loopUs, qint64(ms) * 1000));
-        if (ms == 100) {
-            results.pollError100Us = errors;
-            results.sentError100Us = sentErrors;
-            results.loopError100Us = loopErrors;
-            results.scheduleCycles = run.cycles;
-            results.scheduleAnswers = run.answers;
-            if (run.cycles > 0)
-                results.cpuUsPerCycle = double(run.cpuUs) / run.cycles;
-        } else {
-            results.pollError500Us = errors;
-            results.sentError500Us = sentErrors;
-            results.loopError500Us = loopErrors;
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    QString model = QStringLiteral("unknown CPU");
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("model name")) {
+                model = QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+                break;
+            }
         }
     }
-    rig.form2().Timer1->stop();
-    for (const QString& report : rig.reports())
-        results.problems.append(QStringLiteral("error report: ") + report);
+    return QStringLiteral("%1, %2 cores").arg(model).arg(QThread::idealThreadCount());
+}
+
+// Each scenario in a process of its own: its helpers are forked before Qt starts a thread, and
+// it gets the platform it is measured on. Its rows come back as the JSON this program writes.
+Results runChild(const Scenario& scenario, const QStringList& passOn)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               scenario.underX ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList{QLatin1String(scenario.name), QStringLiteral("--json")} + passOn);
+    Results results;
+    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+        child.kill();
+        child.waitForFinished(2000);
+        results.problems.append(QStringLiteral("%1 did not finish").arg(scenario.name));
+    }
+    results.append(fromJson(QJsonDocument::fromJson(child.readAllStandardOutput()).object()));
+    return results;
 }
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 3 && std::strcmp(argv[1], kStartupChildArg) == 0)
-        return runStartupChild(argc, argv, std::atoll(argv[2]));
-    if (argc == 4 && std::strcmp(argv[1], kX11FloorArg) == 0)
-        return runX11FloorChild(argc, argv, pid_t(std::atoll(argv[2])), std::atoi(argv[3]));
-    // Helper processes are forked here, before Qt starts any thread.
-    BenchDevice device;
-    if (argc == 5 && std::strcmp(argv[1], kX11ToolArg) == 0) {
-        if (!device.start()) {
-            std::printf("problem %s\n", qPrintable(device.errorString()));
-            return 1;
-        }
-        return runX11ToolChild(argc, argv, device, pid_t(std::atoll(argv[2])), std::atoi(argv[3]),
-                               argv[4]);
-    }
+    if (argc == 2 && std::strcmp(argv[1], "floor") == 0)
+        return runFloorWindow(argc, argv, 100);
+    if (argc == 3 && std::strcmp(argv[1], "first-paint") == 0)
+        return runFirstPaint(argc, argv, std::atoll(argv[2]));
 
-    Plan plan;
+    BenchOptions options{false, 0, {}, argc, argv};
+    bool json = false;
+    std::vector<const Scenario*> chosen;
+    QStringList passOn; // the options the scenarios' processes take too
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) {
-            plan = {20, 10, {2, 20, 20}};
+        const char* arg = argv[i];
+        const auto scenario =
+            std::find_if(std::begin(kScenarios), std::end(kScenarios),
+                         [arg](const Scenario& s) { return !std::strcmp(s.name, arg); });
+        if (scenario != std::end(kScenarios)) {
+            chosen.push_back(scenario);
+        } else if (!std::strcmp(arg, "--quick")) {
+            options.quick = true;
+            passOn << QStringLiteral("--quick");
+        } else if (!std::strcmp(arg, "--json")) {
+            json = true;
+        } else if (!std::strcmp(arg, "--x-server-pid") && i + 1 < argc) {
+            options.xServerPid = pid_t(std::atoi(argv[++i]));
+            passOn << QStringLiteral("--x-server-pid") << QString::number(options.xServerPid);
+        } else if (!std::strcmp(arg, "--strace") && i + 1 < argc) {
+            options.straceFolder = QString::fromLocal8Bit(argv[++i]);
+            passOn << QStringLiteral("--strace") << options.straceFolder;
         } else {
-            usage();
-            return 2;
+            usage(std::strcmp(arg, "--help") ? stderr : stdout);
+            return std::strcmp(arg, "--help") ? 2 : 0;
         }
     }
-    TimerLoop timerLoop;
-    const bool helpersStarted = device.start() && timerLoop.start();
 
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    BenchResults results;
-    results.machine = machineDescription();
-    if (helpersStarted)
-        runWindows(results, plan, device, timerLoop);
-    else
-        results.problems.append(QStringLiteral("device: ") + device.errorString());
-
-    std::fputs("start-up...\n", stderr);
-    QString startupError;
-    const std::vector<qint64> startups = measureStartup(kStartupRuns, &startupError);
-    if (!startupError.isEmpty())
-        results.problems.append(startupError);
-    results.startupRuns = int(startups.size());
-    results.startupMs = startups.empty() ? 0 : median(startups) / 1000.0;
-    timerLoop.stop();
-    device.stop();
-
-    runX11Figures(results, plan.x11);
-
-    std::fputs(qPrintable(formatTable(results)), stdout);
-    const QByteArray json = toJson(results).toJson(QJsonDocument::Indented);
-    std::fputs(json.constData(), stdout);
+    Results results;
+    if (chosen.size() == 1 && json) {
+        chosen.front()->run(results, options);
+    } else {
+        QCoreApplication app(argc, argv);
+        if (chosen.empty())
+            for (const Scenario& s : kScenarios)
+                chosen.push_back(&s);
+        for (const Scenario* s : chosen) {
+            if (s->underX && qEnvironmentVariableIsEmpty("DISPLAY"))
+                results.problems.append(QStringLiteral("%1 needs DISPLAY").arg(s->name));
+            else
+                results.append(runChild(*s, passOn));
+        }
+    }
+    const QByteArray text = QJsonDocument(toJson(results, machine())).toJson();
+    if (json) {
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return 0;
+    }
+    std::fputs(qPrintable(formatTable(results, machine())), stdout);
     QFile file(QStringLiteral("bench-results.json"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(json) != json.size()) {
-        std::fprintf(stderr, "cannot write bench-results.json\n");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+        std::fputs("cannot write bench-results.json\n", stderr);
         return 1;
     }
     return 0;

@@ -53,6 +53,17 @@ double meanOfPresent(const std::vector<double>& figures)
     return count > 0 ? sum / count : -1;
 }
 
+double medianOfPresent(std::vector<double> figures)
+{
+    figures.erase(std::remove_if(figures.begin(), figures.end(), [](double f) { return f < 0; }),
+                  figures.end());
+    if (figures.empty())
+        return -1;
+    std::sort(figures.begin(), figures.end());
+    const std::size_t n = figures.size();
+    return (figures[(n - 1) / 2] + figures[n / 2]) / 2;
+}
+
 double ratioOfPresent(double a, double b)
 {
     return a >= 0 && b > 0 ? a / b : -1;

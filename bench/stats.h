@@ -28,6 +28,9 @@ std::vector<qint64> intervalErrors(const std::vector<qint64>& timestamps, qint64
 // Figures that may be missing, marked by a negative value.
 // The mean of those that are there; -1 when none is.
 double meanOfPresent(const std::vector<double>& figures);
+// The median of those that are there (the mean of the two middle ones for an even count); -1
+// when none is.
+double medianOfPresent(std::vector<double> figures);
 // a / b when both are there and b is not 0; -1 otherwise.
 double ratioOfPresent(double a, double b);
 // CPU time over wall time as a percentage of one core; -1 without wall time.

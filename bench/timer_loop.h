@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QtGlobal>
+#include "child_process.h"
 
 #include <vector>
-
-#include <sys/types.h>
 
 struct TimerLoopShared;
 
@@ -14,14 +12,9 @@ struct TimerLoopShared;
 class TimerLoop
 {
 public:
-    TimerLoop();
     ~TimerLoop();
-    TimerLoop(const TimerLoop&) = delete;
-    TimerLoop& operator=(const TimerLoop&) = delete;
-
     // Forks the loop's process: call it before any thread exists.
     bool start();
-    void stop();
 
     // Starts a run of ticks + 1 wake-ups intervalMs apart and returns at once.
     bool begin(int intervalMs, int ticks);
@@ -31,7 +24,5 @@ public:
 
 private:
     TimerLoopShared* m_shared = nullptr;
-    pid_t m_pid = -1;
-    int m_requestFd = -1;
-    int m_doneFd = -1;
+    PipedChild m_child;
 };

@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,7 +33,10 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new PollTimer(this)), 
 
 void TForm2::Timer1Timer()
 {
-    Shape16->repaintWith(clRed);
+    // The poll goes out first: drawing the indicator takes longer than the write and would make
+    // every poll late by it, and nobody can see which of the two came first. A tick whose write
+    // fails shows red all the same: it did try to poll.
+    const auto indicate = qScopeGuard([this] { Shape16->repaintWith(clRed); });
     Form1->Receive.sendPoll(Form1->ComPort1);
 }
 

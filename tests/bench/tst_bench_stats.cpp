@@ -21,6 +21,8 @@ private slots:
     void intervalErrors();
     void meanOfPresent_data();
     void meanOfPresent();
+    void medianOfPresent_data();
+    void medianOfPresent();
     void ratioOfPresent_data();
     void ratioOfPresent();
     void percentOfCore_data();
@@ -146,6 +148,24 @@ void TestBenchStats::meanOfPresent()
     QFETCH(Figures, figures);
     QFETCH(double, expected);
     QCOMPARE(::meanOfPresent(figures), expected);
+}
+
+void TestBenchStats::medianOfPresent_data()
+{
+    QTest::addColumn<Figures>("figures");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("none") << Figures{} << -1.0;
+    QTest::newRow("all missing") << Figures{-1, -1} << -1.0;
+    QTest::newRow("odd count, any order") << Figures{1.16, 1.05, 1.3} << 1.16;
+    QTest::newRow("even count takes the middle pair's mean") << Figures{4, 1, 3, 2} << 2.5;
+    QTest::newRow("a missing one is left out, not the lowest") << Figures{-1, 5, 7, 9} << 7.0;
+}
+
+void TestBenchStats::medianOfPresent()
+{
+    QFETCH(Figures, figures);
+    QFETCH(double, expected);
+    QCOMPARE(::medianOfPresent(figures), expected);
 }
 
 void TestBenchStats::ratioOfPresent_data()

@@ -3,8 +3,8 @@
 #include "answer_text.h"
 #include "button_table.h"
 #include "controller_state.h"
+#include "paint_counter.h"
 
-#include <QHash>
 #include <QLineEdit>
 #include <QTest>
 
@@ -13,32 +13,15 @@
 namespace
 {
 
-// Counts the paint events of every control on the form, by object name.
-class PaintCounter : public QObject
+// The form's shapes and text boxes: what a shown answer may draw.
+QList<QWidget*> controls(QWidget& form)
 {
-public:
-    explicit PaintCounter(QWidget& form)
-    {
-        for (QWidget* w : form.findChildren<QWidget*>())
-            if (qobject_cast<Shape*>(w) || qobject_cast<QLineEdit*>(w))
-                w->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints[watched->objectName()];
-        return false;
-    }
-    // The names painted since the last look, and forget them.
-    QStringList take()
-    {
-        QStringList names = paints.keys();
-        names.sort();
-        paints.clear();
-        return names;
-    }
-    QHash<QString, int> paints;
-};
+    QList<QWidget*> found;
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (qobject_cast<Shape*>(w) || qobject_cast<QLineEdit*>(w))
+            found.append(w);
+    return found;
+}
 
 // Lets the regular repaints that were scheduled happen.
 void settle()
@@ -167,7 +150,7 @@ void TestDisplay::theSameAnswerAgainDrawsNothing()
     const ControllerState rest = decodeAnswer(byteList({115, 90, 149, 42, 128, 128, 7, 255}));
     m_form->display().showAnswer(rest);
     settle();
-    PaintCounter counter(*m_form);
+    PaintCounter counter(controls(*m_form));
     m_form->display().showAnswer(rest);
     settle();
     QCOMPARE(counter.take(), QStringList());
@@ -191,7 +174,7 @@ void TestDisplay::changedShapesAreDrawnAtOnce()
     const int data4 = 42;
     m_form->display().showAnswer(decodeAnswer(byteList({115, 90, data3, data4, 1, 2, 3, 4})));
     settle();
-    PaintCounter counter(*m_form);
+    PaintCounter counter(controls(*m_form));
     m_form->display().showAnswer(
         decodeAnswer(byteList({115, 90, data3 ^ flip3, data4 ^ flip4, 1, 2, 3, 4})));
     QList<Shape*> changed;
@@ -220,7 +203,7 @@ void TestDisplay::changedShapesAreDrawnAtOnce()
 void TestDisplay::theActivityIndicatorFlashesAtEveryPoll()
 {
     const ControllerState rest = decodeAnswer(QByteArray(8, '\x55'));
-    PaintCounter counter(*m_form);
+    PaintCounter counter(controls(*m_form));
     for (int poll = 0; poll < 3; ++poll) {
         m_form->Shape16->repaintWith(clRed);
         QCOMPARE(counter.take(), QStringList{"Shape16"});

@@ -62,7 +62,8 @@ private slots:
     void failedOpenLeavesTheWindowUsable();
     void connectHandsOverAndPollsOneIntervalLater();
     void bytesDuringTheWaitAreHandledAfterConnecting();
-    void tickPaintsTheIndicatorBeforeWriting();
+    void tickWritesThePollThenPaintsTheIndicator();
+    void tickWhoseWriteFailsStillPaintsTheIndicator();
     void bytesWaitingAtThePollAreNoPartOfItsAnswer();
     void intervalChanges_data();
     void intervalChanges();
@@ -175,7 +176,9 @@ void TestWindows::bytesDuringTheWaitAreHandledAfterConnecting()
     QCOMPARE(w.form2->Edit1->text(), QString());
 }
 
-void TestWindows::tickPaintsTheIndicatorBeforeWriting()
+// The indicator is drawn after the poll's write, in the same handler: the repaint no longer
+// delays the poll, and the indicator is still red for every poll.
+void TestWindows::tickWritesThePollThenPaintsTheIndicator()
 {
     PtyPair device;
     QVERIFY(device.open());
@@ -188,13 +191,30 @@ void TestWindows::tickPaintsTheIndicatorBeforeWriting()
     w.form2->Timer1Timer();
     QCOMPARE(w.form2->Shape16->brushColor(), clRed);
     QCOMPARE(probe.paints, 1);
-    QVERIFY2(!probe.byteBeforePaint, "the indicator is red before the poll goes out");
+    QVERIFY2(probe.byteBeforePaint, "the poll is on the line before the indicator is drawn");
     char got[4] = {};
     QCOMPARE(::read(device.masterFd(), got, sizeof got), ssize_t(1));
     QCOMPARE(got[0], '1');
     // No answer: the indicator stays red.
     QTest::qWait(50);
     QCOMPARE(w.form2->Shape16->brushColor(), clRed);
+}
+
+void TestWindows::tickWhoseWriteFailsStillPaintsTheIndicator()
+{
+    PtyPair device;
+    QVERIFY(device.open());
+    Windows w;
+    CONNECT_OR_FAIL(w, device.devicePath());
+    w.form2->Timer1->stop();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form2.get()));
+    w.form2->display().answerDone();
+    w.form1->ComPort1.close();
+    PaintProbe probe(w.form2->Shape16, device.masterFd());
+
+    QVERIFY_THROWS_EXCEPTION(EComPort, w.form2->Timer1Timer());
+    QCOMPARE(w.form2->Shape16->brushColor(), clRed);
+    QCOMPARE(probe.paints, 1);
 }
 
 // The tick and the line's notification can become ready in one wake-up of the event loop, and the

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "cpu_time.h"
+#include "window_fixture.h"
+
+#include <QObject>
+
+#include <functional>
+
+class DeviceProcess;
+class PaintCounter;
+
+// What a stretch of whole poll cycles cost, and what happened over it.
+struct PollCost {
+    CostSample cost;
+    int polls = 0;
+    int answers = 0;          // shown by the tool
+    qint64 notifications = 0; // receive notifications the tool handled
+    qint64 deviceBytes = 0;   // written by a flooding device
+    QString error;
+
+    double cpuUsPerPoll() const { return polls > 0 ? double(cost.cpuUs) / polls : -1; }
+    double serverUsPerPoll() const
+    {
+        return polls > 0 && cost.serverUs >= 0 ? double(cost.serverUs) / polls : -1;
+    }
+    double perSecond(qint64 count) const
+    {
+        return cost.wallUs > 0 ? double(count) * 1e6 / double(cost.wallUs) : -1;
+    }
+};
+
+// Both windows as start-up makes them, connected through their own connect button to the
+// device process, the monitor window shown and exposed and its timer stopped: the scenarios
+// decide when polls go out. Error reports are answered with OK and kept (Windows).
+class ConnectedWindows : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ConnectedWindows(DeviceProcess& device);
+    ~ConnectedWindows() override;
+
+    // Empty when connected, otherwise what went wrong.
+    QString connect();
+
+    DeviceProcess& device() { return m_device; }
+    TForm1& form1() { return *m_windows.form1; }
+    TForm2& form2() { return *m_windows.form2; }
+    QStringList reports() const { return m_windows.unexpectedReports; }
+
+    // Runs after every receive notification that completed an answer the device wrote, once the
+    // answer is on the screen: the microseconds since the device wrote it.
+    std::function<void(qint64 latencyUs)> onAnswerShown;
+    int answersShown() const { return m_answers; }
+    // Receive notifications handled, answer or not.
+    qint64 notifications() const { return m_notifications; }
+
+    // With the monitor window's own timer running, waits `warmup` ticks, then measures `polls`
+    // whole poll cycles: from the end of one tick's handler to the end of the handler `polls`
+    // ticks later. `paints`, when given, is taken over the same stretch.
+    PollCost measurePolls(int warmup, int polls, pid_t serverPid, PaintCounter* paints = nullptr);
+
+private:
+    void afterReceive();
+
+    DeviceProcess& m_device;
+    Windows m_windows;
+    qint64 m_answersSeen = 0;
+    int m_answers = 0;
+    qint64 m_notifications = 0;
+};

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+// schedule: how well the tool keeps its poll interval, beside a bare timerfd loop.
+#include "answer_sequences.h"
+#include "connected_windows.h"
+#include "cpu_time.h"
+#include "device_process.h"
+#include "scenarios.h"
+#include "stats.h"
+#include "timer_loop.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace
+{
+// The tick's handler writes the poll and then paints the indicator red: the start of that paint
+// is the moment the write returned, as near as can be seen from outside the handler.
+class WriteClock : public QObject
+{
+public:
+    explicit WriteClock(Shape* indicator) : m_indicator(indicator)
+    {
+        indicator->installEventFilter(this);
+    }
+    std::function<void(qint64)> onWritten;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_indicator->brushColor() == clRed && onWritten)
+            onWritten(monotonicUs());
+        return false;
+    }
+
+private:
+    Shape* m_indicator;
+};
+
+struct ScheduleRun {
+    std::vector<qint64> seenUs; // when the device read each counted poll
+    std::vector<qint64> sentUs; // when the tool had written it: its own schedule
+    std::vector<qint64> loopUs; // the bare loop's wake-ups, same interval, same time
+    qint64 cpuUs = 0;           // the tool's process over the counted cycles
+    int answers = 0;
+};
+
+// Lets the monitor window's own timer poll at the interval set through its interval handler,
+// the device answering with a controller at rest, for intervals + 1 polls.
+ScheduleRun runSchedule(ConnectedWindows& windows, TimerLoop& timerLoop, int intervalMs,
+                        int intervals, QStringList& problems)
+{
+    ScheduleRun run;
+    TForm2& form = windows.form2();
+    DeviceProcess& device = windows.device();
+    if (!device.setMode(DeviceMode::answering(restReport()))) {
+        problems.append(QStringLiteral("the device did not take its commands"));
+        return run;
+    }
+    const int timeoutMs = (intervals + 4) * intervalMs + 5000;
+    const bool loopStarted = timerLoop.begin(intervalMs, intervals);
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, [&] {
+        problems.append(QStringLiteral("%1 ms: only %2 polls")
+                            .arg(intervalMs)
+                            .arg(device.seen().recordedPolls().size()));
+        loop.quit();
+    });
+    // A poll written just before the change may still be read after it: the first one seen is
+    // not counted. The slot runs after the window's own on the tick.
+    const int firstTick = 2;
+    const int lastTick = firstTick + intervals;
+    int ticks = 0;
+    qint64 cpuAtFirst = 0;
+    int answersAtFirst = 0;
+    WriteClock written(form.Shape16);
+    written.onWritten = [&](qint64 us) {
+        if (ticks + 1 >= firstTick && ticks + 1 <= lastTick) // the tick still being handled
+            run.sentUs.push_back(us);
+    };
+    const auto connection = QObject::connect(form.Timer1, &PollTimer::timeout, &loop, [&] {
+        ++ticks;
+        if (ticks == firstTick) {
+            cpuAtFirst = processCpuUs();
+            answersAtFirst = windows.answersShown();
+        } else if (ticks == lastTick) {
+            run.cpuUs = processCpuUs() - cpuAtFirst;
+            run.answers = windows.answersShown() - answersAtFirst;
+        }
+        // The device reads the newest poll a moment after this tick: it is there by the next.
+        if (ticks > lastTick && device.seen().recorded.load() >= intervals + 2)
+            loop.quit();
+    });
+    if (!form.Timer1->isActive())
+        form.Timer1->start();
+    form.SpinEdit1Change(QString::number(intervalMs));
+    loop.exec();
+    QObject::disconnect(connection);
+    form.Timer1->stop();
+    if (run.sentUs.size() != std::size_t(intervals) + 1) {
+        problems.append(
+            QStringLiteral("%1 ms: the indicator did not turn red at every poll").arg(intervalMs));
+        run.sentUs.clear();
+    }
+
+    const std::vector<qint64> seen = device.seen().recordedPolls();
+    if (seen.size() >= std::size_t(intervals) + 2)
+        run.seenUs.assign(seen.begin() + 1, seen.begin() + intervals + 2);
+    if (loopStarted)
+        run.loopUs = timerLoop.collect(timeoutMs);
+    if (run.loopUs.empty())
+        problems.append(QStringLiteral("%1 ms: the bare timer loop gave no ticks").arg(intervalMs));
+    return run;
+}
+} // namespace
+
+void scheduleScenario(Results& results, BenchOptions& options)
+{
+    DeviceProcess device;
+    TimerLoop timerLoop;
+    if (!device.start() || !timerLoop.start()) {
+        results.problems.append(QStringLiteral("helpers: ") + device.errorString());
+        return;
+    }
+    QApplication app(options.argc, options.argv);
+    ConnectedWindows windows(device);
+    if (const QString why = windows.connect(); !why.isEmpty()) {
+        results.problems.append(why);
+        return;
+    }
+    const int runs[2][2] = {{100, options.quick ? 20 : 100}, {500, options.quick ? 10 : 50}};
+    for (const auto& [ms, intervals] : runs) {
+        std::fprintf(stderr, "poll timer at %d ms, %d intervals...\n", ms, intervals);
+        const ScheduleRun run = runSchedule(windows, timerLoop, ms, intervals, results.problems);
+        const QString key = QStringLiteral("poll_error_%1ms_").arg(ms);
+        const Summary seen = summarize(intervalErrors(run.seenUs, ms * 1000));
+        const Summary sent = summarize(intervalErrors(run.sentUs, ms * 1000));
+        const Summary loop = summarize(intervalErrors(run.loopUs, ms * 1000));
+        const QString n = QStringLiteral("n = %1").arg(seen.n);
+        results.add(key + QStringLiteral("device_median"), QStringLiteral("us"), seen.median,
+                    n + QStringLiteral(", as the device saw the polls"));
+        results.addWithGoal(key + QStringLiteral("device_p99"), QStringLiteral("us"), seen.p99,
+                            1000, true);
+        results.add(key + QStringLiteral("tool_median"), QStringLiteral("us"), sent.median,
+                    QStringLiteral("as the tool wrote them"));
+        results.add(key + QStringLiteral("tool_p99"), QStringLiteral("us"), sent.p99);
+        results.add(key + QStringLiteral("loop_median"), QStringLiteral("us"), loop.median,
+                    QStringLiteral("the bare timerfd loop, same time, own process"));
+        results.add(key + QStringLiteral("loop_p99"), QStringLiteral("us"), loop.p99);
+        if (ms == 100 && run.cpuUs > 0)
+            results.add(QStringLiteral("cpu_per_poll_cycle_offscreen"), QStringLiteral("us"),
+                        double(run.cpuUs) / intervals,
+                        QStringLiteral("%1 answers in %2 cycles").arg(run.answers).arg(intervals));
+        if (seen.n == 0 || sent.n == 0 || loop.p99 <= 0)
+            continue;
+        results.addWithGoal(key + QStringLiteral("device_over_loop_p99"), QStringLiteral("x"),
+                            ratioOfPresent(double(seen.p99), double(loop.p99)), 1.5, false);
+        results.addWithGoal(key + QStringLiteral("tool_over_loop_p99"), QStringLiteral("x"),
+                            ratioOfPresent(double(sent.p99), double(loop.p99)), 1.5, false);
+    }
+    for (const QString& report : windows.reports())
+        results.problems.append(QStringLiteral("error report: ") + report);
+}

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "result_rows.h"
+
+#include <QString>
+
+#include <sys/types.h>
+
+struct BenchOptions {
+    bool quick = false;   // fewer polls
+    pid_t xServerPid = 0; // the X server whose CPU share is shown beside the tool's; 0: none
+    QString straceFolder; // at-rest: where strace -c of the tool and of the floor go
+    // For the QApplication a scenario makes once its helper processes are forked.
+    int argc = 0;
+    char** argv = nullptr;
+};
+
+// The scenarios, each a subcommand of psxpad-bench of the same name; main.cpp says what each
+// measures. Each adds its rows, and what did not go as planned, to `results`.
+void answersScenario(Results& results, BenchOptions& options);  // answers
+void scheduleScenario(Results& results, BenchOptions& options); // schedule
+void startupScenario(Results& results, BenchOptions& options);  // startup
+void atRestScenario(Results& results, BenchOptions& options);   // at-rest, under X
+void changingScenario(Results& results, BenchOptions& options); // changing, under X
+void floodsScenario(Results& results, BenchOptions& options);   // floods, under X
+
+// Helpers the scenarios start as programs of their own.
+// floor: the flashing-indicator floor, a bare window flashing one circle at every tick.
+int runFloorWindow(int argc, char** argv, int intervalMs);
+// first-paint LAUNCHED_US: the program's start-up, printing the microseconds from LAUNCHED_US
+// (CLOCK_MONOTONIC) to the first paint of its connection window.
+int runFirstPaint(int argc, char** argv, qint64 launchedUs);
