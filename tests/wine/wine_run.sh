@@ -20,9 +20,22 @@ session=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-wine.XXXXXX")
 chmod 0700 "$session"
 trap 'wine_session_cleanup; rm -rf "$session"' EXIT
 trap 'exit 1' INT TERM HUP
-# The session clears Qt's platform choice, which is for the Linux programs; a test that asks
-# for the headless platform keeps it.
-platform=${QT_QPA_PLATFORM:-}
+# Wine keeps the QT_ variables from Windows programs (a Linux Qt's settings would mislead a
+# Windows Qt) and hands on WINEQT_x as QT_x: a test that asks for the headless platform keeps it.
+# Taken before the session starts, which sets up Qt for the Linux programs on its screen.
+for name in $(compgen -e); do
+    [[ $name == QT_* ]] && export "WINE$name=${!name}"
+done
 wine_session_start "$session" || exit 1
-[[ -n $platform ]] && export QT_QPA_PLATFORM=$platform
-wine "$@"
+program=$1
+shift
+# QtTest's log on stdout does not reach a Unix pipe under wine; written to a file it does.
+imports=$(x86_64-w64-mingw32-objdump -p "$program" 2> /dev/null | grep 'DLL Name:')
+if [[ $imports == *Qt6Test.dll* ]]; then
+    log=$session/test-log.txt
+    wine "$program" "$@" -o "$log,txt"
+    status=$?
+    cat "$log" 2> /dev/null
+    exit "$status"
+fi
+wine "$program" "$@"

@@ -9,6 +9,7 @@
 #   wine_add_port COMn PATH     PATH (a pseudo-terminal's link) becomes COMn, listed under
 #                               HKLM\HARDWARE\DEVICEMAP\SERIALCOMM from the next wine start on
 #   wine_session_cleanup        ends this prefix's wineserver and the Xvfb
+#   wine_prefix_start PREFIX    only the prefix, on the display that is already there
 #
 # The Xvfb comes from x11_session.sh of the Linux end-to-end tests, so a test may use that
 # file's window and screenshot helpers on the same screen. Every process is ended by its id.
@@ -17,6 +18,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/x11_session.sh" || return 1
 
 wine_session_dir=
+wine_log_dir=
 
 # Prints the names of the tools a wine session needs that cannot be found; empty when all are.
 wine_missing_tools() {
@@ -33,15 +35,19 @@ wine_session_start() {
     # x11_session.sh keeps its Xvfb's files, and the private runtime folder, in `work`.
     work=$wine_session_dir
     session_start_x || return 1
-    # Wine hands the Unix environment to Windows programs: a Qt for Windows told to use xcb
-    # would find no such plugin.
-    unset QT_QPA_PLATFORM QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH
-    export WINEPREFIX=$wine_session_dir/prefix
+    wine_prefix_start "$wine_session_dir/prefix"
+}
+
+# Makes the wine prefix PREFIX (or reuses it when it is there) on the current DISPLAY.
+wine_prefix_start() {
+    export WINEPREFIX=$1
     export WINEDEBUG=-all
     # No Mono or Gecko installer dialogs at the first start: nothing here needs .NET or HTML.
     export WINEDLLOVERRIDES='mscoree,mshtml='
-    if ! wineboot --init > "$wine_session_dir/wineboot.log" 2>&1; then
-        session_log "wineboot failed; see $wine_session_dir/wineboot.log"
+    wine_log_dir=${wine_session_dir:-$WINEPREFIX}
+    mkdir -p "$wine_log_dir"
+    if ! wineboot --init > "$wine_log_dir/wineboot.log" 2>&1; then
+        session_log "wineboot failed; see $wine_log_dir/wineboot.log"
         return 1
     fi
     # wineboot returns before its helpers have finished writing the registry.
@@ -60,8 +66,8 @@ wine_add_port() {
         return 1
     fi
     wine reg add 'HKLM\Software\Wine\Ports' /v "$name" /t REG_SZ /d "$path" /f \
-        >> "$wine_session_dir/wine-reg.log" 2>&1 || {
-        session_log "wine reg add failed; see $wine_session_dir/wine-reg.log"
+        >> "$wine_log_dir/wine-reg.log" 2>&1 || {
+        session_log "wine reg add failed; see $wine_log_dir/wine-reg.log"
         return 1
     }
     # The port list is made when the wineserver starts; the next wine start must be a new one.
