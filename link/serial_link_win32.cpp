@@ -18,8 +18,8 @@ constexpr qint64 kReadAheadSize = kQueueSize;
 constexpr qint64 kDiscardLimit = 16 * kReadAheadSize;
 constexpr DWORD kWriteTimeoutPerByteMs = 100;
 constexpr DWORD kWriteTimeoutExtraMs = 1000;
-// A read of bytes the driver already holds completes at once; this only bounds the wait when
-// another program took them first.
+// A read of bytes the driver already holds completes at once on Windows, a moment later under
+// wine; this bounds the wait when another program took them first.
 constexpr DWORD kQueuedReadWaitMs = 100;
 // How long closing waits for the read it aborted to finish.
 constexpr DWORD kAbortWaitMs = 1000;
@@ -235,17 +235,22 @@ bool SerialLink::Private::finishRead(DWORD waitMs)
 void SerialLink::Private::gather(bool watch)
 {
     while (isOpen() && !atEnd) {
-        if (reading && !finishRead(0))
-            return;
-        const qint64 room = kReadAheadSize - waiting.size();
-        if (muted || room <= 0)
-            return;
         DWORD errors = 0;
         COMSTAT stat{};
         if (!ClearCommError(handle, &errors, &stat)) {
             loseDevice(GetLastError());
             return;
         }
+        if (reading) {
+            // A waiting read while the driver holds bytes is about to take them: Windows
+            // completes it before the bytes show, wine a moment after.
+            if (!finishRead(stat.cbInQue > 0 ? kQueuedReadWaitMs : 0))
+                return;
+            continue;
+        }
+        const qint64 room = kReadAheadSize - waiting.size();
+        if (muted || room <= 0)
+            return;
         const DWORD size = DWORD(std::min<qint64>(stat.cbInQue, room));
         if (size == 0 && !watch)
             return;
