@@ -105,11 +105,16 @@ reports=$(report_windows | wc -l)
 ((reports == 1)) || fail "$reports error reports open at once"
 report=$(report_windows)
 # A click gives the box the keyboard (there is no window manager to do it); Ctrl+C copies its
-# words, which are read back through the Windows clipboard.
-xdotool mousemove --window "$report" 20 20 click 1
-xdotool key ctrl+c
-sleep 0.5
-wine "$clipboard_exe" > "$work/report.txt" 2>> "$work/clipboard.err"
+# words, which are read back through the Windows clipboard. Tried again while the box is slow to
+# take the keyboard.
+copy_report() {
+    xdotool mousemove --window "$report" 20 20 click 1
+    xdotool key ctrl+c
+    sleep 0.3
+    wine "$clipboard_exe" > "$work/report.txt" 2>> "$work/clipboard.err"
+    grep -q "function failed" "$work/report.txt"
+}
+wait_until 20 copy_report || fail "the error report's words could not be copied; see report.txt"
 grep -q "ReadFile function failed" "$work/report.txt" ||
     fail "the error report does not say 'ReadFile function failed'; see report.txt"
 grep -q "Press OK to ignore" "$work/report.txt" || fail "the error report lacks its OK/Cancel advice"
