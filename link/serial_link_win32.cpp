@@ -112,6 +112,9 @@ struct SerialLink::Private {
     // A read came back empty, which a read without a time-out never does on Windows: under wine
     // that is a device that vanished, and the next write fails.
     bool atEnd = false;
+    // Reopened after a loss and not heard from since. Under wine a port whose device is gone for
+    // the moment may still open and fail its first read: that is the loss already reported.
+    bool unconfirmed = false;
     bool rxPending = false;
 };
 
@@ -176,6 +179,8 @@ void SerialLink::Private::loseDevice(DWORD code)
 {
     closeDevice();
     lost = true;
+    if (unconfirmed)
+        return;
     const QString message = QString::fromStdString(EComPort(ComPortReason::Read, int(code)).what());
     SerialLink* link = q;
     QMetaObject::invokeMethod(
@@ -191,6 +196,7 @@ bool SerialLink::Private::reopen()
         return false;
     }
     lost = false;
+    unconfirmed = true;
     return true;
 }
 
@@ -227,6 +233,7 @@ bool SerialLink::Private::finishRead(DWORD waitMs)
     }
     waiting.append(readBuffer, qsizetype(count));
     atEnd = count == 0;
+    unconfirmed = unconfirmed && atEnd;
     return !atEnd;
 }
 
@@ -330,11 +337,13 @@ void SerialLink::open()
         return;
     d->openDevice();
     d->lost = false;
+    d->unconfirmed = false;
 }
 
 void SerialLink::close()
 {
     d->lost = false;
+    d->unconfirmed = false;
     if (!d->isOpen())
         return;
     // A line that read its end has no queues left to discard.
