@@ -29,11 +29,11 @@ skip_or_fail() {
 }
 step() { printf '[%3ds] %s\n' "$SECONDS" "$*"; }
 
-missing=$(wine_missing_tools)
+missing_tools=$(wine_missing_tools)
 for tool in unzip x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres; do
-    command -v "$tool" > /dev/null 2>&1 || missing+=" $tool"
+    command -v "$tool" > /dev/null 2>&1 || missing_tools+=" $tool"
 done
-[[ -z ${missing// /} ]] || skip_or_fail "missing tools:$missing"
+[[ -z ${missing_tools// /} ]] || skip_or_fail "missing tools:$missing_tools"
 [[ -f $zip && -f $setup ]] || fail "build the packages first (scripts/windows): no $zip or $setup"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-packages.XXXXXX")

@@ -18,8 +18,8 @@ source "$here/../e2e/monitor_window.sh" "$windows_build" "${4:?artifact folder}"
 source "$here/wine_session.sh" || exit 1
 
 require_session_tools
-missing=$(wine_missing_tools)
-[[ -z $missing ]] || skip_or_fail "missing tools: $missing (install wine wine64)"
+missing_tools=$(wine_missing_tools)
+[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)"
 [[ -x $sim_exe ]] || skip_or_fail "no Linux simulator at $sim_exe (build the Linux tree first)"
 app_exe=$windows_build/bin/psxpad.exe
 [[ -f $app_exe ]] || fail "no $app_exe"
@@ -127,6 +127,7 @@ wait_until 20 file_has_line "$work/sim.out" "port reopened as" || fail "the simu
 opened() { (($(grep -c "port opened by pid" "$work/sim.out") >= 2)); }
 wait_until 30 opened || fail "psxpad.exe did not reopen $port_name after the device came back"
 polls_then=$(wc -l < "$work/polls.log")
+# shellcheck disable=SC2016  # evaluated by wait_until
 wait_until 10 eval '(($(wc -l < "$work/polls.log") >= polls_then + 5))' ||
     fail "polling did not resume after the device came back"
 screen_until back 10 shapes_match || fail "the monitor window shows no answers after the return; see back.png"

@@ -9,9 +9,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=wine_session.sh
 source "$here/wine_session.sh" || exit 1
 
-missing=$(wine_missing_tools)
-if [[ -n $missing ]]; then
-    echo "SKIP: missing tools: $missing (install wine wine64 xvfb xdotool)"
+missing_tools=$(wine_missing_tools)
+if [[ -n $missing_tools ]]; then
+    echo "SKIP: missing tools: $missing_tools (install wine wine64 xvfb xdotool)"
     [[ -n ${CI:-} ]] && exit 1
     exit 77
 fi
