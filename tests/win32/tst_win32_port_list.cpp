@@ -3,75 +3,12 @@
 // the system's key, which wine lets any program write.
 #include "natural_order.h"
 #include "port_list.h"
+#include "registry_values.h"
 #include "serial_comm_registry.h"
 
 #include <QTest>
 
 #include <algorithm>
-#include <string>
-
-namespace
-{
-
-struct Value {
-    QString name;
-    DWORD type = REG_SZ;
-    QByteArray data;
-};
-
-QByteArray text(const QString& s, bool terminated = true)
-{
-    QByteArray bytes(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
-    if (terminated)
-        bytes.append(2, '\0');
-    return bytes;
-}
-
-Value sz(const QString& name, const QString& data)
-{
-    return {name, REG_SZ, text(data)};
-}
-
-using Values = QList<Value>;
-
-bool setValue(HKEY key, const Value& value)
-{
-    const std::wstring name = value.name.toStdWString();
-    return RegSetValueExW(key, name.c_str(), 0, value.type,
-                          reinterpret_cast<const BYTE*>(value.data.constData()),
-                          DWORD(value.data.size())) == ERROR_SUCCESS;
-}
-
-// A key of the test's own under HKEY_CURRENT_USER, removed with everything in it.
-class TestKey
-{
-public:
-    TestKey()
-    {
-        m_path = QStringLiteral("Software\\psxpad-tests\\%1").arg(GetCurrentProcessId());
-        const std::wstring path = m_path.toStdWString();
-        m_ok = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                               nullptr, &m_key, nullptr) == ERROR_SUCCESS;
-    }
-    ~TestKey()
-    {
-        if (!m_ok)
-            return;
-        RegCloseKey(m_key);
-        const std::wstring path = m_path.toStdWString();
-        RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
-    }
-    bool ok() const { return m_ok; }
-    HKEY key() const { return m_key; }
-    std::wstring path() const { return m_path.toStdWString(); }
-
-private:
-    QString m_path;
-    HKEY m_key = nullptr;
-    bool m_ok = false;
-};
-
-} // namespace
 
 Q_DECLARE_METATYPE(Values)
 
@@ -106,12 +43,13 @@ void TestWin32PortList::readsTheKeysValues_data()
         << Values{{"\\Device\\Serial0", REG_BINARY, QByteArray("COM1", 4)}, sz("x", "COM4")}
         << QStringList{} << "Invalid registry data type: \"\\Device\\Serial0\"";
     QTest::newRow("a string list is no text")
-        << Values{sz("a", "COM3"), {"b", REG_MULTI_SZ, text("COM4") + text("COM5") + text("")}}
+        << Values{sz("a", "COM3"),
+                  {"b", REG_MULTI_SZ, utf16Data("COM4") + utf16Data("COM5") + utf16Data("")}}
         << QStringList{"COM3"} << "Invalid registry data type: \"b\"";
     QTest::newRow("an expandable string is text")
-        << Values{{"a", REG_EXPAND_SZ, text("COM6")}} << QStringList{"COM6"} << QString();
+        << Values{{"a", REG_EXPAND_SZ, utf16Data("COM6")}} << QStringList{"COM6"} << QString();
     QTest::newRow("text stored without its terminating null")
-        << Values{{"a", REG_SZ, text("COM7", false)}} << QStringList{"COM7"} << QString();
+        << Values{{"a", REG_SZ, utf16Data("COM7", false)}} << QStringList{"COM7"} << QString();
     QTest::newRow("text longer than a first guess")
         << Values{sz("a", QString(300, QLatin1Char('C')))}
         << QStringList{QString(300, QLatin1Char('C'))} << QString();
@@ -151,40 +89,6 @@ void TestWin32PortList::missingOrEmptyKeyListsNothingAndSaysNothing()
 
 namespace
 {
-
-// The system's key, opened for writing: wine lets any program do that, Windows only an
-// administrator.
-class SystemKey
-{
-public:
-    SystemKey()
-    {
-        m_ok = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSerialCommKey, 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
-                             &m_key) == ERROR_SUCCESS;
-    }
-    ~SystemKey()
-    {
-        for (const std::wstring& name : m_added)
-            RegDeleteValueW(m_key, name.c_str());
-        if (m_ok)
-            RegCloseKey(m_key);
-    }
-    bool ok() const { return m_ok; }
-    bool add(const Value& value)
-    {
-        m_added.push_back(value.name.toStdWString());
-        return setValue(m_key, value);
-    }
-    bool remove(const QString& name)
-    {
-        return RegDeleteValueW(m_key, name.toStdWString().c_str()) == ERROR_SUCCESS;
-    }
-
-private:
-    HKEY m_key = nullptr;
-    bool m_ok = false;
-    std::vector<std::wstring> m_added;
-};
 
 bool isNaturallySorted(const QStringList& names)
 {
