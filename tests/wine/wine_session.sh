@@ -43,7 +43,9 @@ wine_prefix_start() {
     export WINEPREFIX=$1
     export WINEDEBUG=-all
     # No Mono or Gecko installer dialogs at the first start: nothing here needs .NET or HTML.
-    export WINEDLLOVERRIDES='mscoree,mshtml='
+    # No menu builder: it would copy Start-menu entries, icons and file types of the programs
+    # installed in the prefix into the Linux desktop's menus in the user's home.
+    export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
     wine_log_dir=${wine_session_dir:-$WINEPREFIX}
     mkdir -p "$wine_log_dir"
     if ! wineboot --init > "$wine_log_dir/wineboot.log" 2>&1; then
