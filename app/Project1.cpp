@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "command_line.h"
-#include "graphical_session.h"
+#include "platform_session.h"
 #include "start_up.h"
 
 #include <QApplication>
@@ -26,11 +26,9 @@ int main(int argc, char* argv[])
     case CommandLine::Action::Run:
         break;
     }
-    if (!graphicalSessionAvailable(line.displayGiven)) {
-        std::fputs(kNoGraphicalSession, stderr);
+    if (!windowsCanBeShown(line.displayGiven))
         return 1;
-    }
-    auto guard = std::make_unique<ToolkitStartGuard>();
+    auto guard = std::make_unique<ApplicationStart>();
     QApplication app(argc, argv);
     guard.reset();
     return runStartUp(app);

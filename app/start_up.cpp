@@ -4,12 +4,11 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "error_report.h"
-#include "termination_signals.h"
+#include "platform_session.h"
+#include "port_list.h"
 
 #include <QApplication>
 #include <QIcon>
-
-#include <csignal>
 
 namespace
 {
@@ -37,18 +36,20 @@ int runStartUp(QApplication& app, const std::function<void(TForm1&)>& beforeLoop
     // The main window decides when the program ends, not whichever window happens to close last.
     app.setQuitOnLastWindowClosed(false);
 
+    // A port list that cannot be read whole says so, as any other error does.
+    setPortListFaultReport([](const QString& message) { ErrorReport::show(message); });
     TForm1 form1;
     Form1 = &form1;
     TForm2 form2;
     Form2 = &form2;
     QObject::connect(&form1, &TForm1::closed, &app, [] { QCoreApplication::exit(0); });
-    TerminationSignals endings({SIGTERM, SIGINT, SIGHUP});
-    QObject::connect(&endings, &TerminationSignals::received, &app, [] { endOnSignal(); });
+    const std::unique_ptr<QObject> endings = watchEndRequests([] { endOnSignal(); });
 
     if (beforeLoop)
         beforeLoop(form1);
     form1.show();
     const int code = app.exec();
+    setPortListFaultReport({});
     Form2 = nullptr;
     Form1 = nullptr;
     return code;

@@ -8,10 +8,9 @@
 
 #include <memory>
 
-class QSerialPort;
-
 // The program's serial line to the controller adapter: 57600 8N1, no flow control, DTR and RTS
-// held inactive, every byte value passed unchanged. All calls are made on the GUI thread.
+// held inactive, every byte value passed unchanged. All calls are made on the GUI thread. Built
+// over QSerialPort on Linux and over the Win32 API on Windows.
 class SerialLink : public QObject, public ByteChannel
 {
     Q_OBJECT
@@ -19,7 +18,8 @@ public:
     explicit SerialLink(QObject* parent = nullptr);
     ~SerialLink() override;
 
-    // A device path ("/dev/ttyUSB0") or a bare name ("ttyUSB0"). Throws EComPort while open.
+    // The name as the system lists it: "COM5" on Windows; a device path ("/dev/ttyUSB0") or a
+    // bare name ("ttyUSB0") on Linux. Throws EComPort while open.
     QString port() const;
     void setPort(const QString& name);
 
@@ -30,9 +30,10 @@ public:
     // Nothing when closed; otherwise discards both queues and closes. Also ends the lost state.
     void close();
 
-    // Closed by the link itself after the device went away. Writes reopen it once its name was
-    // created anew (a replugged adapter, a simulator announcing its port again); a name that
-    // stayed in place, and a pseudo-terminal named directly, are never reopened by themselves.
+    // Closed by the link itself after the device went away. Writes reopen it when the device is
+    // back: on Windows under the same COM name; on Linux once its name was created anew (a
+    // replugged adapter, a simulator announcing its port again), never a name that stayed in
+    // place or a pseudo-terminal named directly.
     bool lost() const;
 
     QByteArray readStr(qint64 count) override;
@@ -50,12 +51,6 @@ signals:
     void deviceLost(const QString& message);
 
 private:
-    void openDevice();
-    void loseDevice(int code);
-    bool reopenIfMadeAnew();
-    // Every byte or until the time-out; a hang-up loses the device and ends it early.
-    qint64 writeLine(const QByteArray& bytes);
-
     struct Private;
     std::unique_ptr<Private> d;
 };

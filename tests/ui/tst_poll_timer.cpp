@@ -53,7 +53,10 @@ private:
     static void paths()
     {
         QTest::addColumn<bool>("fallback");
+        // Windows has no timerfd: its poll timer is always Qt's.
+#ifdef Q_OS_LINUX
         QTest::newRow("timerfd") << false;
+#endif
         QTest::newRow("QTimer fallback") << true;
     }
 };
@@ -98,8 +101,10 @@ void TestPollTimer::setIntervalRestarts_data()
 {
     QTest::addColumn<bool>("fallback");
     QTest::addColumn<int>("newInterval");
+#ifdef Q_OS_LINUX
     QTest::newRow("timerfd, shorter") << false << 200;
     QTest::newRow("timerfd, same") << false << 300;
+#endif
     QTest::newRow("QTimer fallback, shorter") << true << 200;
     QTest::newRow("QTimer fallback, same") << true << 300;
 }

@@ -11,7 +11,7 @@ namespace
 {
 
 // The same limit the kernel puts on following links.
-constexpr int MaxLinks = 40;
+constexpr int kMaxLinks = 40;
 
 QByteArray folderOf(const QByteArray& path)
 {
@@ -33,7 +33,7 @@ NameIdentity NameIdentity::of(const QByteArray& path)
 {
     NameIdentity identity;
     QByteArray current = path;
-    for (int step = 0; step <= MaxLinks && !current.isEmpty(); ++step) {
+    for (int step = 0; step <= kMaxLinks && !current.isEmpty(); ++step) {
         struct stat info {
         };
         if (::lstat(current.constData(), &info) != 0)

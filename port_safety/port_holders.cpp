@@ -16,19 +16,19 @@ namespace
 
 // Unix98 pseudo-terminals: masters are opened through 5:2, slaves are 136..143. The BSD-style
 // pairs use 2 for masters and 3 for slaves.
-constexpr unsigned PtmxMajor = 5;
-constexpr unsigned PtmxMinor = 2;
-constexpr unsigned BsdMasterMajor = 2;
-constexpr unsigned BsdSlaveMajor = 3;
-constexpr unsigned SlaveMajorFirst = 136;
-constexpr unsigned SlaveMajorLast = 143;
+constexpr unsigned kPtmxMajor = 5;
+constexpr unsigned kPtmxMinor = 2;
+constexpr unsigned kBsdMasterMajor = 2;
+constexpr unsigned kBsdSlaveMajor = 3;
+constexpr unsigned kSlaveMajorFirst = 136;
+constexpr unsigned kSlaveMajorLast = 143;
 
 long slaveIndex(dev_t device)
 {
     const unsigned maj = major(device);
-    if (maj < SlaveMajorFirst || maj > SlaveMajorLast)
+    if (maj < kSlaveMajorFirst || maj > kSlaveMajorLast)
         return -1;
-    return long(maj - SlaveMajorFirst) * 256 + long(minor(device));
+    return long(maj - kSlaveMajorFirst) * 256 + long(minor(device));
 }
 
 bool isDigits(const char* name)
@@ -109,13 +109,13 @@ Holding holdingOf(const char* pid, dev_t device, long index, int ignoredFd)
 
 bool isPseudoTerminalSlave(dev_t device)
 {
-    return slaveIndex(device) >= 0 || major(device) == BsdSlaveMajor;
+    return slaveIndex(device) >= 0 || major(device) == kBsdSlaveMajor;
 }
 
 bool isPseudoTerminalMaster(dev_t device)
 {
-    return (major(device) == PtmxMajor && minor(device) == PtmxMinor) ||
-           major(device) == BsdMasterMajor;
+    return (major(device) == kPtmxMajor && minor(device) == kPtmxMinor) ||
+           major(device) == kBsdMasterMajor;
 }
 
 pid_t findPortHolder(dev_t device, int ownFd)

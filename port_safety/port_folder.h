@@ -7,7 +7,6 @@
 // /tmp/psxpad-<uid>/ports when XDG_RUNTIME_DIR is unset.
 QString simulatedPortFolder();
 
-// Whether the links in folder can be believed: the folder and the one above it are real
-// directories (no symbolic link) of this user that nobody else may write. Another user could
-// otherwise plant a folder, or replace ours, full of links to their own terminals.
+// Whether the links in folder can be believed: it and the folder above are real directories of
+// this user that nobody else may write, so no one could plant links to their own terminals.
 bool isTrustedPortFolder(const QString& folder);

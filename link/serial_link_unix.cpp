@@ -18,10 +18,10 @@
 namespace
 {
 
-constexpr qint64 ReadBufferSize = 1024;
-constexpr qint64 DiscardLimit = 16 * ReadBufferSize;
-constexpr int WriteTimeoutPerByteMs = 100;
-constexpr int WriteTimeoutExtraMs = 1000;
+constexpr qint64 kReadBufferSize = 1024;
+constexpr qint64 kDiscardLimit = 16 * kReadBufferSize;
+constexpr int kWriteTimeoutPerByteMs = 100;
+constexpr int kWriteTimeoutExtraMs = 1000;
 
 // A hung-up terminal answers every ioctl with the reason (EIO), while its read() just returns 0
 // and leaves errno alone, so the line itself is asked.
@@ -43,6 +43,15 @@ bool lineIsUp(int fd)
 } // namespace
 
 struct SerialLink::Private {
+    explicit Private(SerialLink* owner) : q(owner) {}
+
+    void openDevice();
+    void loseDevice(int code);
+    bool reopenIfMadeAnew();
+    // Every byte or until the time-out; a hang-up loses the device and ends it early.
+    qint64 writeLine(const QByteArray& bytes);
+
+    SerialLink* q;
     QSerialPort serial;
     QString port = QStringLiteral("COM1");
     bool lost = false;
@@ -59,7 +68,7 @@ struct SerialLink::Private {
     NameIdentity openedAs;
 };
 
-SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
+SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Private>(this))
 {
     connect(&d->serial, &QSerialPort::readyRead, this, [this] {
         // readyRead also fires inside waitForBytesWritten(); the owner's handler must only ever
@@ -99,7 +108,7 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent), d(std::make_unique<Pr
             d->serial.clearError();
             return;
         }
-        loseDevice(code ? code : savedErrno);
+        d->loseDevice(code ? code : savedErrno);
     });
 }
 
@@ -135,43 +144,43 @@ void SerialLink::open()
 {
     if (d->serial.isOpen())
         return;
-    openDevice();
+    d->openDevice();
     d->lost = false;
 }
 
-void SerialLink::openDevice()
+void SerialLink::Private::openDevice()
 {
-    const QString path = devicePathForPort(d->port);
+    const QString path = devicePathForPort(port);
     if (const int err = probeTerminal(path))
         throw EComPort(ComPortReason::Open, err);
 
-    d->serial.setPortName(path);
-    d->lastErrno = 0;
-    d->inCall = true;
-    const bool opened = d->serial.open(QIODevice::ReadWrite);
+    serial.setPortName(path);
+    lastErrno = 0;
+    inCall = true;
+    const bool opened = serial.open(QIODevice::ReadWrite);
     if (!opened) {
-        d->inCall = false;
-        const QSerialPort::SerialPortError why = d->serial.error();
-        d->serial.clearError();
+        inCall = false;
+        const QSerialPort::SerialPortError why = serial.error();
+        serial.clearError();
         // The device may have gone or changed between the probe and here.
         int err = probeTerminal(path);
         if (err == 0) {
             // We could open the terminal ourselves, so what refused is the lock file of another
             // program: the same condition the kernel reports as EBUSY for TIOCEXCL.
-            err = why == QSerialPort::PermissionError ? EBUSY : d->lastErrno;
+            err = why == QSerialPort::PermissionError ? EBUSY : lastErrno;
         }
         throw EComPort(ComPortReason::Open, err ? err : EIO);
     }
 
     auto fail = [this](const char* reason, int err) {
-        d->inCall = false;
-        d->serial.close();
-        d->serial.clearError();
+        inCall = false;
+        serial.close();
+        serial.clearError();
         throw EComPort(reason, err);
     };
 
     // Whatever the name pointed to when QSerialPort opened it must still be a terminal.
-    const int fd = int(d->serial.handle());
+    const int fd = int(serial.handle());
     if (const int err = checkOpenedTerminal(fd))
         fail(ComPortReason::Open, err);
     // QSerialPort makes the terminal exclusive. A flag that outlives its holder (a program killed
@@ -179,24 +188,23 @@ void SerialLink::openDevice()
     // by its lock file and by every opener looking for other holders instead.
     if (::ioctl(fd, TIOCNXCL) != 0)
         fail(ComPortReason::Open, errno);
-    d->openedAs = NameIdentity::of(QFile::encodeName(path));
+    openedAs = NameIdentity::of(QFile::encodeName(path));
 
-    d->muted = false;
-    d->serial.setReadBufferSize(ReadBufferSize);
+    muted = false;
+    serial.setReadBufferSize(kReadBufferSize);
 
-    const bool lineSet = d->serial.setBaudRate(QSerialPort::Baud57600) &&
-                         d->serial.setDataBits(QSerialPort::Data8) &&
-                         d->serial.setParity(QSerialPort::NoParity) &&
-                         d->serial.setStopBits(QSerialPort::OneStop) &&
-                         d->serial.setFlowControl(QSerialPort::NoFlowControl);
+    const bool lineSet =
+        serial.setBaudRate(QSerialPort::Baud57600) && serial.setDataBits(QSerialPort::Data8) &&
+        serial.setParity(QSerialPort::NoParity) && serial.setStopBits(QSerialPort::OneStop) &&
+        serial.setFlowControl(QSerialPort::NoFlowControl);
     if (!lineSet)
-        fail(ComPortReason::SetCommState, d->lastErrno ? d->lastErrno : EIO);
+        fail(ComPortReason::SetCommState, lastErrno ? lastErrno : EIO);
 
     // A line without modem control (a pseudo-terminal) refuses these; it has nothing to hold.
-    d->serial.setDataTerminalReady(false);
-    d->serial.setRequestToSend(false);
-    d->serial.clearError();
-    d->inCall = false;
+    serial.setDataTerminalReady(false);
+    serial.setRequestToSend(false);
+    serial.clearError();
+    inCall = false;
 }
 
 void SerialLink::close()
@@ -217,14 +225,15 @@ void SerialLink::close()
         throw EComPort(ComPortReason::Purge, err ? err : EIO);
 }
 
-void SerialLink::loseDevice(int code)
+void SerialLink::Private::loseDevice(int code)
 {
-    d->serial.close();
-    d->serial.clearError();
-    d->lost = true;
+    serial.close();
+    serial.clearError();
+    lost = true;
     const QString message = QString::fromStdString(EComPort(ComPortReason::Read, code).what());
+    SerialLink* link = q;
     QMetaObject::invokeMethod(
-        this, [this, message] { emit deviceLost(message); }, Qt::QueuedConnection);
+        link, [link, message] { emit link->deviceLost(message); }, Qt::QueuedConnection);
 }
 
 QByteArray SerialLink::readStr(qint64 count)
@@ -249,15 +258,15 @@ void SerialLink::discardWaiting()
         return;
     if (d->muted) {
         d->muted = false;
-        d->serial.setReadBufferSize(ReadBufferSize);
+        d->serial.setReadBufferSize(kReadBufferSize);
     }
     d->serial.skip(d->serial.bytesAvailable());
     // Read and dropped rather than flushed: after a flush of its full buffer, a pseudo-terminal's
     // device is never told that there is room again. A flooding device could refill it as fast
     // as it is read, so a bounded amount is taken.
     const int fd = int(d->serial.handle());
-    char buffer[ReadBufferSize];
-    for (qint64 taken = 0; taken < DiscardLimit;) {
+    char buffer[kReadBufferSize];
+    for (qint64 taken = 0; taken < kDiscardLimit;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0)
             break;
@@ -265,19 +274,19 @@ void SerialLink::discardWaiting()
     }
 }
 
-bool SerialLink::reopenIfMadeAnew()
+bool SerialLink::Private::reopenIfMadeAnew()
 {
     // Only a name made anew since the loss is taken up again by itself: one that stayed in
     // place may now lead to another program's terminal.
-    const NameIdentity now = NameIdentity::of(QFile::encodeName(devicePathForPort(d->port)));
-    if (!now.isCreatedAnewSince(d->openedAs))
+    const NameIdentity now = NameIdentity::of(QFile::encodeName(devicePathForPort(port)));
+    if (!now.isCreatedAnewSince(openedAs))
         return false;
     try {
         openDevice();
     } catch (const EComPort&) {
         return false;
     }
-    d->lost = false;
+    lost = false;
     return true;
 }
 
@@ -287,29 +296,29 @@ qint64 SerialLink::write(const QByteArray& bytes)
     // has to ask.
     if (bytes.isEmpty() && d->serial.isOpen()) {
         if (const int err = hangUpError(int(d->serial.handle())))
-            loseDevice(err);
+            d->loseDevice(err);
     }
-    if (d->lost && !reopenIfMadeAnew())
+    if (d->lost && !d->reopenIfMadeAnew())
         return 0;
     if (!d->serial.isOpen())
         throw EComPort(ComPortReason::Write, EBADF);
     if (bytes.isEmpty())
         return 0;
-    const qint64 written = writeLine(bytes);
+    const qint64 written = d->writeLine(bytes);
     // An unplugged adapter may be met here first, before its read notification ran; when
     // nothing went out, the replugged one under a name made anew takes the bytes instead.
-    if (written == 0 && d->lost && reopenIfMadeAnew())
-        return writeLine(bytes);
+    if (written == 0 && d->lost && d->reopenIfMadeAnew())
+        return d->writeLine(bytes);
     return written;
 }
 
-qint64 SerialLink::writeLine(const QByteArray& bytes)
+qint64 SerialLink::Private::writeLine(const QByteArray& bytes)
 {
     // Written straight to the line rather than through QSerialPort's buffer: a tail that missed
     // the time-out must be dropped, and QSerialPort can only drop it together with what the
     // driver already holds (tcflush), which would lose bytes already counted as written.
-    const int fd = int(d->serial.handle());
-    QDeadlineTimer deadline(qint64(bytes.size()) * WriteTimeoutPerByteMs + WriteTimeoutExtraMs);
+    const int fd = int(serial.handle());
+    QDeadlineTimer deadline(qint64(bytes.size()) * kWriteTimeoutPerByteMs + kWriteTimeoutExtraMs);
     qint64 written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));

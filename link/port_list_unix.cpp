@@ -14,7 +14,7 @@
 namespace
 {
 
-constexpr char LockSuffix[] = ".lock";
+constexpr char kLockSuffix[] = ".lock";
 
 // A simulator holds a lock on <name>.lock for as long as it runs. The lock is only tested, never
 // taken, so a simulator starting at this moment is not turned away.
@@ -48,7 +48,7 @@ QStringList liveSimulatedPorts()
     QStringList ports;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name.startsWith('.') || name.endsWith(LockSuffix))
+        if (name.startsWith('.') || name.endsWith(kLockSuffix))
             continue;
         const QByteArray link = native + '/' + name;
         struct stat info {
@@ -56,7 +56,7 @@ QStringList liveSimulatedPorts()
         // A link whose simulator is gone is not followed at all: the terminal number it names
         // may belong to another program by now.
         if (::lstat(link.constData(), &info) != 0 || !S_ISLNK(info.st_mode) ||
-            !isHeldByLiveSimulator(link + LockSuffix))
+            !isHeldByLiveSimulator(link + kLockSuffix))
             continue;
         if (::stat(link.constData(), &info) == 0)
             ports << QFile::decodeName(link);

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+// The pieces of start-up that only a Unix desktop has: a graphical session (X11 or Wayland)
+// that may be missing or unreachable, and signals that ask the program to end. Windows always
+// has its desktop and ends a GUI program by closing its windows, so there they do nothing.
+
+// Whether the windows have somewhere to be shown; when not, the reason is on stderr.
+// displayGiven: -platform or -display was on the command line.
+bool windowsCanBeShown(bool displayGiven);
+
+// Lives while the application object is made: a session that cannot be reached then ends the
+// program with exit code 1 and a message, instead of the toolkit's abort.
+class ApplicationStart
+{
+public:
+    ApplicationStart();
+    ~ApplicationStart();
+    ApplicationStart(const ApplicationStart&) = delete;
+    ApplicationStart& operator=(const ApplicationStart&) = delete;
+
+private:
+    struct Guard;
+    std::unique_ptr<Guard> m_guard;
+};
+
+// Calls `end` from the event loop when the system asks the program to end (SIGTERM, SIGINT,
+// SIGHUP); for as long as the returned object lives.
+std::unique_ptr<QObject> watchEndRequests(std::function<void()> end);

@@ -1,0 +1,100 @@
+# SPDX-License-Identifier: MIT
+# Assembles the Windows program folder (stage), strips it, checks from the import tables that it
+# holds exactly the DLLs the program loads, zips it, and writes the installer's list of files to
+# remove at uninstall. Run as `cmake -DCONFIG=windows-deploy-config.cmake -P WindowsDeploy.cmake`.
+include(${CONFIG})
+
+file(REMOVE_RECURSE ${stage})
+file(MAKE_DIRECTORY ${stage})
+file(COPY ${exe} DESTINATION ${stage})
+file(COPY ${dlls} DESTINATION ${stage})
+foreach(plugin ${plugins})
+    get_filename_component(folder ${plugin} DIRECTORY)
+    file(COPY ${plugin_dir}/${plugin} DESTINATION ${stage}/${folder})
+endforeach()
+
+# Debian's libstdc++-6.dll alone is 23 MB with its symbols.
+file(GLOB_RECURSE shipped RELATIVE ${stage} ${stage}/*)
+list(SORT shipped)
+foreach(file ${shipped})
+    execute_process(COMMAND ${strip} --strip-unneeded ${stage}/${file} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${strip} failed on ${file}")
+    endif()
+endforeach()
+
+# A DLL that Windows itself has is one the mingw root has an import library for (kernel32,
+# user32, uxtheme, ...) or one of its API sets.
+function(is_system_dll name out)
+    string(TOLOWER ${name} lower)
+    string(REGEX REPLACE "\\.dll$" "" base ${lower})
+    if(lower MATCHES "^(api|ext)-ms-win-" OR EXISTS ${system_lib_dir}/lib${base}.a)
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+set(top_dlls)
+foreach(file ${shipped})
+    if(NOT file MATCHES "/" AND file MATCHES "\\.dll$")
+        string(TOLOWER ${file} lower)
+        list(APPEND top_dlls ${lower})
+    endif()
+endforeach()
+
+# Every imported DLL is either shipped or the system's; every shipped DLL beside the program is
+# imported by something (the plugins are loaded by name, not imported).
+set(imported)
+foreach(file ${shipped})
+    execute_process(COMMAND ${objdump} -p ${stage}/${file}
+        OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${objdump} cannot read ${file}")
+    endif()
+    string(REGEX MATCHALL "DLL Name: [^\n]+" names "${dump}")
+    foreach(line ${names})
+        string(REGEX REPLACE "^DLL Name: " "" name "${line}")
+        string(STRIP "${name}" name)
+        string(TOLOWER ${name} lower)
+        list(FIND top_dlls ${lower} at)
+        if(at GREATER -1)
+            list(APPEND imported ${lower})
+            continue()
+        endif()
+        is_system_dll(${name} system)
+        if(NOT system)
+            message(FATAL_ERROR "${file} needs ${name}, which the Windows folder does not hold")
+        endif()
+    endforeach()
+endforeach()
+foreach(dll ${top_dlls})
+    list(FIND imported ${dll} at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the Windows folder holds ${dll}, which nothing in it loads")
+    endif()
+endforeach()
+
+get_filename_component(stage_name ${stage} NAME)
+file(REMOVE ${zip})
+file(ARCHIVE_CREATE OUTPUT ${zip} PATHS ${stage_name} FORMAT zip)
+
+# The uninstaller removes what was installed, file by file, and then only empty folders: a
+# folder the user chose may hold files of their own.
+set(lines)
+set(folders)
+foreach(file ${shipped})
+    string(REPLACE "/" "\\" windows_path ${file})
+    string(APPEND lines "Delete \"$INSTDIR\\${windows_path}\"\n")
+    get_filename_component(folder ${file} DIRECTORY)
+    if(folder)
+        list(APPEND folders ${folder})
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+list(SORT folders ORDER DESCENDING)
+foreach(folder ${folders})
+    string(REPLACE "/" "\\" windows_path ${folder})
+    string(APPEND lines "RMDir \"$INSTDIR\\${windows_path}\"\n")
+endforeach()
+file(WRITE ${uninstall_list} "${lines}")

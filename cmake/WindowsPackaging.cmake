@@ -1,0 +1,110 @@
+# SPDX-License-Identifier: MIT
+# What psxpad.exe needs beside it on Windows, and the two packages a Windows user gets: the zip
+# (the program's folder) and the NSIS installer made from the same folder.
+#
+# There is no windeployqt in a cross build (it is a host tool of a Windows Qt), so the DLLs are
+# named here and WindowsDeploy.cmake checks, from the import tables, that they are exactly the
+# ones the program loads.
+
+set(psxpad_qt_bin ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS})
+set(psxpad_qt_plugins ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS})
+
+# The compiler knows where its own runtime DLLs are.
+set(psxpad_mingw_dlls)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
+    endif()
+    list(APPEND psxpad_mingw_dlls ${path})
+endforeach()
+# The mingw root's import libraries name the DLLs that every Windows has.
+if(NOT PSXPAD_MINGW_TRIPLE)
+    set(PSXPAD_MINGW_TRIPLE x86_64-w64-mingw32)
+endif()
+set(psxpad_mingw_lib /usr/${PSXPAD_MINGW_TRIPLE}/lib)
+
+set(psxpad_shipped_dlls ${psxpad_mingw_dlls})
+foreach(module Core Gui Widgets)
+    list(APPEND psxpad_shipped_dlls ${psxpad_qt_bin}/Qt6${module}.dll)
+endforeach()
+# The JPEG plugin draws the controller picture (without it the picture is empty), the Vista style
+# gives the buttons and boxes the look of the Windows they run on.
+set(psxpad_shipped_plugins platforms/qwindows.dll imageformats/qjpeg.dll
+    styles/qwindowsvistastyle.dll)
+
+# bin/ holds the programs with everything they load, so that psxpad.exe and the tests run under
+# wine from the build folder as they run from the zip; the tests add QtTest and the headless
+# platform.
+set(psxpad_runtime_dlls ${psxpad_shipped_dlls})
+set(psxpad_runtime_plugins ${psxpad_shipped_plugins})
+if(BUILD_TESTING)
+    list(APPEND psxpad_runtime_dlls ${psxpad_qt_bin}/Qt6Test.dll)
+    list(APPEND psxpad_runtime_plugins platforms/qoffscreen.dll)
+endif()
+set(psxpad_runtime_commands)
+foreach(plugin ${psxpad_runtime_plugins})
+    get_filename_component(folder ${plugin} DIRECTORY)
+    list(APPEND psxpad_runtime_commands
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${psxpad_qt_plugins}/${plugin}
+                ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder}/)
+endforeach()
+add_custom_target(psxpad_windows_runtime ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${psxpad_runtime_dlls} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/
+    ${psxpad_runtime_commands}
+    COMMENT "Copying the Qt and mingw DLLs beside the programs"
+    VERBATIM)
+
+# The zip: one folder psxpad-<version>/ with the stripped program and its DLLs.
+set(psxpad_package_base psxpad-${PROJECT_VERSION})
+set(PSXPAD_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/${psxpad_package_base}-windows-x64.zip)
+set(PSXPAD_WINDOWS_SETUP ${PROJECT_BINARY_DIR}/${psxpad_package_base}-setup.exe)
+set(psxpad_stage_parent ${PROJECT_BINARY_DIR}/windows-package)
+set(psxpad_stage ${psxpad_stage_parent}/${psxpad_package_base})
+find_program(PSXPAD_OBJDUMP ${PSXPAD_MINGW_TRIPLE}-objdump REQUIRED)
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake CONTENT
+"set(exe [[$<TARGET_FILE:psxpad>]])
+set(stage [[${psxpad_stage}]])
+set(dlls [[${psxpad_shipped_dlls}]])
+set(plugin_dir [[${psxpad_qt_plugins}]])
+set(plugins [[${psxpad_shipped_plugins}]])
+set(strip [[${CMAKE_STRIP}]])
+set(objdump [[${PSXPAD_OBJDUMP}]])
+set(system_lib_dir [[${psxpad_mingw_lib}]])
+set(zip [[${PSXPAD_WINDOWS_ZIP}]])
+set(uninstall_list [[${psxpad_stage_parent}/uninstall-files.nsh]])
+")
+add_custom_command(OUTPUT ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall-files.nsh
+    COMMAND ${CMAKE_COMMAND} -DCONFIG=${PROJECT_BINARY_DIR}/windows-deploy-config.cmake
+            -P ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
+    DEPENDS psxpad ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
+            ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake
+    WORKING_DIRECTORY ${psxpad_stage_parent}
+    COMMENT "Assembling ${psxpad_package_base}-windows-x64.zip"
+    VERBATIM)
+file(MAKE_DIRECTORY ${psxpad_stage_parent})
+add_custom_target(windows_zip DEPENDS ${PSXPAD_WINDOWS_ZIP})
+
+# The installer, from the same folder.
+find_program(PSXPAD_MAKENSIS makensis)
+if(PSXPAD_MAKENSIS)
+    add_custom_command(OUTPUT ${PSXPAD_WINDOWS_SETUP}
+        COMMAND ${PSXPAD_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION}
+                -DVERSION_MAJOR=${PROJECT_VERSION_MAJOR} -DVERSION_MINOR=${PROJECT_VERSION_MINOR}
+                -DVERSION_PATCH=${PROJECT_VERSION_PATCH}
+                -DSTAGE=${psxpad_stage} -DOUTFILE=${PSXPAD_WINDOWS_SETUP}
+                -DUNINSTALL_LIST=${psxpad_stage_parent}/uninstall-files.nsh
+                -DICON=${PROJECT_SOURCE_DIR}/assets/windows/psxpad.ico
+                -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+                ${PROJECT_SOURCE_DIR}/cmake/psxpad.nsi
+        DEPENDS ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall-files.nsh
+                ${PROJECT_SOURCE_DIR}/cmake/psxpad.nsi ${PROJECT_SOURCE_DIR}/assets/windows/psxpad.ico
+        COMMENT "Making ${psxpad_package_base}-setup.exe"
+        VERBATIM)
+    add_custom_target(windows_installer DEPENDS ${PSXPAD_WINDOWS_SETUP})
+else()
+    message(STATUS "makensis not found: no installer target (Debian package nsis)")
+endif()

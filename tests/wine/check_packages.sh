@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The two Windows packages as a user gets them. The zip: exactly the program, its DLLs and its
+# plugins in one folder, a GUI program carrying its icon and version. The installer, under wine:
+# a silent install puts the program into Program Files with a Start-menu entry and an entry in
+# Add/Remove Programs, the installed program starts, a silent uninstall removes all three.
+# Wine's exit codes say little here (a 32-bit installer "succeeds" without installing), so the
+# checks are on files, registry values and windows.
+#   check_packages.sh ZIP SETUP_EXE VERSION ARTIFACT_DIR
+# Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+zip=${1:?zip} setup=${2:?setup.exe} version=${3:?version} artifact_dir=${4:?artifact folder}
+# shellcheck source-path=SCRIPTDIR source=wine_session.sh
+source "$here/wine_session.sh" || exit 1
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+skip_or_fail() {
+    if [[ -n ${CI:-} ]]; then
+        echo "FAIL: $1 on CI (scripts/packages-windows.txt lists the packages)"
+        exit 1
+    fi
+    echo "SKIP: $1"
+    exit 77
+}
+step() { printf '[%3ds] %s\n' "$SECONDS" "$*"; }
+
+missing_tools=$(wine_missing_tools)
+for tool in unzip x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres; do
+    command -v "$tool" > /dev/null 2>&1 || missing_tools+=" $tool"
+done
+[[ -z ${missing_tools// /} ]] || skip_or_fail "missing tools:$missing_tools"
+[[ -f $zip && -f $setup ]] || fail "build the packages first (scripts/windows): no $zip or $setup"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-packages.XXXXXX")
+chmod 0700 "$work"
+result=1
+finish() {
+    wine_session_cleanup
+    if ((result == 0)); then
+        rm -rf "$work"
+    else
+        rm -rf "$artifact_dir" "$work/prefix" "$work/runtime"
+        mkdir -p "$(dirname "$artifact_dir")"
+        mv "$work" "$artifact_dir"
+        echo "Logs kept in $artifact_dir"
+    fi
+    exit "$result"
+}
+trap finish EXIT
+trap 'exit' INT TERM HUP
+
+step "the zip holds the program folder and nothing else"
+folder=psxpad-$version
+expected=$(printf '%s\n' "$folder/psxpad.exe" "$folder/Qt6Core.dll" "$folder/Qt6Gui.dll" \
+    "$folder/Qt6Widgets.dll" "$folder/libstdc++-6.dll" "$folder/libgcc_s_seh-1.dll" \
+    "$folder/libwinpthread-1.dll" "$folder/platforms/qwindows.dll" \
+    "$folder/imageformats/qjpeg.dll" "$folder/styles/qwindowsvistastyle.dll" | sort)
+listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
+if [[ $listed != "$expected" ]]; then
+    diff <(echo "$expected") <(echo "$listed") | sed 's/^/  /'
+    fail "the zip's files differ from the program folder (< expected, > in the zip)"
+fi
+unzip -q "$zip" -d "$work/zip" || fail "the zip does not unpack"
+exe=$work/zip/$folder/psxpad.exe
+x86_64-w64-mingw32-objdump -p "$exe" > "$work/objdump.txt" || fail "objdump cannot read psxpad.exe"
+grep -q 'Subsystem.*(Windows GUI)' "$work/objdump.txt" || fail "psxpad.exe is not a GUI program (it would open a console)"
+# Stripped: no debugging sections left (Debian's libstdc++-6.dll alone carries 20 MB of them).
+while IFS= read -r -d '' file; do
+    sections=$(x86_64-w64-mingw32-objdump -h "$file")
+    if [[ $sections == *" .debug_"* ]]; then
+        fail "${file#"$work/zip/"} is not stripped"
+    fi
+done < <(find "$work/zip" -type f -print0)
+x86_64-w64-mingw32-windres -i "$exe" -O rc -o "$work/resources.rc" 2> "$work/windres.err" ||
+    fail "windres cannot read psxpad.exe's resources"
+grep -q "VALUE \"ProductVersion\", \"$version" "$work/resources.rc" || fail "psxpad.exe's version information does not say $version"
+grep -q 'RT_GROUP_ICON' "$work/resources.rc" || fail "psxpad.exe carries no icon"
+grep -qi 'requestedExecutionLevel' "$work/resources.rc" || fail "psxpad.exe carries no manifest"
+
+step "starting a fresh wine machine"
+wine_session_start "$work" || fail "cannot start the wine session"
+program_files=$WINEPREFIX/drive_c/Program\ Files/psxpad
+start_menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/psxpad.lnk
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\psxpad'
+
+step "installing silently: $(basename "$setup") /S"
+wine "$setup" /S > "$work/install.log" 2>&1
+timeout 120 wineserver -w
+for file in $(unzip -Z1 "$zip" | grep -v '/$'); do
+    [[ -f $program_files/${file#"$folder"/} ]] || fail "the install lacks ${file#"$folder"/} in Program Files"
+done
+[[ -f $program_files/uninstall.exe ]] || fail "the install has no uninstall.exe"
+[[ -f $start_menu ]] || fail "no Start-menu entry psxpad.lnk"
+wine reg query "$key" > "$work/uninstall-key.txt" 2>&1 || fail "no Add/Remove Programs entry ($key)"
+grep -q "DisplayVersion.*$version" "$work/uninstall-key.txt" || fail "the Add/Remove Programs entry does not say $version"
+grep -q 'UninstallString.*uninstall.exe' "$work/uninstall-key.txt" || fail "the Add/Remove Programs entry names no uninstaller"
+grep -q 'DisplayIcon.*psxpad.exe' "$work/uninstall-key.txt" || fail "the Add/Remove Programs entry has no icon"
+
+step "starting the installed psxpad.exe"
+timeout 60 wine "C:\\Program Files\\psxpad\\psxpad.exe" --version > "$work/version.txt" 2> "$work/version.err"
+grep -q "$version" "$work/version.txt" || fail "the installed psxpad.exe --version did not print $version"
+wine "C:\\Program Files\\psxpad\\psxpad.exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
+app_pid=$!
+title='Playstation 2 Controller evaluation by : Tovarek'
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+[[ -n $window ]] || fail "the installed psxpad.exe showed no connection window; see psxpad.err"
+# The end-to-end test closes the program through its windows; here it only has to run.
+timeout 20 wineserver -k
+wait "$app_pid" 2> /dev/null
+timeout 60 wineserver -w
+
+step "uninstalling silently: uninstall.exe /S"
+wine "C:\\Program Files\\psxpad\\uninstall.exe" /S > "$work/uninstall.log" 2>&1
+# The uninstaller runs on from a copy of itself and returns at once; its effects are awaited.
+timeout 120 wineserver -w
+wait_until 60 test ! -e "$program_files" || fail "Program Files\\psxpad is still there after uninstalling"
+[[ ! -e $start_menu ]] || fail "the Start-menu entry is still there after uninstalling"
+if wine reg query "$key" > "$work/uninstall-key-after.txt" 2>&1; then
+    fail "the Add/Remove Programs entry is still there after uninstalling"
+fi
+
+step "passed"
+result=0

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# End-to-end test of the real psxpad.exe under wine against the Linux psxpad-sim, whose port is
+# registered as a wine COM port: the port is in ComboBox1's list, Kapcsolat connects, every
+# button shape shows the simulator's answer and follows its keys, a hang-up and return of the
+# device gives one "ReadFile function failed" report and polling resumes, Kilép exits with 0.
+#   run_wine_e2e.sh WINDOWS_BUILD_DIR SIM_EXE CLIPBOARD_EXE ARTIFACT_DIR
+# Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+windows_build=${1:?Windows build folder}
+sim_exe=${2:?psxpad-sim}
+clipboard_exe=${3:?clipboard_text.exe}
+# shellcheck source-path=SCRIPTDIR source=../e2e/monitor_window.sh
+source "$here/../e2e/monitor_window.sh" "$windows_build" "${4:?artifact folder}" || exit 1
+# shellcheck source-path=SCRIPTDIR source=wine_session.sh
+source "$here/wine_session.sh" || exit 1
+
+require_session_tools
+missing_tools=$(wine_missing_tools)
+[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)"
+[[ -x $sim_exe ]] || skip_or_fail "no Linux simulator at $sim_exe (build the Linux tree first)"
+app_exe=$windows_build/bin/psxpad.exe
+[[ -f $app_exe ]] || fail "no $app_exe"
+
+e2e_begin psxpad-wine-e2e 240
+# The wine machine goes first: ending its wineserver ends every Windows process of the run.
+trap 'wine_session_cleanup; e2e_finish' EXIT
+
+# Hang-up after this many polls (12 s at 200 ms): after the shape checks, with room to spare.
+hangup_after=60
+port_name=COM7
+
+step "starting Xvfb and a fresh wine machine"
+wine_session_start "$work" || fail "cannot start the wine session"
+echo "  display $DISPLAY, prefix $WINEPREFIX"
+
+first_data3=149 # Select, right stick, up, left
+first_data4=42  # R2, R1, circle
+step "starting psxpad-sim, hanging up after $hangup_after polls and coming back after 1 s"
+session_start_sim "$sim_exe" --folder "$work/ports" --name psxpad-wine \
+    --report "115,90,$first_data3,$first_data4,128,128,128,128" --log "$work/polls.log" \
+    --hangup-after "$hangup_after" --reannounce-ms 1000 || fail "cannot start psxpad-sim"
+step "registering $sim_port as $port_name"
+wine_add_port "$port_name" "$sim_port" || fail "cannot register the port"
+
+step "starting psxpad.exe"
+wine "$app_exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
+app_pid=$!
+connect_win=$(timeout 60 xdotool search --sync --onlyvisible --name "^${CONNECT_TITLE}\$" | head -n 1)
+[[ -n $connect_win ]] || fail "the connection window did not appear; see psxpad.err"
+
+step "choosing the last port of ComboBox1's list ($port_name after wine's own COM1), Kapcsolat"
+session_connect || fail "connecting failed"
+echo "  monitor window at $monitor_x,$monitor_y, ${monitor_w}x$monitor_h"
+# Under wine the pseudo-terminal may be held by the wineserver rather than the program.
+wait_until 10 file_has_line "$work/sim.out" "port opened by pid" ||
+    fail "psxpad.exe did not open $port_name; see sim.out"
+
+declare -A expected
+expect_buttons() {
+    local data3=$1 data4=$2 bit
+    expected=()
+    for bit in {0..7}; do
+        expected[${data3_shapes[bit]}]=$(((data3 >> bit) & 1))
+        expected[${data4_shapes[bit]}]=$(((data4 >> bit) & 1))
+    done
+    expected[Shape11]=0
+}
+shapes_match() {
+    local name want ok=0
+    mismatches=()
+    for name in "${!expected[@]}"; do
+        want=$([[ ${expected[$name]} == 1 ]] && echo red || echo white)
+        [[ ${seen[$name]} == "$want" ]] || { mismatches+=("$name: want $want, seen ${seen[$name]}"); ok=1; }
+    done
+    return "$ok"
+}
+
+step "checking every shape for the first report"
+expect_buttons "$first_data3" "$first_data4"
+screen_until first 10 shapes_match || fail "the monitor window does not show the first report; see first.png"
+
+step "pressing and releasing every button in the simulator"
+keys=
+for bit in {0..7}; do keys+=${data3_keys[bit]}${data4_keys[bit]}; done
+second_data3=$((first_data3 ^ 255))
+second_data4=$((first_data4 ^ 255))
+sim_keys "$keys"
+wait_until 5 file_has_line "$work/sim.out" "^report 115,90,$second_data3,$second_data4," ||
+    fail "the simulator did not take the keys; see sim.out"
+expect_buttons "$second_data3" "$second_data4"
+screen_until second 10 shapes_match || fail "the monitor window did not follow the keys; see second.png"
+
+# The windows titled like the program: its error reports.
+report_windows() { xdotool search --onlyvisible --name '^psxpad$' 2> /dev/null; }
+report_is_open() { [[ -n $(report_windows) ]]; }
+
+step "waiting for the simulator to hang up"
+wait_until 40 file_has_line "$work/sim.out" "hung up" || fail "the simulator did not hang up; see sim.out"
+report_is_open && fail "an error report was open before the device went away"
+wait_until 20 report_is_open || fail "no error report after the device went away"
+reports=$(report_windows | wc -l)
+((reports == 1)) || fail "$reports error reports open at once"
+report=$(report_windows)
+# A click gives the box the keyboard (there is no window manager to do it); Ctrl+C copies its
+# words, which are read back through the Windows clipboard. Tried again while the box is slow to
+# take the keyboard.
+copy_report() {
+    xdotool mousemove --window "$report" 20 20 click 1
+    xdotool key ctrl+c
+    sleep 0.3
+    wine "$clipboard_exe" > "$work/report.txt" 2>> "$work/clipboard.err"
+    grep -q "function failed" "$work/report.txt"
+}
+wait_until 20 copy_report || fail "the error report's words could not be copied; see report.txt"
+grep -q "ReadFile function failed" "$work/report.txt" ||
+    fail "the error report does not say 'ReadFile function failed'; see report.txt"
+grep -q "Press OK to ignore" "$work/report.txt" || fail "the error report lacks its OK/Cancel advice"
+step "the report says: $(grep -m1 ReadFile "$work/report.txt" | tr -d '\r')"
+xdotool key Return
+wait_until 10 eval '! report_is_open' || fail "the error report did not close on Return (OK)"
+
+step "waiting for the device to come back and the polling to resume"
+wait_until 20 file_has_line "$work/sim.out" "port reopened as" || fail "the simulator did not come back"
+opened() { (($(grep -c "port opened by pid" "$work/sim.out") >= 2)); }
+wait_until 30 opened || fail "psxpad.exe did not reopen $port_name after the device came back"
+polls_then=$(wc -l < "$work/polls.log")
+# shellcheck disable=SC2016  # evaluated by wait_until
+wait_until 10 eval '(($(wc -l < "$work/polls.log") >= polls_then + 5))' ||
+    fail "polling did not resume after the device came back"
+screen_until back 10 shapes_match || fail "the monitor window shows no answers after the return; see back.png"
+sleep 2
+report_is_open && fail "a second error report appeared after the device came back"
+echo "  $(($(wc -l < "$work/polls.log") - polls_then)) polls since the return, one report in all"
+
+step "pressing Kilép and confirming"
+session_exit_app 20
+code=$?
+case $code in
+0) ;;
+124) fail "psxpad.exe still runs 20 s after the information box was confirmed" ;;
+125) fail "Kilép showed no information box" ;;
+*) fail "psxpad.exe exited with $code" ;;
+esac
+wait_until 10 file_has_line "$work/sim.out" "port closed" || fail "the simulator did not see the port closed"
+
+step "passed"
+result=0

@@ -1,0 +1,86 @@
+# SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2034
+# A private wine machine for the Windows tests: its own WINEPREFIX and its own Xvfb screen, so
+# that runs beside each other (and the developer's own wine) never share a registry or a
+# display. Sourced by the tests under wine and by scripts/windows --run.
+#
+#   wine_session_start DIR      prefix in DIR/prefix, Xvfb on a display of its own (DISPLAY is
+#                               exported), wine's debug output off; returns once wine is ready
+#   wine_add_port COMn PATH     PATH (a pseudo-terminal's link) becomes COMn, listed under
+#                               HKLM\HARDWARE\DEVICEMAP\SERIALCOMM from the next wine start on
+#   wine_session_cleanup        ends this prefix's wineserver and the Xvfb
+#   wine_prefix_start PREFIX    only the prefix, on the display that is already there
+#
+# The Xvfb comes from x11_session.sh of the Linux end-to-end tests, so a test may use that
+# file's window and screenshot helpers on the same screen. Every process is ended by its id.
+
+# shellcheck source-path=SCRIPTDIR source=../e2e/x11_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/x11_session.sh" || return 1
+
+wine_session_dir=
+wine_log_dir=
+
+# Prints the names of the tools a wine session needs that cannot be found; empty when all are.
+wine_missing_tools() {
+    local tool missing=()
+    for tool in wine wineserver wineboot Xvfb xdotool; do
+        command -v "$tool" > /dev/null 2>&1 || missing+=("$tool")
+    done
+    printf '%s' "${missing[*]}"
+}
+
+wine_session_start() {
+    wine_session_dir=${1:?wine_session_start DIR}
+    mkdir -p "$wine_session_dir"
+    # x11_session.sh keeps its Xvfb's files, and the private runtime folder, in `work`.
+    work=$wine_session_dir
+    session_start_x || return 1
+    wine_prefix_start "$wine_session_dir/prefix"
+}
+
+# Makes the wine prefix PREFIX (or reuses it when it is there) on the current DISPLAY.
+wine_prefix_start() {
+    export WINEPREFIX=$1
+    export WINEDEBUG=-all
+    # No Mono or Gecko installer dialogs at the first start: nothing here needs .NET or HTML.
+    # No menu builder: it would copy Start-menu entries, icons and file types of the programs
+    # installed in the prefix into the Linux desktop's menus in the user's home.
+    export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+    wine_log_dir=${wine_session_dir:-$WINEPREFIX}
+    mkdir -p "$wine_log_dir"
+    if ! wineboot --init > "$wine_log_dir/wineboot.log" 2>&1; then
+        session_log "wineboot failed; see $wine_log_dir/wineboot.log"
+        return 1
+    fi
+    # wineboot returns before its helpers have finished writing the registry.
+    if ! timeout 60 wineserver -w; then
+        session_log "wine's first start did not settle within 60 s"
+        return 1
+    fi
+    [[ -f $WINEPREFIX/system.reg ]] || { session_log "wineboot made no registry in $WINEPREFIX"; return 1; }
+}
+
+wine_add_port() {
+    local name=${1:?wine_add_port COMn PATH} path=${2:?wine_add_port COMn PATH}
+    # Wine points COM1 at the machine's own /dev/ttyS0 by itself; a test must never write there.
+    if [[ ! $name =~ ^COM([0-9]+)$ ]] || ((BASH_REMATCH[1] < 2)); then
+        session_log "wine_add_port: '$name' is not a COM port from COM2 up"
+        return 1
+    fi
+    wine reg add 'HKLM\Software\Wine\Ports' /v "$name" /t REG_SZ /d "$path" /f \
+        >> "$wine_log_dir/wine-reg.log" 2>&1 || {
+        session_log "wine reg add failed; see $wine_log_dir/wine-reg.log"
+        return 1
+    }
+    # The port list is made when the wineserver starts; the next wine start must be a new one.
+    timeout 60 wineserver -w || { session_log "the wineserver did not end within 60 s"; return 1; }
+}
+
+wine_session_cleanup() {
+    if [[ -n ${WINEPREFIX:-} && -d $WINEPREFIX ]]; then
+        timeout 10 wineserver -k > /dev/null 2>&1 || true
+        timeout 10 wineserver -w > /dev/null 2>&1 || true
+    fi
+    stop_process "$xvfb_pid"
+    xvfb_pid=
+}
