@@ -25,6 +25,16 @@ QString portOf(const char* device)
     return qEnvironmentVariable(QByteArray("PSXPAD_TEST_") + device);
 }
 
+double processCpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto seconds = [](const FILETIME& t) {
+        return double((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
 bool underWine()
 {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
@@ -100,12 +110,13 @@ private slots:
     void missingPortIsRefusedWithItsCode();
     void secondOpen();
     void deviceThatHangsUpIsLostOnceAndTakenUpAgain();
+    void deviceGoneForGoodIsLostOnceWithoutSpinning();
     void closeEndsItAll();
 };
 
 void TestWin32SerialLink::initTestCase()
 {
-    for (const char* device : {"CLEAN", "SPLIT", "STRAY", "FLOOD", "HANGUP", "MISSING"})
+    for (const char* device : {"CLEAN", "SPLIT", "STRAY", "FLOOD", "HANGUP", "GONE", "MISSING"})
         QVERIFY2(!portOf(device).isEmpty(), device);
 }
 
@@ -317,6 +328,41 @@ void TestWin32SerialLink::deviceThatHangsUpIsLostOnceAndTakenUpAgain()
     QVERIFY(!link.lost());
     QTest::qWait(300);
     QVERIFY2(lostSpy.count() == 1, qPrintable(losses.join(QStringLiteral("; "))));
+}
+
+// The simulator answers one poll and hangs up for good. Nothing polls for a while: the line must
+// not spin on a device that is gone; the next polls report the loss once and raise nothing.
+void TestWin32SerialLink::deviceGoneForGoodIsLostOnceWithoutSpinning()
+{
+    SerialLink link;
+    link.setPort(portOf("GONE"));
+    link.open();
+    QSignalSpy lostSpy(&link, &SerialLink::deviceLost);
+    Reader reader(link);
+    QCOMPARE(link.write(QByteArray(1, kPoll)), qint64(1));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received, kReport, 5000);
+    QTest::qWait(300);
+
+    const double before = processCpuSeconds();
+    QTest::qWait(1000);
+    const double spent = processCpuSeconds() - before;
+    QVERIFY2(spent < 0.3, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(spent)));
+
+    for (int poll = 0; poll < 5; ++poll) {
+        try {
+            link.discardWaiting();
+            link.write(QByteArray(1, kPoll));
+        } catch (const EComPort& e) {
+            QFAIL(e.what());
+        }
+        QTest::qWait(100);
+    }
+    QCOMPARE(lostSpy.count(), 1);
+    QVERIFY(link.lost());
+    QVERIFY(!link.connected());
+    // Closed by its owner, the lost link is an ordinary closed one.
+    link.close();
+    QVERIFY(!link.lost());
 }
 
 void TestWin32SerialLink::closeEndsItAll()

@@ -97,9 +97,9 @@ screen_until second 10 shapes_match || fail "the monitor window did not follow t
 report_windows() { xdotool search --onlyvisible --name '^psxpad$' 2> /dev/null; }
 report_is_open() { [[ -n $(report_windows) ]]; }
 
+report_is_open && fail "an error report is open while the device answers"
 step "waiting for the simulator to hang up"
 wait_until 40 file_has_line "$work/sim.out" "hung up" || fail "the simulator did not hang up; see sim.out"
-report_is_open && fail "an error report was open before the device went away"
 wait_until 20 report_is_open || fail "no error report after the device went away"
 reports=$(report_windows | wc -l)
 ((reports == 1)) || fail "$reports error reports open at once"
