@@ -58,26 +58,6 @@ echo "  monitor window at $monitor_x,$monitor_y, ${monitor_w}x$monitor_h"
 wait_until 10 file_has_line "$work/sim.out" "port opened by pid" ||
     fail "psxpad.exe did not open $port_name; see sim.out"
 
-declare -A expected
-expect_buttons() {
-    local data3=$1 data4=$2 bit
-    expected=()
-    for bit in {0..7}; do
-        expected[${data3_shapes[bit]}]=$(((data3 >> bit) & 1))
-        expected[${data4_shapes[bit]}]=$(((data4 >> bit) & 1))
-    done
-    expected[Shape11]=0
-}
-shapes_match() {
-    local name want ok=0
-    mismatches=()
-    for name in "${!expected[@]}"; do
-        want=$([[ ${expected[$name]} == 1 ]] && echo red || echo white)
-        [[ ${seen[$name]} == "$want" ]] || { mismatches+=("$name: want $want, seen ${seen[$name]}"); ok=1; }
-    done
-    return "$ok"
-}
-
 step "checking every shape for the first report"
 expect_buttons "$first_data3" "$first_data4"
 screen_until first 10 shapes_match || fail "the monitor window does not show the first report; see first.png"
