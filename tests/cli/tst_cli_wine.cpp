@@ -46,7 +46,7 @@ private slots:
     void initTestCase();
     void answersAsTheDeviceSendsThem_data();
     void answersAsTheDeviceSendsThem();
-    void lossIsNotedOnceAndAnswersResume();
+    void eachLossIsNotedOnceAndAnswersResume();
     void aMissingPortIsNamedWithItsWindowsNumber();
     void usageErrorsAndVersion();
 };
@@ -107,9 +107,10 @@ void TestCliWine::answersAsTheDeviceSendsThem()
     QVERIFY(s.medianMs <= s.p99Ms && s.p99Ms <= s.maxMs);
 }
 
-// The simulator hangs up after 5 polls and comes back 600 ms later under the same link, which
-// wine's COM port leads to; under wine the vanished device fails the next write (21).
-void TestCliWine::lossIsNotedOnceAndAnswersResume()
+// The simulator hangs up after 5 polls and comes back 600 ms later; its COM port is gone
+// meanwhile, as an unplugged adapter's is. Under wine the vanished device fails the next write
+// (21).
+void TestCliWine::eachLossIsNotedOnceAndAnswersResume()
 {
     constexpr int kPolls = 16;
     constexpr int kIntervalMs = 100;
@@ -118,22 +119,27 @@ void TestCliWine::lossIsNotedOnceAndAnswersResume()
         {"--count", QString::number(kPolls), "--interval", QString::number(kIntervalMs), port});
     QVERIFY2(run.exitCode == 1, run.err.constData());
     for (const QByteArray& line : run.out)
-        QVERIFY2(bytesOfLine(line) == kReport, line.constData());
+        QVERIFY2(bytesOfLine(line) == kReport, (joined(run.out) + '\n' + run.err).constData());
 
-    const QByteArray lost = "psxpad-cli: " + port.toLatin1() +
-                            " lost: ReadFile function failed (win error code: 21): the device is "
-                            "not ready: it went away (unplugged); polling goes on and reopens it "
-                            "once its name is made anew";
+    // Wine fails the next write with ERROR_NOT_READY, or the waiting read with
+    // ERROR_BROKEN_PIPE: both mean the device went away.
+    const QByteArray lostAt = "psxpad-cli: " + port.toLatin1() + " lost: ReadFile function failed ";
+    const QByteArray goesOn = "; polling goes on and reopens it once its name is made anew";
+    const QByteArrayList lost{
+        lostAt + "(win error code: 21): the device is not ready: it went away (unplugged)" + goesOn,
+        lostAt + "(win error code: 109): the device went away (unplugged)" + goesOn};
     const QByteArray reopened = "psxpad-cli: " + port.toLatin1() + " reopened; answers resume";
+    // Each loss is one line and each return another, in turn: the simulator hangs up after
+    // every 5 polls of each device it makes.
     QByteArrayList notes;
     for (const QByteArray& line : run.err.split('\n')) {
         if (line.contains(" lost:") || line.contains(" reopened;"))
             notes << line;
     }
-    // One loss, one return, nothing else: the 16 polls end before the next hang-up.
-    QCOMPARE(notes, (QByteArrayList{lost, reopened}));
-    const qsizetype lostAt = run.err.indexOf(lost);
-    QVERIFY(lostAt < run.err.indexOf(reopened));
+    QVERIFY2(notes.size() >= 2, run.err.constData());
+    for (qsizetype i = 0; i < notes.size(); ++i)
+        QVERIFY2(i % 2 == 0 ? lost.contains(notes.at(i)) : notes.at(i) == reopened,
+                 run.err.constData());
 
     // The first device answered its 5 polls, the second the ones after the gap.
     QVERIFY2(run.out.size() > 5, joined(run.out).constData());
