@@ -118,9 +118,9 @@ QString cliHelpText()
     return cliUsage() + QStringLiteral(R"(
 
 Polls a PlayStation 2 style gamepad through its adapter on the serial port PORT
-(/dev/ttyUSB0, ttyACM0, a simulated port) and prints one line per answer: the
-seconds since the port opened, the 8 bytes in decimal and the buttons whose bit
-is 1. The first poll goes out 200 ms after opening and one interval later.
+(/dev/ttyUSB0, ttyACM0, a simulated port; COM3 on Windows) and prints one line
+per answer: the seconds since the port opened, the 8 bytes in decimal and the
+buttons whose bit is 1. The first poll goes out 200 ms after opening and one interval later.
 At the end a summary goes to standard error: polls sent, answers, polls left
 unanswered, and the answer time from the poll's write to the 8th byte.
 
@@ -131,7 +131,8 @@ Options:
                  window ever does. An answer takes 1.4 ms on the line at 57600
                  baud plus the adapter's own exchange with the pad, so faster
                  polls would overtake their own answers.
-  --count N      stop after N polls (default: until Ctrl-C or SIGTERM)
+  --count N      stop after N polls (default: until Ctrl-C, SIGTERM, or on
+                 Windows Ctrl-Break or the console closing)
   --json         one JSON object per answer: time, bytes, id, status, buttons,
                  axes
   --changes      print only the answers that differ from the one before

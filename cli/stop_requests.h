@@ -5,9 +5,9 @@
 
 #include <memory>
 
-// The console's ways of ending a run (Ctrl-C, SIGTERM, SIGHUP), delivered from the event loop.
-// The one place that knows how the system asks; a console of another system gets a file of its
-// own behind the same class.
+// The console's ways of ending a run, delivered from the event loop: Ctrl-C, SIGTERM and SIGHUP
+// on Linux; Ctrl-C, Ctrl-Break and the console window closing on Windows. The one place that
+// knows how the system asks, with a file of its own per system behind the same class.
 class StopRequests : public QObject
 {
     Q_OBJECT

@@ -6,7 +6,7 @@ include(${CONFIG})
 
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage})
-file(COPY ${exe} DESTINATION ${stage})
+file(COPY ${programs} DESTINATION ${stage})
 file(COPY ${dlls} DESTINATION ${stage})
 foreach(plugin ${plugins})
     get_filename_component(folder ${plugin} DIRECTORY)

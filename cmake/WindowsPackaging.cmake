@@ -58,7 +58,8 @@ add_custom_target(psxpad_windows_runtime ALL
     COMMENT "Copying the Qt and mingw DLLs beside the programs"
     VERBATIM)
 
-# The zip: one folder psxpad-<version>/ with the stripped program and its DLLs.
+# The zip: one folder psxpad-<version>/ with the stripped programs (the window and the console
+# one) and their DLLs.
 set(psxpad_package_base psxpad-${PROJECT_VERSION})
 set(PSXPAD_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/${psxpad_package_base}-windows-x64.zip)
 set(PSXPAD_WINDOWS_SETUP ${PROJECT_BINARY_DIR}/${psxpad_package_base}-setup.exe)
@@ -66,7 +67,7 @@ set(psxpad_stage_parent ${PROJECT_BINARY_DIR}/windows-package)
 set(psxpad_stage ${psxpad_stage_parent}/${psxpad_package_base})
 find_program(PSXPAD_OBJDUMP ${PSXPAD_MINGW_TRIPLE}-objdump REQUIRED)
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake CONTENT
-"set(exe [[$<TARGET_FILE:psxpad>]])
+"set(programs [[$<TARGET_FILE:psxpad>;$<TARGET_FILE:psxpad-cli>]])
 set(stage [[${psxpad_stage}]])
 set(dlls [[${psxpad_shipped_dlls}]])
 set(plugin_dir [[${psxpad_qt_plugins}]])
@@ -80,7 +81,7 @@ set(uninstall_list [[${psxpad_stage_parent}/uninstall-files.nsh]])
 add_custom_command(OUTPUT ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall-files.nsh
     COMMAND ${CMAKE_COMMAND} -DCONFIG=${PROJECT_BINARY_DIR}/windows-deploy-config.cmake
             -P ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
-    DEPENDS psxpad ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
+    DEPENDS psxpad psxpad-cli ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
             ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake
     WORKING_DIRECTORY ${psxpad_stage_parent}
     COMMENT "Assembling ${psxpad_package_base}-windows-x64.zip"

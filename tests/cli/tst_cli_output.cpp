@@ -19,6 +19,14 @@
 namespace
 {
 
+// Each system's numbers have a table of their own in the README: errno's, and in the Windows
+// section GetLastError()'s.
+#ifdef Q_OS_WIN
+constexpr char kTableHead[] = "| N (Windows) | Meaning | What to do |";
+#else
+constexpr char kTableHead[] = "| N | Meaning | What to do |";
+#endif
+
 // The README's table of error numbers: number -> meaning, code marks taken out.
 QMap<int, QString> readmeErrorTable()
 {
@@ -26,7 +34,7 @@ QMap<int, QString> readmeErrorTable()
     if (!readme.open(QIODevice::ReadOnly))
         return {};
     const QString text = QString::fromUtf8(readme.readAll());
-    const qsizetype start = text.indexOf(QLatin1String("| N | Meaning | What to do |"));
+    const qsizetype start = text.indexOf(QLatin1String(kTableHead));
     QMap<int, QString> rows;
     if (start < 0)
         return rows;
@@ -258,6 +266,22 @@ void TestCliOutput::openErrorNamesThePortNumberAndMeaning_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("line");
+#ifdef Q_OS_WIN
+    QTest::newRow("busy or denied (ERROR_ACCESS_DENIED)")
+        << QString(ComPortReason::Open) << 5
+        << QByteArray("psxpad-cli: cannot open COM5: Unable to open com port (win error code: 5): "
+                      "busy or access denied: another program holds the port; close the program "
+                      "that holds it (a serial monitor, a terminal), or replug the adapter\n");
+    QTest::newRow("no such port (ERROR_FILE_NOT_FOUND)")
+        << QString(ComPortReason::Open) << 2
+        << QByteArray("psxpad-cli: cannot open COM5: Unable to open com port (win error code: 2): "
+                      "no such port; check the name (Device Manager, Ports (COM & LPT), lists "
+                      "them); plug the adapter in\n");
+    QTest::newRow("Linux's busy means nothing here: the link's message alone")
+        << QString(ComPortReason::Open) << 16
+        << QByteArray("psxpad-cli: cannot open COM5: Unable to open com port (win error code: "
+                      "16)\n");
+#else
     QTest::newRow("busy, with the port in the remedy")
         << QString(ComPortReason::Open) << EBUSY
         << QByteArray("psxpad-cli: cannot open /dev/ttyUSB0: Unable to open com port (win error "
@@ -272,6 +296,7 @@ void TestCliOutput::openErrorNamesThePortNumberAndMeaning_data()
         << QString(ComPortReason::SetCommState) << EPROTO
         << QByteArray("psxpad-cli: cannot open /dev/ttyUSB0: SetCommState function failed (win "
                       "error code: 71)\n");
+#endif
 }
 
 void TestCliOutput::openErrorNamesThePortNumberAndMeaning()
@@ -279,18 +304,31 @@ void TestCliOutput::openErrorNamesThePortNumberAndMeaning()
     QFETCH(QString, reason);
     QFETCH(int, code);
     QFETCH(QByteArray, line);
-    QCOMPARE(openErrorLine("/dev/ttyUSB0", EComPort(reason.toStdString(), code)), line);
+#ifdef Q_OS_WIN
+    const QString port = QStringLiteral("COM5");
+#else
+    const QString port = QStringLiteral("/dev/ttyUSB0");
+#endif
+    QCOMPARE(openErrorLine(port, EComPort(reason.toStdString(), code)), line);
 }
 
 void TestCliOutput::lossLineFindsTheNumberInTheLinksMessage()
 {
-    const QString message = QString::fromStdString(EComPort(ComPortReason::Read, EIO).what());
+#ifdef Q_OS_WIN
+    // What wine's vanished device fails the next write with (ERROR_NOT_READY).
+    const int code = 21;
+    const QByteArray meaning = "the device is not ready: it went away (unplugged)";
+#else
+    const int code = EIO;
+    const QByteArray meaning = "the device went away (unplugged)";
+#endif
+    const QString message = QString::fromStdString(EComPort(ComPortReason::Read, code).what());
     const QByteArray line = lossLine("pad", message);
-    QCOMPARE(line, QByteArray("psxpad-cli: pad lost: ReadFile function failed (win error code: "
-                              "5): the device went away (unplugged); polling goes on and reopens "
-                              "it once its name is made anew\n"));
+    QCOMPARE(line, "psxpad-cli: pad lost: ReadFile function failed (win error code: " +
+                       QByteArray::number(code) + "): " + meaning +
+                       "; polling goes on and reopens it once its name is made anew\n");
     QVERIFY(!lossLine("pad", "ReadFile function failed").contains("unplugged"));
-    QVERIFY(!lossLine("pad", "x (win error code: 5").contains("unplugged"));
+    QVERIFY(!lossLine("pad", "x (win error code: " + QString::number(code)).contains("unplugged"));
 }
 
 QTEST_GUILESS_MAIN(TestCliOutput)

@@ -3,9 +3,12 @@
 # Runs one cross-built test of the Windows line under wine, in a wine machine of its own, with
 # Linux simulators as its devices: each --device starts a psxpad-sim with the given flags,
 # registers its port as a wine COM port and tells the test its name in PSXPAD_TEST_<VAR>.
-# --absent names a port with nothing behind it.
-#   run_wine_test.sh --dlls "DIR;DIR" [--sim SIM_EXE] [--device VAR COMn "FLAGS"]...
-#                    [--absent VAR COMn]... PROGRAM.exe [ARGS]
+# --absent names a port with nothing behind it. With --ports-vanish a device that hangs up takes
+# its COM port with it until it comes back, as an unplugged adapter's port goes on Windows: the
+# simulator's own link stays in place meanwhile, naming a freed pseudo-terminal that the next
+# terminal opened on this machine gets, and wine would open that one.
+#   run_wine_test.sh --dlls "DIR;DIR" [--sim SIM_EXE] [--ports-vanish]
+#                    [--device VAR COMn "FLAGS"]... [--absent VAR COMn]... PROGRAM.exe [ARGS]
 # Exit: the test's own code; 77 when a tool is missing (a failure with CI set).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,11 +17,13 @@ source "$here/../wine/wine_session.sh" || exit 1
 
 dlls=
 sim_exe=
+ports_vanish=0
 devices=()
 while (($#)); do
     case $1 in
     --dlls) dlls=$2; shift 2 ;;
     --sim) sim_exe=$2; shift 2 ;;
+    --ports-vanish) ports_vanish=1; shift ;;
     --device) devices+=("$2" "$3" "$4"); shift 4 ;;
     --absent) export "PSXPAD_TEST_$2=$3"; shift 3 ;;
     *) break ;;
@@ -52,20 +57,44 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
+# Reads a simulator's output (and copies it to OUT): LINK points at its pseudo-terminal while it
+# has one. The first line is the simulator's own link.
+follow_device() {
+    local out=$1 link=$2 line
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >> "$out"
+        case $line in
+        /*) [[ -e $link ]] || ln -sfn "$(readlink "$line")" "$link" ;;
+        'hung up') rm -f "$link" ;;
+        'port reopened as '*) ln -sfn "${line#port reopened as }" "$link" ;;
+        esac
+    done
+}
+
 wine_session_start "$session" || exit 1
-mkdir -m 0700 "$session/ports"
+mkdir -m 0700 "$session/ports" "$session/com"
 for ((i = 0; i < ${#devices[@]}; i += 3)); do
     var=${devices[i]} com=${devices[i + 1]} flags=${devices[i + 2]}
     out=$session/sim-$var.out
     # shellcheck disable=SC2086 # the flags are words
-    "$sim_exe" --folder "$session/ports" --name "pad-$var" $flags < /dev/null > "$out" 2>&1 &
+    if ((ports_vanish)); then
+        "$sim_exe" --folder "$session/ports" --name "pad-$var" $flags < /dev/null \
+            > >(follow_device "$out" "$session/com/$com") 2>&1 &
+    else
+        "$sim_exe" --folder "$session/ports" --name "pad-$var" $flags < /dev/null > "$out" 2>&1 &
+    fi
     sim_pids+=($!)
     if ! wait_until 10 file_has_line "$out" "$session/ports/pad-$var"; then
         echo "psxpad-sim for $var announced no port:"
         cat "$out"
         exit 1
     fi
-    wine_add_port "$com" "$session/ports/pad-$var" || exit 1
+    port=$session/ports/pad-$var
+    if ((ports_vanish)); then
+        port=$session/com/$com
+        wait_until 10 test -e "$port" || { echo "no $port for $var"; exit 1; }
+    fi
+    wine_add_port "$com" "$port" || exit 1
     export "PSXPAD_TEST_$var=$com"
 done
 export WINEPATH=$dlls

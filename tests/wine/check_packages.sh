@@ -56,7 +56,7 @@ trap 'exit' INT TERM HUP
 
 step "the zip holds the program folder and nothing else"
 folder=psxpad-$version
-expected=$(printf '%s\n' "$folder/psxpad.exe" "$folder/Qt6Core.dll" "$folder/Qt6Gui.dll" \
+expected=$(printf '%s\n' "$folder/psxpad.exe" "$folder/psxpad-cli.exe" "$folder/Qt6Core.dll" "$folder/Qt6Gui.dll" \
     "$folder/Qt6Widgets.dll" "$folder/libstdc++-6.dll" "$folder/libgcc_s_seh-1.dll" \
     "$folder/libwinpthread-1.dll" "$folder/platforms/qwindows.dll" \
     "$folder/imageformats/qjpeg.dll" "$folder/styles/qwindowsvistastyle.dll" | sort)
@@ -69,6 +69,11 @@ unzip -q "$zip" -d "$work/zip" || fail "the zip does not unpack"
 exe=$work/zip/$folder/psxpad.exe
 x86_64-w64-mingw32-objdump -p "$exe" > "$work/objdump.txt" || fail "objdump cannot read psxpad.exe"
 grep -q 'Subsystem.*(Windows GUI)' "$work/objdump.txt" || fail "psxpad.exe is not a GUI program (it would open a console)"
+cli_dump=$(x86_64-w64-mingw32-objdump -p "$work/zip/$folder/psxpad-cli.exe") || fail "objdump cannot read psxpad-cli.exe"
+grep -q 'Subsystem.*(Windows CUI)' <<< "$cli_dump" || fail "psxpad-cli.exe is not a console program (its output would go nowhere)"
+if grep -qE 'DLL Name: Qt6(Gui|Widgets)' <<< "$cli_dump"; then
+    fail "psxpad-cli.exe loads QtGui or QtWidgets"
+fi
 # Stripped: no debugging sections left (Debian's libstdc++-6.dll alone carries 20 MB of them).
 while IFS= read -r -d '' file; do
     sections=$(x86_64-w64-mingw32-objdump -h "$file")
@@ -100,6 +105,17 @@ wine reg query "$key" > "$work/uninstall-key.txt" 2>&1 || fail "no Add/Remove Pr
 grep -q "DisplayVersion.*$version" "$work/uninstall-key.txt" || fail "the Add/Remove Programs entry does not say $version"
 grep -q 'UninstallString.*uninstall.exe' "$work/uninstall-key.txt" || fail "the Add/Remove Programs entry names no uninstaller"
 grep -q 'DisplayIcon.*psxpad.exe' "$work/uninstall-key.txt" || fail "the Add/Remove Programs entry has no icon"
+
+step "starting the installed psxpad-cli.exe"
+# A console program beside psxpad.exe, without a Start-menu entry of its own.
+[[ ! -e ${start_menu%/*}/psxpad-cli.lnk ]] || fail "psxpad-cli.exe has a Start-menu entry"
+timeout 60 wine "C:\\Program Files\\psxpad\\psxpad-cli.exe" --version > "$work/cli-version.txt" 2> "$work/cli-version.err"
+grep -q "^psxpad-cli $version" "$work/cli-version.txt" || fail "the installed psxpad-cli.exe --version did not print $version"
+timeout 60 wine "C:\\Program Files\\psxpad\\psxpad-cli.exe" --count 1 COM99 > "$work/cli-missing.txt" 2> "$work/cli-missing.err"
+code=$?
+((code == 1)) || fail "the installed psxpad-cli.exe on a missing port ended with $code, not 1"
+grep -q '^psxpad-cli: cannot open COM99: Unable to open com port (win error code: 2): no such port' "$work/cli-missing.err" ||
+    fail "the installed psxpad-cli.exe did not name the missing port with its Windows number"
 
 step "starting the installed psxpad.exe"
 timeout 60 wine "C:\\Program Files\\psxpad\\psxpad.exe" --version > "$work/version.txt" 2> "$work/version.err"
