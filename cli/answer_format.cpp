@@ -29,14 +29,6 @@ QByteArrayList pressedNames(const ControllerState& state)
 
 } // namespace
 
-QByteArray answerBytesText(const ControllerState& state)
-{
-    QByteArrayList parts;
-    for (std::uint8_t b : state.bytes)
-        parts << QByteArray::number(b);
-    return parts.join(',');
-}
-
 QByteArray answerLine(double seconds, const ControllerState& state)
 {
     QByteArray line = seconds3(seconds).rightJustified(8) + "  ";

@@ -16,6 +16,3 @@ QByteArray answerLine(double seconds, const ControllerState& state);
 //   {"time":12.345,"bytes":[...],"id":115,"status":90,"buttons":[...],
 //    "axes":{"lx":128,"ly":128,"rx":128,"ry":128}}
 QByteArray answerJson(double seconds, const ControllerState& state);
-
-// The answer's bytes in decimal, joined by commas.
-QByteArray answerBytesText(const ControllerState& state);

@@ -36,3 +36,14 @@ ControllerState decodeAnswer(const QByteArray& answer)
     s.ljoyUD = s.bytes[7];
     return s;
 }
+
+QByteArray answerBytesText(const ControllerState& state)
+{
+    QByteArray text;
+    for (std::uint8_t b : state.bytes) {
+        if (!text.isEmpty())
+            text += ',';
+        text += QByteArray::number(b);
+    }
+    return text;
+}

@@ -49,3 +49,7 @@ struct ControllerState {
 
 // Decodes exactly kAnswerSize bytes; no field is validated, every value is accepted.
 ControllerState decodeAnswer(const QByteArray& answer);
+
+// The answer as the "Answers:" box shows it: each byte in decimal, joined by "," without spaces,
+// e.g. "115,90,255,255,128,128,128,128".
+QByteArray answerBytesText(const ControllerState& state);

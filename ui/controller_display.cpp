@@ -5,8 +5,6 @@
 #include "button_table.h"
 #include "controller_state.h"
 
-#include <QStringList>
-
 namespace
 {
 QString decimal(std::uint8_t value)
@@ -20,18 +18,10 @@ TColor fillFor(std::uint8_t flag)
 }
 } // namespace
 
-QString ControllerDisplay::answerText(const ControllerState& state)
-{
-    QStringList parts;
-    for (auto b : state.bytes)
-        parts.append(decimal(b));
-    return parts.join(QLatin1Char(','));
-}
-
 void ControllerDisplay::showAnswer(const ControllerState& s)
 {
     TForm2& f = m_form;
-    f.Edit1->setText(answerText(s));
+    f.Edit1->setText(QString::fromLatin1(answerBytesText(s)));
     f.Edit2->setText(decimal(s.psxid));
     f.Edit3->setText(decimal(s.psxstatus));
     f.LabeledEdit3->setText(decimal(s.rjoyLR));

@@ -22,9 +22,6 @@ public:
     void showAnswer(const ControllerState& state) override;
     void answerDone() override;
 
-    // The answer as decimal bytes joined by ",", e.g. "115,90,255,255,128,128,128,128".
-    static QString answerText(const ControllerState& state);
-
     // Once the form's controls exist: finds the button indicators by name and names each in its
     // tool tip after the button it shows.
     void findIndicators();

@@ -89,6 +89,8 @@ private slots:
     void decodeFields();
     void eachButtonBit_data();
     void eachButtonBit();
+    void answerText_data();
+    void answerText();
     void streams_data();
     void streams();
     void showComesBeforeDoneAndSeesTheAnswer();
@@ -131,6 +133,25 @@ void TestReceiveState::decodeFields()
         QCOMPARE(flags3[bit], (byte(2) >> bit) & 1);
         QCOMPARE(flags4[bit], (byte(3) >> bit) & 1);
     }
+}
+
+// Written out, not built by joining: no leading zeros, no sign, no spaces, 0 and 255 as such.
+void TestReceiveState::answerText_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("analogue at rest") << QByteArray("\x73\x5a\xff\xff\x80\x80\x80\x80", 8)
+                                      << QByteArray("115,90,255,255,128,128,128,128");
+    QTest::newRow("all zero") << QByteArray(8, '\0') << QByteArray("0,0,0,0,0,0,0,0");
+    QTest::newRow("one digit to three") << QByteArray("\x01\x09\x0a\x63\x64\xfe\x00\xff", 8)
+                                        << QByteArray("1,9,10,99,100,254,0,255");
+}
+
+void TestReceiveState::answerText()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, text);
+    QCOMPARE(answerBytesText(decodeAnswer(answer)), text);
 }
 
 // One bit at a time catches a swapped flag, which whole-byte cases cannot.
