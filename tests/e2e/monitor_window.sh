@@ -48,6 +48,13 @@ require_session_tools() {
     [[ -z $missing ]] || skip_or_fail "missing tools: $missing (install xvfb xdotool x11-apps imagemagick)"
 }
 
+# Sets app_exe and sim_exe to the programs of the build folder; fails when they are not built.
+require_built_programs() {
+    app_exe=$build_dir/app/psxpad
+    sim_exe=$build_dir/sim/psxpad-sim
+    [[ -x $app_exe && -x $sim_exe ]] || { echo "FAIL: build psxpad and psxpad-sim first"; exit 1; }
+}
+
 # Makes the run folder `work`, arranges for it to be removed on success and kept as
 # artifact_dir on failure, and ends the run after $2 seconds, before CTest's own time-out would
 # kill this shell without letting it clean up.

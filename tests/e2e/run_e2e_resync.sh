@@ -13,9 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/monitor_window.sh" "$@" || exit 1
 
 require_session_tools
-app_exe=$build_dir/app/psxpad
-sim_exe=$build_dir/sim/psxpad-sim
-[[ -x $app_exe && -x $sim_exe ]] || { echo "FAIL: build psxpad and psxpad-sim first"; exit 1; }
+require_built_programs
 e2e_begin psxpad-e2e-resync 50
 
 # The picture of two button bytes: one letter per shape in a fixed order, r red, w white.
