@@ -51,10 +51,8 @@ void answersScenario(Results& results, BenchOptions& options)
     }
     QApplication app(options.argc, options.argv);
     ConnectedWindows windows(device);
-    if (const QString why = windows.connect(); !why.isEmpty()) {
-        results.problems.append(why);
+    if (!connectOrReport(windows, results))
         return;
-    }
 
     // Polls as fast as the answers come: the next goes out from the event loop once the previous
     // answer is shown, the report changing every third answer. Filled in place: growing the

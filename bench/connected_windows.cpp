@@ -4,6 +4,7 @@
 #include "cpu_time.h"
 #include "device_process.h"
 #include "paint_counter.h"
+#include "result_rows.h"
 
 #include <QEventLoop>
 #include <QTest>
@@ -83,4 +84,12 @@ PollCost ConnectedWindows::measurePolls(int warmup, int polls, pid_t serverPid,
     loop.exec();
     QObject::disconnect(connection);
     return run;
+}
+
+bool connectOrReport(ConnectedWindows& windows, Results& results)
+{
+    const QString why = windows.connect();
+    if (!why.isEmpty())
+        results.problems.append(why);
+    return why.isEmpty();
 }

@@ -10,6 +10,7 @@
 
 class DeviceProcess;
 class PaintCounter;
+struct Results;
 
 // What a stretch of whole poll cycles cost, and what happened over it.
 struct PollCost {
@@ -70,3 +71,6 @@ private:
     int m_answers = 0;
     qint64 m_notifications = 0;
 };
+
+// connect(), with what went wrong added to the results' problems; false then.
+bool connectOrReport(ConnectedWindows& windows, Results& results);

@@ -42,10 +42,8 @@ void changingScenario(Results& results, BenchOptions& options)
     }
     QApplication app(options.argc, options.argv);
     ConnectedWindows windows(device);
-    if (const QString why = windows.connect(); !why.isEmpty()) {
-        results.problems.append(why);
+    if (!connectOrReport(windows, results))
         return;
-    }
     windows.form2().SpinEdit1Change(QString::number(kIntervalMs));
     const int polls = options.quick ? 20 : 100;
     const QString us = QStringLiteral("us");

@@ -159,10 +159,8 @@ void floodsScenario(Results& results, BenchOptions& options)
     QApplication app(options.argc, options.argv);
     app.setQuitOnLastWindowClosed(false);
     ConnectedWindows windows(device);
-    if (const QString why = windows.connect(); !why.isEmpty()) {
-        results.problems.append(why);
+    if (!connectOrReport(windows, results))
         return;
-    }
     windows.form2().SpinEdit1Change(QString::number(kIntervalMs));
     // Byte by byte, the hardest way the line's rate can come; then in 1 ms blocks, as USB
     // adapters pass it on.

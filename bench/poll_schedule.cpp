@@ -125,10 +125,8 @@ void scheduleScenario(Results& results, BenchOptions& options)
     }
     QApplication app(options.argc, options.argv);
     ConnectedWindows windows(device);
-    if (const QString why = windows.connect(); !why.isEmpty()) {
-        results.problems.append(why);
+    if (!connectOrReport(windows, results))
         return;
-    }
     const int runs[2][2] = {{100, options.quick ? 20 : 100}, {500, options.quick ? 10 : 50}};
     for (const auto& [ms, intervals] : runs) {
         std::fprintf(stderr, "poll timer at %d ms, %d intervals...\n", ms, intervals);
