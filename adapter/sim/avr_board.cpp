@@ -142,7 +142,8 @@ bool AvrBoard::loadBootLoader(const QString& hexPath)
 {
     QFile file(hexPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("cannot read the boot loader %1: %2").arg(hexPath, file.errorString());
+        m_error =
+            QStringLiteral("cannot read the boot loader %1: %2").arg(hexPath, file.errorString());
         return false;
     }
     QString why;

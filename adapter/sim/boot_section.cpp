@@ -9,9 +9,10 @@ std::optional<BootSection> bootSectionFor(std::uint32_t lowest, std::uint32_t en
         return std::nullopt;
     }
     if (end > flashSize) {
-        *error = QStringLiteral("the boot loader reaches byte 0x%1, past the end of the %2-byte flash")
-                     .arg(end - 1, 0, 16)
-                     .arg(flashSize);
+        *error =
+            QStringLiteral("the boot loader reaches byte 0x%1, past the end of the %2-byte flash")
+                .arg(end - 1, 0, 16)
+                .arg(flashSize);
         return std::nullopt;
     }
     for (const std::uint32_t words : kBootSectionWords) {

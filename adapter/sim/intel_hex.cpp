@@ -46,7 +46,8 @@ std::optional<std::vector<HexRecord>> parseIntelHex(const QByteArray& text, QStr
         if (sum != 0)
             return fail(QStringLiteral("wrong checksum"));
         const auto count = std::uint8_t(raw[0]);
-        const std::uint32_t offset = std::uint32_t(std::uint8_t(raw[1])) << 8 | std::uint8_t(raw[2]);
+        const std::uint32_t offset =
+            std::uint32_t(std::uint8_t(raw[1])) << 8 | std::uint8_t(raw[2]);
         const QByteArray data = raw.mid(4, count);
         const auto word = [&data] {
             return std::uint32_t(std::uint8_t(data[0])) << 8 | std::uint8_t(data[1]);

@@ -165,8 +165,8 @@ int main(int argc, char* argv[])
                                ? parser.value(QStringLiteral("folder"))
                                : simulatedPortFolder();
     const bool erased = parser.isSet(QStringLiteral("erased"));
-    if (erased && (!parser.isSet(QStringLiteral("bootloader")) ||
-                   parser.isSet(QStringLiteral("firmware")))) {
+    if (erased &&
+        (!parser.isSet(QStringLiteral("bootloader")) || parser.isSet(QStringLiteral("firmware")))) {
         printError(QStringLiteral("--erased needs --bootloader, and no --firmware"));
         return 2;
     }

@@ -31,4 +31,11 @@ rm -f "$work/args"
 PORT=/dev/ttyFAKE1 BAUD=57600 flash || fail "flashing at 57600 failed: $(cat "$work/out")"
 grep -qx 57600 "$work/args" || fail "BAUD=57600 did not reach avrdude: $(tr '\n' ' ' < "$work/args")"
 grep -qx /dev/ttyFAKE1 "$work/args" || fail "the second port did not reach avrdude"
+rm -f "$work/args"
+PORT=/dev/ttyFAKE2 AVRDUDE_OPTIONS="-x attempts=1 -v" flash ||
+    fail "flashing with AVRDUDE_OPTIONS failed: $(cat "$work/out")"
+expected=$(printf '%s\n' -p atmega328p -c arduino -P /dev/ttyFAKE2 -b 115200 -x attempts=1 -v -D \
+    -U "flash:w:$hex:i")
+[[ $(cat "$work/args") == "$expected" ]] ||
+    fail "AVRDUDE_OPTIONS did not reach avrdude as words: $(tr '\n' ' ' < "$work/args")"
 echo "flash target calls avrdude as expected"
