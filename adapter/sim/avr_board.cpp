@@ -191,7 +191,8 @@ void AvrBoard::resetFromPin()
 
 void AvrBoard::noteResets()
 {
-    // The watchdog resets the core from inside avr_run; its count of cycles starts again.
+    // A reset from inside avr_run (the watchdog's) may start simavr's count of cycles again;
+    // cycle() goes on from where it was.
     if (m_avr->cycle < m_lastCoreCycle) {
         m_cyclesBeforeReset += m_lastCoreCycle;
         quietUart();
