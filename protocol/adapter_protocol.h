@@ -67,7 +67,20 @@ struct AdapterFrame {
 };
 
 // The 12 pressure-sensitive buttons, in the order the pad sends their pressures.
-enum class PressureButton { Right, Left, Up, Down, Triangle, Circle, Cross, Square, L1, R1, L2, R2 };
+enum class PressureButton {
+    Right,
+    Left,
+    Up,
+    Down,
+    Triangle,
+    Circle,
+    Cross,
+    Square,
+    L1,
+    R1,
+    L2,
+    R2
+};
 inline constexpr int kPressureCount = 12;
 
 enum class PadKind { None, Digital, DualShock, DualShock2 };
