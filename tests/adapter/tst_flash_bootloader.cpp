@@ -21,15 +21,19 @@ struct FlashRun {
 };
 
 // The build's own flash target, as a user runs it: PORT=... cmake --build BUILD --target flash.
-FlashRun flash(const QString& port, const QString& baud = {})
+// Where a failure is expected, avrdude tries once instead of ten times: a failure then takes
+// one reply time-out, not ten.
+enum class Tries { AsUsual, Once };
+
+FlashRun flash(const QString& port, Tries tries, const QString& baud = {})
 {
     QProcess cmake;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PORT"), port);
     if (!baud.isEmpty())
         environment.insert(QStringLiteral("BAUD"), baud);
-    // One try instead of ten: a failure takes one reply time-out, not ten.
-    environment.insert(QStringLiteral("AVRDUDE_OPTIONS"), QStringLiteral("-x attempts=1"));
+    if (tries == Tries::Once)
+        environment.insert(QStringLiteral("AVRDUDE_OPTIONS"), QStringLiteral("-x attempts=1"));
     cmake.setProcessEnvironment(environment);
     cmake.setProcessChannelMode(QProcess::MergedChannels);
     cmake.start(QStringLiteral(PSXPAD_CMAKE),
@@ -76,7 +80,7 @@ void TestFlashBootLoader::flashedFirmwareAnswersPolls()
 
     QElapsedTimer timer;
     timer.start();
-    const FlashRun run = flash(board.port());
+    const FlashRun run = flash(board.port(), Tries::AsUsual);
     const qint64 flashMs = timer.elapsed();
     QVERIFY2(run.exitCode == 0, run.output.constData());
     QVERIFY2(run.output.contains("bytes of flash written"), run.output.constData());
@@ -136,7 +140,7 @@ void TestFlashBootLoader::flashingFails()
 
     DeviceProcess device;
     QVERIFY(device.start(program, arguments));
-    const FlashRun run = flash(device.port(), baud);
+    const FlashRun run = flash(device.port(), Tries::Once, baud);
     QVERIFY2(run.exitCode != 0, run.output.constData());
     QVERIFY2(run.output.contains(avrdudeSays), run.output.constData());
     // The advice the readme and docs/adapter.md give for it; CMake wraps the message's lines.
