@@ -67,6 +67,7 @@ private slots:
     void flashedFirmwareAnswersPolls();
     void flashingFails_data();
     void flashingFails();
+    void firmwaresLineIsCheckedBehindTheBootLoader();
 };
 
 void TestFlashBootLoader::flashedFirmwareAnswersPolls()
@@ -149,6 +150,23 @@ void TestFlashBootLoader::flashingFails()
                                "is not the board", "another program holds it"})
         QVERIFY2(words.contains(advice), run.output.constData());
     QVERIFY2(!run.output.contains("bytes of flash written"), run.output.constData());
+}
+
+// The boot loader talks at 115200 baud; the firmware behind it must still talk at 57600: one
+// built for an 8 MHz board runs its line at twice that on the Uno, and the board stops it at its
+// first answer.
+void TestFlashBootLoader::firmwaresLineIsCheckedBehindTheBootLoader()
+{
+    DeviceProcess board;
+    QVERIFY(board.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE),
+                        {"--bootloader", QStringLiteral(PSXPAD_OPTIBOOT_HEX), "--firmware",
+                         QStringLiteral(PSXPAD_FIRMWARE_BUILT_FOR_8_MHZ)}));
+    const CliRun run = runCli({"--count", "8", "--interval", "100", board.port()});
+    QCOMPARE(summaryOf(run.err).answers, 0);
+    QVERIFY(board.process().waitForFinished(DeviceProcess::waitMs));
+    QCOMPARE(board.process().exitCode(), 1);
+    QVERIFY2(board.errors().contains("UART0 runs at 117647.1 baud (U2X 1, UBRR 16 at 16 MHz)"),
+             board.errors().constData());
 }
 
 QTEST_GUILESS_MAIN(TestFlashBootLoader)
