@@ -163,4 +163,10 @@ void pad_transaction(const uint8_t* command, uint8_t length, struct pad_reply* r
     }
     PAD_PORT |= _BV(PAD_ATT);
     _delay_us(ATT_IDLE_US);
+    /* A pad that stopped acknowledging has let go of DATA: the bytes it owed read as the
+     * pull-up's, and the answer keeps the length its ID announced. */
+    if (reply->result & PAD_NO_ACK) {
+        while (reply->count < total)
+            reply->bytes[reply->count++] = 0xff;
+    }
 }

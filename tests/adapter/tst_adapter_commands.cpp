@@ -369,9 +369,10 @@ void TestAdapterCommands::faultyAnswersAreCounted_data()
     // Never configured, the pad stays digital.
     QTest::newRow("the 0x5A dropped")
         << QStringList{"--fault", "drop-5a"} << bytes({4, 0x41, 0xff}) << QList<int>{0, 0, 1};
+    // The bytes it no longer sent read 0xFF: the length still follows from the ID.
     QTest::newRow("short: two data bytes, then no ACK")
-        << QStringList{"--fault", "short"} << bytes({1, 0x73, 0x5a, 0xff, 0xff})
-        << QList<int>{1, 0, 0};
+        << QStringList{"--fault", "short"}
+        << bytes({1, 0x73, 0x5a, 0xff, 0xff}) + QByteArray(4, char(0xff)) << QList<int>{1, 0, 0};
 }
 
 void TestAdapterCommands::faultyAnswersAreCounted()
