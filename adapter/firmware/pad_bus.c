@@ -142,12 +142,11 @@ void pad_transaction(const uint8_t* command, uint8_t length, struct pad_reply* r
         reply->count = i + 1;
         if (i == PAD_AT_READY) {
             total = announced_length(reply);
-            if (total == 0)
-                break;
-            if (early_ack_missing) {
+            /* A pad that answered at all owed an ACK for the address and the command. */
+            if (early_ack_missing && !(reply->result & PAD_NO_PAD))
                 reply->result |= PAD_NO_ACK;
+            if (total == 0 || early_ack_missing)
                 break;
-            }
         }
         if (i + 1 >= total)
             break; /* the pad does not acknowledge its last byte */

@@ -412,9 +412,13 @@ void TestAdapterCommands::aPadTooSlowForTheClockFailsThere()
     const std::optional<QByteArray> garbled =
         payloadOf(ask(adapter, request(kFullPoll)), kFullPoll);
     QVERIFY(garbled);
-    QVERIFY(quint8(garbled->at(0)) & 0x04);
+    // Misread bytes and no ACK: a wrong 0x5A, and the ID and the byte after it only.
+    QCOMPARE(quint8(garbled->at(0)), 0x05);
     QCOMPARE(garbled->size(), 3);
     const QByteArray counters = payloadOf(ask(adapter, request(kCounters)), kCounters).value();
+    QCOMPARE(u32At(counters, 0), 1u);
+    QCOMPARE(u32At(counters, 4), 1u);
+    QCOMPARE(u32At(counters, 8), 0u);
     QCOMPARE(u32At(counters, 12), 1u);
 
     // Back at a clock it can take, the pad answers as before.
