@@ -48,7 +48,9 @@ private slots:
     void pressureKeysSetTheLevelOfPressedButtons();
     void motorsReachThePad_data();
     void motorsReachThePad();
+    void watchdogStopsTheMotors_data();
     void watchdogStopsTheMotors();
+    void pollsAndCommandsAreAnsweredInOrder();
     void pollsKeepTheMotorsRunning();
     void padThatComesBackIsConfiguredAgain();
     void longAnswerByteByByteBehindNoise();
@@ -226,10 +228,18 @@ void TestAdapterCommands::motorsReachThePad()
     QCOMPARE(adapter.errors().count("motors:"), 2);
 }
 
+void TestAdapterCommands::watchdogStopsTheMotors_data()
+{
+    QTest::addColumn<QStringList>("board");
+    QTest::newRow("16 MHz") << QStringList{};
+    QTest::newRow("8 MHz") << kEightMegahertzBoard;
+}
+
 void TestAdapterCommands::watchdogStopsTheMotors()
 {
+    QFETCH(QStringList, board);
     AdapterProcess adapter;
-    QVERIFY(adapter.start({}));
+    QVERIFY(adapter.start(board));
     QElapsedTimer sinceRequest;
     QCOMPARE(ask(adapter, request(kMotors, {1, 200})), frame(kMotors, bytes({1, 200})));
     sinceRequest.start();
@@ -243,6 +253,22 @@ void TestAdapterCommands::watchdogStopsTheMotors()
     QCOMPARE(adapter.poll().size(), 8);
     QTest::qWait(100);
     QCOMPARE(adapter.errors().count("motors:"), 2);
+}
+
+void TestAdapterCommands::pollsAndCommandsAreAnsweredInOrder()
+{
+    AdapterProcess adapter;
+    QVERIFY(adapter.start({}));
+    const QByteArray poll = bytes({0x73, 0x5a, 0xff, 0xff}) + kRestSticks;
+    const QByteArray fullPoll = frame(kFullPoll, bytes({0}) + poll);
+    const QByteArray info = frame(kPadInfo, bytes({0x73, 3, 1, 2, 0}));
+    // All at once, as a host that queues them would; the motors' 0x31 is an argument.
+    const QByteArray requests = QByteArray("1P1I") + request(kMotors, {0x31, 0x31}) + "1P";
+    const QByteArray expected =
+        poll + fullPoll + poll + info + frame(kMotors, bytes({0, 0x31})) + poll + fullPoll;
+    QVERIFY(adapter.device().send(requests));
+    QCOMPARE(adapter.device().readBytes(expected.size(), kAnswerMs), expected);
+    QCOMPARE(adapter.strayBytes(), QByteArray());
 }
 
 void TestAdapterCommands::pollsKeepTheMotorsRunning()
