@@ -14,6 +14,12 @@
  * Past this the pad is taken not to have acknowledged. */
 #define ACK_WAIT_US 100
 
+/* The tests build a firmware that stops after 9 bytes whatever the pad announces, as one written
+ * for the poll alone would, which the simulated board must refuse. */
+#ifndef PAD_TRANSACTION_LIMIT
+#define PAD_TRANSACTION_LIMIT PAD_REPLY_MAX
+#endif
+
 #define SPI_MODE_BITS (((PAD_SPI_MODE)&2 ? _BV(CPOL) : 0) | ((PAD_SPI_MODE)&1 ? _BV(CPHA) : 0))
 #define SPI_ORDER_BITS (PAD_SPI_LSB_FIRST ? _BV(DORD) : 0)
 
@@ -137,7 +143,7 @@ void pad_transaction(const uint8_t* command, uint8_t length, struct pad_reply* r
 
     PAD_PORT &= ~_BV(PAD_ATT);
     _delay_us(ATT_SETUP_US);
-    for (uint8_t i = 0; i < total; ++i) {
+    for (uint8_t i = 0; i < total && i < PAD_TRANSACTION_LIMIT; ++i) {
         reply->bytes[i] = exchange(i < length ? command[i] : 0x00);
         reply->count = i + 1;
         if (i == PAD_AT_READY) {

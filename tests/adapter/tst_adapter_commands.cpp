@@ -61,6 +61,7 @@ private slots:
     void aPadTooSlowForTheClockFailsThere();
     void unlockedModeLeavesTheAnalogButtonToTheUser();
     void seedOnlyBuildAnswersOnlyThePoll();
+    void firmwareThatCutsTheLongAnswerIsStopped();
 };
 
 void TestAdapterCommands::everyCommandHasItsFrame_data()
@@ -487,6 +488,21 @@ void TestAdapterCommands::seedOnlyBuildAnswersOnlyThePoll()
     QVERIFY(adapter.device().send(request(kMotors, {1, 0x80})));
     QCOMPARE(adapter.strayBytes(100), QByteArray());
     QVERIFY(!adapter.errors().contains("motors:"));
+}
+
+// simavr would let such a firmware pass, and a real pad would leave it reading a third of its
+// pressures' answer: the board stops it at the transaction that it cuts short.
+void TestAdapterCommands::firmwareThatCutsTheLongAnswerIsStopped()
+{
+    AdapterProcess adapter;
+    QVERIFY(adapter.start({"--firmware", PSXPAD_FIRMWARE_NINE_BYTES}));
+    QCOMPARE(adapter.poll(), bytes({0x73, 0x5a, 0xff, 0xff}) + kRestSticks);
+    QVERIFY(adapter.device().send(request(kMode, {2, 1})));
+    QVERIFY(adapter.process().waitForFinished(AdapterProcess::kWaitMs));
+    QCOMPARE(adapter.process().exitCode(), 1);
+    QVERIFY2(adapter.errors().contains("psxpad-adapter-sim: the firmware raised ATT after 9 of "
+                                       "the 21 bytes that the pad's ID 0x79 announces"),
+             adapter.errors().constData());
 }
 
 QTEST_GUILESS_MAIN(TestAdapterCommands)
