@@ -8,6 +8,8 @@
 # and depend on the targets psxpad_adapter_sketch and, when it exists, psxpad_adapter_firmware.
 include(ExternalProject)
 
+option(PSXPAD_ADAPTER_SEED_ONLY
+    "Firmware answers the poll 0x31 alone, without the extended commands" OFF)
 option(PSXPAD_ADAPTER_KEEP_PAD_MODE
     "Firmware leaves the pad in its own mode instead of switching it to analogue" OFF)
 
@@ -55,6 +57,7 @@ if(PSXPAD_AVR_GCC AND PSXPAD_AVR_OBJCOPY)
         CMAKE_ARGS
             -DCMAKE_TOOLCHAIN_FILE=${psxpad_adapter_source}/firmware/avr-toolchain.cmake
             -DPAD_KEEP_MODE=${PSXPAD_ADAPTER_KEEP_PAD_MODE}
+            -DPAD_SEED_ONLY=${PSXPAD_ADAPTER_SEED_ONLY}
         BUILD_ALWAYS TRUE
         BUILD_BYPRODUCTS ${PSXPAD_ADAPTER_ELF} ${PSXPAD_ADAPTER_HEX}
         INSTALL_COMMAND "")
