@@ -116,6 +116,9 @@ if(NOT WIN32 AND PSXPAD_ARDUINO_BUILDER AND EXISTS ${PSXPAD_ARDUINO_HARDWARE}/ar
         list(APPEND PSXPAD_ARDUINO_BOARDS ${board})
     endforeach()
     add_custom_target(psxpad_adapter_arduino ALL DEPENDS ${psxpad_arduino_outputs})
+    # The sketch's rule would otherwise run in both targets at once in a parallel build, and one
+    # copy would remove files the other is writing.
+    add_dependencies(psxpad_adapter_arduino psxpad_adapter_sketch)
 elseif(NOT WIN32)
     message(STATUS "arduino-builder or the Arduino AVR core not found: the sketch is made but not "
                    "test-built (Debian: arduino-builder arduino-core-avr)")
