@@ -6,6 +6,7 @@
 #include "pressure_bar.h"
 #include "stick_plot.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -86,6 +87,7 @@ private slots:
     void cleanup();
     void controls_data();
     void controls();
+    void everyTextIsInTheReadmesGlossary();
     void aDecodedAnswerFillsEveryBarNumberAndBand_data();
     void aDecodedAnswerFillsEveryBarNumberAndBand();
     void rangesFollowThePresses_data();
@@ -192,6 +194,47 @@ void TestPadWindow::controls()
     QCOMPARE(shown, text);
     // Every control fits inside the window.
     QVERIFY(m_form->rect().contains(QRect(w->mapTo(m_form, QPoint(0, 0)), w->size())));
+}
+
+void TestPadWindow::everyTextIsInTheReadmesGlossary()
+{
+    QFile file(QStringLiteral(PSXPAD_README));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(file.readAll());
+    const qsizetype start = readme.indexOf(QStringLiteral("### The pad window"));
+    QVERIFY(start >= 0);
+    const QString part = readme.mid(start, readme.indexOf(QStringLiteral("\n## "), start) - start);
+
+    QStringList texts{m_form->windowTitle()};
+    for (QGroupBox* g : m_form->findChildren<QGroupBox*>())
+        texts << g->title();
+    for (QAbstractButton* b : m_form->findChildren<QAbstractButton*>())
+        texts << b->text();
+    for (QLabel* l : m_form->findChildren<QLabel*>())
+        texts << l->text();
+    for (int i = 0; i < m_form->ComboBox1->count(); ++i)
+        texts << m_form->ComboBox1->itemText(i);
+    for (PadKind kind : {PadKind::None, PadKind::Digital, PadKind::DualShock, PadKind::DualShock2})
+        texts << TForm3::kindText(kind);
+    // The texts that come and go: each reason, and the adapter's box.
+    m_form->showSignature({1, 0x3f, 0x0e, BusClock::Khz125});
+    texts << m_form->Edit2->text();
+    for (const QByteArray& info :
+         {byteList({0x73, 0x01, 0x01, 2, 1}), byteList({0x73, 0x03, 0x01, 2, 0}),
+          byteList({0x79, 0x03, 0x01, 2, 1})}) {
+        m_form->showPadInfo(padInfo(info[0] & 0xff, info[1], info[2], info[3], info[4]));
+        m_form->showFullPoll(fullPoll(0, byteList({0x41, 0x5a, 0xff, 0xff})));
+        texts << m_form->pressureReason() << m_form->stickReason();
+    }
+    const QStringList numbers{"0",         "0 – 255",   "Right",     "Left",  "Up",
+                              "Down",      "Triangle",  "Circle",    "Cross", "Square",
+                              "L1",        "R1",        "L2",        "R2",    "L Joy L-R",
+                              "L Joy U-D", "R Joy L-R", "R Joy U-D", "min",   "max"};
+    for (const QString& text : texts) {
+        if (text.isEmpty() || numbers.contains(text))
+            continue;
+        QVERIFY2(part.contains(text), qPrintable(text));
+    }
 }
 
 void TestPadWindow::aDecodedAnswerFillsEveryBarNumberAndBand_data()
