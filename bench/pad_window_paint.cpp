@@ -80,6 +80,8 @@ void padBarsScenario(Results& results, BenchOptions& options)
     const int answers = options.quick ? kQuickAnswers : kAnswers;
     std::vector<qint64> latencies;
     latencies.reserve(std::size_t(answers));
+    std::vector<qint64> whole; // to everything the answer changed drawn, the sticks included
+    whole.reserve(std::size_t(answers));
     AdapterFrameReader reader;
     for (int n = 0; n < answers + kWarmup; ++n) {
         const QByteArray frame = answerFrame(n);
@@ -120,8 +122,14 @@ void padBarsScenario(Results& results, BenchOptions& options)
                 QStringLiteral("answer %1: a changed bar was never painted").arg(n));
             return;
         }
-        if (n >= kWarmup && !changed.empty())
+        // What the answer left to draw (the sticks) is drawn before the next one comes, as it is
+        // between two polls.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        if (n >= kWarmup && !changed.empty()) {
             latencies.push_back(end - start);
+            whole.push_back(monotonicUs() - start);
+        }
     }
     const Summary s = summarize(latencies);
     results.add(QStringLiteral("pad_bars_painted_median"), QStringLiteral("us"), double(s.median),
@@ -130,4 +138,8 @@ void padBarsScenario(Results& results, BenchOptions& options)
                         1000, true,
                         QStringLiteral("full poll frame to the last changed bar painted"));
     results.add(QStringLiteral("pad_bars_painted_max"), QStringLiteral("us"), double(s.max));
+    const Summary all = summarize(whole);
+    results.add(QStringLiteral("pad_answer_all_drawn_median"), QStringLiteral("us"),
+                double(all.median), QStringLiteral("the sticks' figures, outlines and plots too"));
+    results.add(QStringLiteral("pad_answer_all_drawn_p99"), QStringLiteral("us"), double(all.p99));
 }
