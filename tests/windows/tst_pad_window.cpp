@@ -101,8 +101,10 @@ private slots:
     void eachMotorControlSendsItsRequest_data();
     void eachMotorControlSendsItsRequest();
     void theAdaptersMotorsAnswerSetsTheControlsWithoutAsking();
+    void aDraggedSliderStaysUnderTheMouse();
     void closingStopsTheMotors();
     void motorsAreOffWhenTheWindowOpens();
+    void rangesStartAgainWhenTheWindowOpens();
     void countersAndTheirReset();
     void aStickShortOfItsGateShowsADent();
     void theSameAnswerAgainDrawsNothing();
@@ -388,6 +390,9 @@ void TestPadWindow::greyedOutWithTheReason()
     QCOMPARE(m_form->StickPlot1->isEnabled(), stickReason.isEmpty());
     QCOMPARE(m_form->StickPlot2->isEnabled(), stickReason.isEmpty());
     QCOMPARE(m_form->Edit1->text(), kind);
+    // Without a pad's answer there is no setting to show, nor to change.
+    QCOMPARE(m_form->ComboBox1->isEnabled(), !noPad);
+    QCOMPARE(m_form->CheckBox2->isEnabled(), !noPad);
 }
 
 void TestPadWindow::greyedBarsKeepTheirValues()
@@ -511,6 +516,24 @@ void TestPadWindow::theAdaptersMotorsAnswerSetsTheControlsWithoutAsking()
     QCOMPARE(spy.count(), 0);
 }
 
+void TestPadWindow::aDraggedSliderStaysUnderTheMouse()
+{
+    m_form->showMotors({false, 0x40});
+    m_form->TrackBar1->setSliderDown(true);
+    QSignalSpy spy(m_form, &TForm3::motorsRequested);
+    m_form->TrackBar1->setValue(0x70);
+    // An answer to an earlier step of the drag, and the watchdog's stop.
+    m_form->showMotors({false, 0x50});
+    m_form->showMotors({});
+    QCOMPARE(m_form->TrackBar1->value(), 0x70);
+    QCOMPARE(m_form->Label23->text(), QStringLiteral("112"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(motorsOf(spy, 0), (MotorState{false, 0x70}));
+    m_form->TrackBar1->setSliderDown(false);
+    m_form->showMotors({false, 0x70});
+    QCOMPARE(m_form->TrackBar1->value(), 0x70);
+}
+
 void TestPadWindow::closingStopsTheMotors()
 {
     m_form->showMotors({true, 200});
@@ -530,6 +553,18 @@ void TestPadWindow::motorsAreOffWhenTheWindowOpens()
     QVERIFY(!m_form->CheckBox3->isChecked());
     QCOMPARE(m_form->TrackBar1->value(), 0);
     QCOMPARE(m_form->Label23->text(), QStringLiteral("0"));
+}
+
+void TestPadWindow::rangesStartAgainWhenTheWindowOpens()
+{
+    showPressurePad();
+    m_form->showFullPoll(pressurePoll(pressing(PressureButton::Up, 0x33)));
+    m_form->showFullPoll(stickPoll(0x10, 0xf0));
+    m_form->hide();
+    m_form->show();
+    QCOMPARE(m_form->pressureBar(PressureButton::Up)->highest(), PressureBar::kNone);
+    QCOMPARE(m_form->stickStats().answers(), 0);
+    QVERIFY(m_form->StickPlot1->outline().isEmpty());
 }
 
 void TestPadWindow::countersAndTheirReset()
