@@ -174,6 +174,10 @@ void TForm3::requestMode()
 void TForm3::showFullPoll(const FullPoll& poll)
 {
     m_padAnswers = !(poll.busResult & kBusNoPad);
+    // A pad that missed an ACK or its 0x5A sent nothing to trust, nor anything new about why:
+    // the bus's counters show it, the pressures and sticks stay as they were.
+    if (m_padAnswers && poll.busResult)
+        return;
     m_pollsCarryPressure = poll.pressures.has_value();
     if (poll.pressures && pressureReason().isEmpty()) {
         m_ranges.take(*poll.pressures);
@@ -193,9 +197,6 @@ void TForm3::showSticks(const FullPoll& poll)
         showStickState(kNoPad);
         return;
     }
-    // A pad that missed an ACK or its 0x5A sent nothing to trust, nor anything new about why.
-    if (poll.busResult)
-        return;
     const ControllerState& answer = poll.seedAnswer;
     if ((answer.psxid & 0xf0) != 0x70) {
         showStickState(QStringLiteral("Digitális mód: nincsenek karértékek."));

@@ -356,6 +356,11 @@ void TestPadWindow::greyedOutWithTheReason_data()
     QTest::newRow("the adapter says: no pad")
         << false << byteList({0xff, 0xff, 0xff, 2, 1}) << int(kBusNoPad) << byteList({0xff, 0xff})
         << noPad << noPad << "nincs";
+    QTest::newRow("a damaged exchange changes nothing")
+        << false << byteList({0x79, 0x03, 0x01, 2, 1}) << int(kBusBad5A) << byteList({0x79, 0x12})
+        << ""
+        << ""
+        << "DualShock 2";
     QTest::newRow("live") << false << byteList({0x79, 0x03, 0x01, 2, 1}) << 0
                           << pressurePadBytes({}) << ""
                           << ""
