@@ -182,9 +182,6 @@ void TestCliExtended::wornPadIsCountedNeverShownAsPressure()
     const CliRun run =
         runCli({"--pressure", "--json", "--count", "10", "--interval", "30", adapter.port()});
     QVERIFY2(!run.out.isEmpty(), run.err.constData());
-    QEXPECT_FAIL("answers short",
-                 "the firmware reads the pull-up's 0xFF after a pad lets go as data, unmarked",
-                 Abort);
     for (const QByteArray& line : run.out) {
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         QVERIFY2(o.contains("pressure") && o.value("pressure").isNull(), line.constData());
