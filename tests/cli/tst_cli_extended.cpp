@@ -189,7 +189,7 @@ void TestCliExtended::wornPadIsCountedNeverShownAsPressure()
     const CliRun info = runCli({"--info", adapter.port()});
     QVERIFY2(info.exitCode == 0, info.err.constData());
     const QByteArray counters = info.out.join('\n');
-    static const QRegularExpression none(QStringLiteral("\\b0 ") + QString::fromLatin1(counted));
+    const QRegularExpression none(QStringLiteral("\\b0 ") + QString::fromLatin1(counted));
     QVERIFY2(counters.contains(counted) && !none.match(QString::fromLatin1(counters)).hasMatch(),
              counters.constData());
 }
