@@ -161,6 +161,11 @@ void TestCliExtended::pressuresArriveExactly()
                  line.constData());
         QCOMPARE(fields.mid(4).join(' '), names);
     }
+    // The run's mode was the run's: the pad is left as it was found, pressure off.
+    const CliRun info = runCli({"--info", adapter.port()});
+    QCOMPARE(info.out.value(4),
+             QByteArray("the adapter sets: analog, Analog button locked, pressure off"));
+    QCOMPARE(info.out.value(3), QByteArray("pad: DualShock 2, analog (ID 0x73), LED on"));
 }
 
 // The bus result marks the exchange: such answers are shown as the poll would show them, with
