@@ -26,6 +26,9 @@ void changingScenario(Results& results, BenchOptions& options); // changing, und
 void floodsScenario(Results& results, BenchOptions& options);   // floods, under X
 void padBarsScenario(Results& results, BenchOptions& options);  // pad-bars
 
+// cli-full-polls: psxpad-cli against the simulated adapter.
+void cliFullPollsScenario(Results& results, BenchOptions& options);
+
 // Helpers the scenarios start as programs of their own.
 // floor: the flashing-indicator floor, a bare window flashing one circle at every tick.
 int runFloorWindow(int argc, char** argv, int intervalMs);

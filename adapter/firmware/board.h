@@ -22,8 +22,8 @@
 #define PAD_DATA PB4 /* D12, MISO */
 #define PAD_CLK PB5  /* D13, SCK */
 
-/* ACK (D2) is INT0's pin: the falling edge of the pad's pulse sets INTF0 even with the interrupt
- * itself disabled, so a pulse shorter than one pass of a polling loop is never missed. */
+/* ACK (D2) is INT0's pin: its interrupt on the falling edge catches the pad's pulse of a few
+ * microseconds even while the SPI transfer is still being waited for. */
 #define PAD_ACK_PORT PORTD
 #define PAD_ACK_DDR DDRD
 #define PAD_ACK PD2

@@ -3,6 +3,7 @@
 
 #include "board.h"
 
+#include <avr/interrupt.h>
 #include <util/delay.h>
 
 /* A pad needs a moment after ATT falls, between bytes and between two transactions. */
@@ -15,6 +16,15 @@
 
 #define SPI_MODE_BITS (((PAD_SPI_MODE)&2 ? _BV(CPOL) : 0) | ((PAD_SPI_MODE)&1 ? _BV(CPHA) : 0))
 #define SPI_ORDER_BITS (PAD_SPI_LSB_FIRST ? _BV(DORD) : 0)
+
+/* Set by the falling edge of ACK; cleared before each byte, so a pulse counts for the byte it
+ * follows. */
+static volatile bool ack_seen;
+
+ISR(INT0_vect)
+{
+    ack_seen = true;
+}
 
 static const uint32_t clock_hz[PAD_CLOCK_COUNT] = {62500UL, 125000UL, 250000UL, 500000UL};
 static uint8_t current_clock = PAD_CLOCK_AT_START;
@@ -77,13 +87,14 @@ void pad_bus_init(void)
     PAD_ACK_DDR &= ~_BV(PAD_ACK);
     PAD_ACK_PORT |= _BV(PAD_ACK);
     EICRA = (EICRA & ~(_BV(ISC01) | _BV(ISC00))) | _BV(ISC01);
-    EIMSK &= ~_BV(INT0);
+    EIFR = _BV(INTF0);
+    EIMSK |= _BV(INT0);
     pad_bus_set_clock(PAD_CLOCK_AT_START);
 }
 
 static uint8_t exchange(uint8_t out)
 {
-    EIFR = _BV(INTF0); /* written as 1 to clear: an edge from now on is this byte's ACK */
+    ack_seen = false;
     SPDR = out;
     loop_until_bit_is_set(SPSR, SPIF);
     return SPDR;
@@ -92,11 +103,11 @@ static uint8_t exchange(uint8_t out)
 static bool acknowledged(void)
 {
     for (uint8_t waited = 0; waited < ACK_WAIT_US; ++waited) {
-        if (EIFR & _BV(INTF0))
+        if (ack_seen)
             return true;
         _delay_us(1);
     }
-    return (EIFR & _BV(INTF0)) != 0;
+    return ack_seen;
 }
 
 /* The length of the transaction the first three bytes announce; 0 when it ends there. */
@@ -152,4 +163,10 @@ void pad_transaction(const uint8_t* command, uint8_t length, struct pad_reply* r
     }
     PAD_PORT |= _BV(PAD_ATT);
     _delay_us(ATT_IDLE_US);
+    /* A pad that stopped acknowledging has let go of DATA: the bytes it owed read as the
+     * pull-up's, and the answer keeps the length its ID announced. */
+    if (reply->result & PAD_NO_ACK) {
+        while (reply->count < total)
+            reply->bytes[reply->count++] = 0xff;
+    }
 }

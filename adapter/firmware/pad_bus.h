@@ -33,7 +33,8 @@ struct pad_reply {
 void pad_bus_init(void);
 /* One transaction with ATT low. Sends command[0..length-1], then zeros, for as many bytes as the
  * pad's ID announces, as long as the pad acknowledges each byte that is followed by another. The
- * first three bytes always go out, so that the ID and the 0x5A byte are known. */
+ * first three bytes always go out, so that the ID and the 0x5A byte are known. Without an ACK
+ * the rest of the announced length reads 0xFF. */
 void pad_transaction(const uint8_t* command, uint8_t length, struct pad_reply* reply);
 
 /* Clocks by number (board.h). False, and the clock unchanged, for one this board cannot make. */

@@ -161,6 +161,11 @@ void TestCliExtended::pressuresArriveExactly()
                  line.constData());
         QCOMPARE(fields.mid(4).join(' '), names);
     }
+    // The run's mode was the run's: the pad is left as it was found, pressure off.
+    const CliRun info = runCli({"--info", adapter.port()});
+    QCOMPARE(info.out.value(4),
+             QByteArray("the adapter sets: analog, Analog button locked, pressure off"));
+    QCOMPARE(info.out.value(3), QByteArray("pad: DualShock 2, analog (ID 0x73), LED on"));
 }
 
 // The bus result marks the exchange: such answers are shown as the poll would show them, with
@@ -182,9 +187,6 @@ void TestCliExtended::wornPadIsCountedNeverShownAsPressure()
     const CliRun run =
         runCli({"--pressure", "--json", "--count", "10", "--interval", "30", adapter.port()});
     QVERIFY2(!run.out.isEmpty(), run.err.constData());
-    QEXPECT_FAIL("answers short",
-                 "the firmware reads the pull-up's 0xFF after a pad lets go as data, unmarked",
-                 Abort);
     for (const QByteArray& line : run.out) {
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         QVERIFY2(o.contains("pressure") && o.value("pressure").isNull(), line.constData());
@@ -192,7 +194,7 @@ void TestCliExtended::wornPadIsCountedNeverShownAsPressure()
     const CliRun info = runCli({"--info", adapter.port()});
     QVERIFY2(info.exitCode == 0, info.err.constData());
     const QByteArray counters = info.out.join('\n');
-    static const QRegularExpression none(QStringLiteral("\\b0 ") + QString::fromLatin1(counted));
+    const QRegularExpression none(QStringLiteral("\\b0 ") + QString::fromLatin1(counted));
     QVERIFY2(counters.contains(counted) && !none.match(QString::fromLatin1(counters)).hasMatch(),
              counters.constData());
 }
