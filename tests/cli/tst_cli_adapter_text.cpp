@@ -4,6 +4,8 @@
 #include "controller_state.h"
 #include "stick_stats.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 Q_DECLARE_METATYPE(PadInfo)
@@ -98,6 +100,16 @@ private slots:
                             "degrees)\n"
                             "left stick: 0 % of the round gate reached (0 of 36 sectors of 10 "
                             "degrees)\n"));
+        const QJsonObject o =
+            QJsonDocument::fromJson(stickJson(stats)).object().value("sticks").toObject();
+        QCOMPARE(o.value("answers").toInt(), 6);
+        QCOMPARE(o.value("rx").toObject(),
+                 (QJsonObject{{"centre", 128}, {"noise", 2}, {"lowest", 0}, {"highest", 255}}));
+        QCOMPARE(o.value("ly").toObject(),
+                 (QJsonObject{{"centre", 250}, {"noise", 0}, {"lowest", 250}, {"highest", 250}}));
+        QCOMPARE(o.value("gate").toObject().value("right").toDouble(), 0.0556);
+        QCOMPARE(o.value("gate").toObject().value("left").toDouble(), 0.0);
+        QVERIFY(stickJson(stats).endsWith("}}}\n"));
     }
 };
 
