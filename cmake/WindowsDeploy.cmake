@@ -125,9 +125,9 @@ foreach(file ${shipped})
         message(FATAL_ERROR "${file} is shipped, but the notice has no licence for it: "
             "add its component to cmake/WindowsDeploy.cmake")
     endif()
-    string(REPLACE "/" "\\" windows_path ${file})
-    string(APPEND file_lines "File: ${windows_path} -> ${texts}\n")
+    string(APPEND file_lines "File: ${file} -> ${texts}\n")
 endforeach()
+string(REPLACE "/" "\\" file_lines "${file_lines}")
 file(WRITE ${licenses}/NOTICE.txt
 "psxpad ${version} for 64-bit Windows
 
@@ -202,10 +202,12 @@ set(folders)
 foreach(file ${shipped})
     string(REPLACE "/" "\\" windows_path ${file})
     string(APPEND lines "Delete \"$INSTDIR\\${windows_path}\"\n")
+    # The folder and every folder above it: one may hold only folders.
     get_filename_component(folder ${file} DIRECTORY)
-    if(folder)
+    while(folder)
         list(APPEND folders ${folder})
-    endif()
+        get_filename_component(folder ${folder} DIRECTORY)
+    endwhile()
 endforeach()
 list(REMOVE_DUPLICATES folders)
 list(SORT folders ORDER DESCENDING)

@@ -67,6 +67,8 @@ if(NOT EXISTS ${psxpad_qt_licenses}/BUILD-NOTICE.txt)
         "(licenses/qt/BUILD-NOTICE.txt): run scripts/windows-qt, which adds them to its cache.")
 endif()
 function(psxpad_debian_package_of file out_package out_version)
+    # dpkg knows files by their plain path, without the compiler's "..".
+    get_filename_component(file ${file} REALPATH)
     execute_process(COMMAND dpkg-query -S ${file} OUTPUT_VARIABLE owner RESULT_VARIABLE failed
         ERROR_QUIET)
     string(REGEX REPLACE ":.*" "" package "${owner}")
@@ -88,6 +90,12 @@ set(psxpad_gpl3 /usr/share/common-licenses/GPL-3)
 set(psxpad_firmware_hex ${PSXPAD_LINUX_BUILD}/adapter/firmware/psxpad-adapter.hex)
 set(psxpad_firmware_sketch)
 set(psxpad_firmware_readme)
+# A missing .hex is reported when the zip is made, naming what to build; one that is there is
+# a dependency, so that a rebuilt firmware is packaged again.
+set(psxpad_firmware_depends)
+if(EXISTS ${psxpad_firmware_hex})
+    set(psxpad_firmware_depends ${psxpad_firmware_hex})
+endif()
 if(EXISTS ${PROJECT_SOURCE_DIR}/adapter/README-firmware.txt)
     set(psxpad_firmware_sketch ${PSXPAD_LINUX_BUILD}/adapter/psxpad-adapter)
     set(psxpad_firmware_readme ${PROJECT_SOURCE_DIR}/adapter/README-firmware.txt)
@@ -132,15 +140,20 @@ add_custom_command(OUTPUT ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall
     DEPENDS psxpad psxpad-cli ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
             ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake ${PROJECT_SOURCE_DIR}/LICENSE
             ${psxpad_qt_licenses}/BUILD-NOTICE.txt
-            # A missing .hex is reported by WindowsDeploy.cmake, naming what to build.
-            $<$<BOOL:$<PATH_EXISTS:${psxpad_firmware_hex}>>:${psxpad_firmware_hex}>
+            ${psxpad_firmware_depends}
     WORKING_DIRECTORY ${psxpad_stage_parent}
     COMMENT "Assembling ${psxpad_package_base}-windows-x64.zip"
     VERBATIM)
 file(MAKE_DIRECTORY ${psxpad_stage_parent})
 add_custom_target(windows_zip DEPENDS ${PSXPAD_WINDOWS_ZIP})
 
-# The installer, from the same folder.
+# The installer, from the same folder; with a Start-menu entry for the firmware's readme where
+# the folder has one.
+set(psxpad_nsis_firmware)
+if(psxpad_firmware_readme)
+    get_filename_component(name ${psxpad_firmware_readme} NAME)
+    set(psxpad_nsis_firmware -DFIRMWARE_README=${name})
+endif()
 find_program(PSXPAD_MAKENSIS makensis)
 if(PSXPAD_MAKENSIS)
     add_custom_command(OUTPUT ${PSXPAD_WINDOWS_SETUP}
@@ -152,7 +165,7 @@ if(PSXPAD_MAKENSIS)
                 -DICON=${PROJECT_SOURCE_DIR}/assets/windows/psxpad.ico
                 -DLICENSE=${psxpad_stage_parent}/license-page.txt
                 -DRUNNING_MUTEX=${PSXPAD_RUNNING_MUTEX}
-                "$<$<BOOL:${psxpad_firmware_readme}>:-DFIRMWARE_README=README-firmware.txt>"
+                ${psxpad_nsis_firmware}
                 ${PROJECT_SOURCE_DIR}/cmake/psxpad.nsi
         DEPENDS ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall-files.nsh
                 ${psxpad_stage_parent}/license-page.txt
