@@ -4,14 +4,17 @@
 # (it holds its mutex) a silent install over it and a silent uninstall end with a non-zero exit
 # code and change nothing; once it has ended they do their work. An install over an older
 # version leaves none of the older version's files that the new one lacks. The older version is
-# made here from the same installer script, with two files of its own.
-#   check_install_running.sh SETUP_EXE VERSION STAGE NSI ICON LICENSE_PAGE MUTEX ARTIFACT_DIR
+# made here from the same installer script, with two files of its own. Interactively, the
+# installer asks for psxpad to be closed, and Cancel there changes nothing either.
+#   check_install_running.sh SETUP_EXE VERSION STAGE NSI ICON LICENSE_PAGE MUTEX WINDOW_TEXTS_EXE
+#                            ARTIFACT_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 setup=${1:?setup.exe} version=${2:?version} stage=${3:?stage folder} nsi=${4:?nsi} icon=${5:?icon}
-license_page=${6:?licence page} mutex=${7:?mutex name} artifact_dir=${8:?artifact folder}
+license_page=${6:?licence page} mutex=${7:?mutex name} window_texts_exe=${8:?window_texts.exe}
+artifact_dir=${9:?artifact folder}
 # shellcheck source-path=SCRIPTDIR source=wine_session.sh
 source "$here/wine_session.sh" || exit 1
 
@@ -132,6 +135,30 @@ code=$?
 all_there "after installing over a running psxpad" "$old_files" 1.0.0
 [[ $(cat "$installed/old-only.txt" 2> /dev/null) == "only in 1.0.0" ]] ||
     problem "installing over a running psxpad changed old-only.txt"
+
+step "while it runs: installing $version with its windows, then Cancel in its question"
+wine "$setup" > "$work/install-interactive.log" 2>&1 &
+setup_pid=$!
+question=$(timeout 60 xdotool search --sync --onlyvisible --name "^psxpad $version Setup\$" | head -n 1)
+if [[ -z $question ]]; then
+    problem "the interactive installer asked nothing while psxpad runs"
+else
+    read_question() {
+        wine "$window_texts_exe" "psxpad $version Setup" > "$work/question.txt" 2>> "$work/window-texts.err"
+        grep -q "psxpad is running" "$work/question.txt"
+    }
+    wait_until 20 read_question || problem "the installer's question does not say that psxpad is running; see question.txt"
+    grep -q "Retry" "$work/question.txt" || problem "the installer's question offers no Retry"
+    # A click gives the box the keyboard (there is no window manager to do it).
+    xdotool mousemove --window "$question" 20 20 click 1
+    xdotool key Escape
+    # shellcheck disable=SC2016  # expanded by eval
+    wait_until 20 eval '! kill -0 "$setup_pid" 2> /dev/null' || problem "the installer runs on after Cancel"
+fi
+wait "$setup_pid" 2> /dev/null
+code=$?
+((code != 0)) || problem "Cancel in the installer's question ended it with exit code 0"
+all_there "after Cancel in the installer's question" "$old_files" 1.0.0
 
 step "while it runs: uninstall.exe /S, and its copy run in place (_?=) for its exit code"
 wine "C:\\Program Files\\psxpad\\uninstall.exe" /S > "$work/uninstall-running.log" 2>&1
