@@ -155,27 +155,17 @@ ${mingw_version}: the licences in mingw-w64/debian-copyright.txt (winpthreads: M
 terms).
 ")
 
-# firmware/: the adapter's .hex, and where this tree makes them, the Arduino sketch folder and
-# the readme that says how to put either onto a board.
-if(NOT EXISTS ${firmware_hex})
-    message(FATAL_ERROR "The adapter's firmware ${firmware_hex} is missing: build it in the Linux "
-        "tree first (scripts/setup, with avr-gcc from scripts/packages.txt).")
-endif()
+# firmware/: the adapter's .hex, the Arduino sketch folder and the readme that says how to put
+# either onto a board.
+foreach(needed ${firmware_hex} ${firmware_readme} ${firmware_sketch}/psxpad-adapter.ino)
+    if(NOT EXISTS ${needed})
+        message(FATAL_ERROR "The adapter's firmware file ${needed} is missing: the build's "
+            "psxpad_adapter_firmware and psxpad_adapter_sketch targets make it")
+    endif()
+endforeach()
 file(MAKE_DIRECTORY ${stage}/firmware)
-file(COPY ${firmware_hex} DESTINATION ${stage}/firmware)
-if(firmware_sketch)
-    if(NOT EXISTS ${firmware_sketch}/psxpad-adapter.ino)
-        message(FATAL_ERROR "The Arduino sketch ${firmware_sketch}/psxpad-adapter.ino is missing: "
-            "build the Linux tree first (scripts/setup).")
-    endif()
-    file(COPY ${firmware_sketch} DESTINATION ${stage}/firmware)
-endif()
-if(firmware_readme)
-    if(NOT EXISTS ${firmware_readme})
-        message(FATAL_ERROR "The firmware readme ${firmware_readme} is missing")
-    endif()
-    file(COPY ${firmware_readme} DESTINATION ${stage}/firmware)
-endif()
+file(COPY ${firmware_hex} ${firmware_readme} ${firmware_other} DESTINATION ${stage}/firmware)
+file(COPY ${firmware_sketch} DESTINATION ${stage}/firmware)
 
 # The installer's licence page: the notice first, then the licences of the programs and DLLs
 # themselves; the bundled libraries' and Debian's copyright files are in the folder it names.

@@ -85,20 +85,34 @@ list(GET psxpad_mingw_dlls 2 psxpad_winpthread)
 psxpad_debian_package_of(${psxpad_winpthread} psxpad_mingw_package psxpad_mingw_version)
 set(psxpad_gpl3 /usr/share/common-licenses/GPL-3)
 
-# The adapter's firmware, from the Linux build: its .hex always; the Arduino sketch folder and
-# the readme where this tree makes them (it has the readme).
-set(psxpad_firmware_hex ${PSXPAD_LINUX_BUILD}/adapter/firmware/psxpad-adapter.hex)
-set(psxpad_firmware_sketch)
+# The adapter's firmware as adapter/Firmware.cmake makes it in this build: the .hex, the
+# Arduino sketch folder and the firmware's readme. Without avr-gcc there is no .hex, and no
+# package is made without it.
+set(psxpad_firmware_hex)
 set(psxpad_firmware_readme)
-# A missing .hex is reported when the zip is made, naming what to build; one that is there is
-# a dependency, so that a rebuilt firmware is packaged again.
-set(psxpad_firmware_depends)
-if(EXISTS ${psxpad_firmware_hex})
-    set(psxpad_firmware_depends ${psxpad_firmware_hex})
+set(psxpad_firmware_other)
+foreach(file ${PSXPAD_FIRMWARE_FILES})
+    if(file MATCHES "\\.hex$")
+        set(psxpad_firmware_hex ${file})
+    elseif(file MATCHES "README[^/]*$")
+        set(psxpad_firmware_readme ${file})
+    else()
+        list(APPEND psxpad_firmware_other ${file})
+    endif()
+endforeach()
+if(NOT psxpad_firmware_hex OR NOT psxpad_firmware_readme OR NOT PSXPAD_FIRMWARE_SKETCH_DIR)
+    message(FATAL_ERROR "The Windows packages carry the adapter's firmware, but this build makes "
+        "no .hex, readme or sketch (PSXPAD_FIRMWARE_FILES: '${PSXPAD_FIRMWARE_FILES}'): install "
+        "avr-gcc (Debian: gcc-avr avr-libc binutils-avr, in scripts/packages.txt).")
 endif()
-if(EXISTS ${PROJECT_SOURCE_DIR}/adapter/README-firmware.txt)
-    set(psxpad_firmware_sketch ${PSXPAD_LINUX_BUILD}/adapter/psxpad-adapter)
-    set(psxpad_firmware_readme ${PROJECT_SOURCE_DIR}/adapter/README-firmware.txt)
+set(psxpad_firmware_sketch ${PSXPAD_FIRMWARE_SKETCH_DIR})
+set(psxpad_firmware_targets psxpad_adapter_sketch)
+if(TARGET psxpad_adapter_firmware)
+    list(APPEND psxpad_firmware_targets psxpad_adapter_firmware)
+endif()
+# Touched whenever the sketch is made again.
+if(psxpad_sketch_stamp)
+    list(APPEND psxpad_firmware_targets ${psxpad_sketch_stamp})
 endif()
 
 # The zip: one folder psxpad-<version>/ with the stripped programs (the window and the console
@@ -132,6 +146,7 @@ set(gpl3 [[${psxpad_gpl3}]])
 set(firmware_hex [[${psxpad_firmware_hex}]])
 set(firmware_sketch [[${psxpad_firmware_sketch}]])
 set(firmware_readme [[${psxpad_firmware_readme}]])
+set(firmware_other [[${psxpad_firmware_other}]])
 ")
 add_custom_command(OUTPUT ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall-files.nsh
         ${psxpad_stage_parent}/license-page.txt
@@ -140,7 +155,7 @@ add_custom_command(OUTPUT ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall
     DEPENDS psxpad psxpad-cli ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
             ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake ${PROJECT_SOURCE_DIR}/LICENSE
             ${psxpad_qt_licenses}/BUILD-NOTICE.txt
-            ${psxpad_firmware_depends}
+            ${psxpad_firmware_targets} ${psxpad_firmware_hex} ${psxpad_firmware_readme}
     WORKING_DIRECTORY ${psxpad_stage_parent}
     COMMENT "Assembling ${psxpad_package_base}-windows-x64.zip"
     VERBATIM)

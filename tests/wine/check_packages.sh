@@ -100,11 +100,11 @@ cmp -s "$work/zip/$folder/licenses/psxpad-MIT.txt" "$here/../../LICENSE" ||
 step "the adapter's firmware is in firmware\\"
 grep -q '^:00000001FF' "$work/zip/$folder/firmware/psxpad-adapter.hex" 2> /dev/null ||
     fail "the zip has no firmware/psxpad-adapter.hex that ends as an Intel HEX file does"
-if [[ -f $here/../../adapter/README-firmware.txt ]]; then
-    [[ -f $work/zip/$folder/firmware/README-firmware.txt ]] || fail "the zip lacks firmware/README-firmware.txt"
-    [[ -f $work/zip/$folder/firmware/psxpad-adapter/psxpad-adapter.ino ]] ||
-        fail "the zip lacks the Arduino sketch firmware/psxpad-adapter/"
-fi
+cmp -s "$work/zip/$folder/firmware/README-firmware.txt" "$here/../../adapter/README-firmware.txt" ||
+    fail "the zip lacks the firmware's readme firmware/README-firmware.txt"
+[[ -f $work/zip/$folder/firmware/psxpad-adapter/psxpad-adapter.ino &&
+    -f $work/zip/$folder/firmware/psxpad-adapter/main.c ]] ||
+    fail "the zip lacks the Arduino sketch firmware/psxpad-adapter/ with its sources"
 exe=$work/zip/$folder/psxpad.exe
 x86_64-w64-mingw32-objdump -p "$exe" > "$work/objdump.txt" || fail "objdump cannot read psxpad.exe"
 grep -q 'Subsystem.*(Windows GUI)' "$work/objdump.txt" || fail "psxpad.exe is not a GUI program (it would open a console)"
@@ -141,9 +141,7 @@ done
 [[ -f $program_files/uninstall.exe ]] || fail "the install has no uninstall.exe"
 [[ -f $start_menu ]] || fail "no Start-menu entry psxpad.lnk"
 firmware_entry="${start_menu%/*}/psxpad adapter firmware.lnk"
-if [[ -f $here/../../adapter/README-firmware.txt && ! -f $firmware_entry ]]; then
-    fail "no Start-menu entry for the firmware's readme"
-fi
+[[ -f $firmware_entry ]] || fail "no Start-menu entry for the firmware's readme"
 wine reg query "$key" > "$work/uninstall-key.txt" 2>&1 || fail "no Add/Remove Programs entry ($key)"
 grep -q "DisplayVersion.*$version" "$work/uninstall-key.txt" || fail "the Add/Remove Programs entry does not say $version"
 grep -q 'UninstallString.*uninstall.exe' "$work/uninstall-key.txt" || fail "the Add/Remove Programs entry names no uninstaller"
