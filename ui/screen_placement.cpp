@@ -31,6 +31,8 @@ QRect placeInside(const QRect& wanted, const QRect& available)
 
 void placeOnScreen(QWidget* window, const QPoint& seed)
 {
+    // A Wayland compositor places windows itself and ignores the position asked for; the seed
+    // stays the window's own idea of where it is, as before.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         window->move(seed);
         return;
