@@ -162,7 +162,7 @@ step "starting the installed psxpad.exe"
 timeout 60 wine "C:\\Program Files\\psxpad\\psxpad.exe" --version > "$work/version.txt" 2> "$work/version.err"
 grep -q "$version" "$work/version.txt" || fail "the installed psxpad.exe --version did not print $version"
 # From a console, as a user types it: the GUI program prints into the console it was started from.
-timeout 60 wine cmd /c 'C:\Program Files\psxpad\psxpad.exe --help' < /dev/null > "$work/help.txt" 2> "$work/help.err"
+(cd "$program_files" && timeout 60 wine cmd /c psxpad.exe --help < /dev/null > "$work/help.txt" 2> "$work/help.err")
 grep -q "^Usage: psxpad" "$work/help.txt" || fail "psxpad.exe --help started from cmd printed no usage there"
 wine "C:\\Program Files\\psxpad\\psxpad.exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
 app_pid=$!
