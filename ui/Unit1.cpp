@@ -4,6 +4,7 @@
 #include "Unit2.h"
 #include "error_report.h"
 #include "port_list.h"
+#include "screen_placement.h"
 #include "start_text_selection.h"
 #include "window_font.h"
 
@@ -22,7 +23,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
-    move(415, 167);
+    placeOnScreen(this, QPoint(415, 167));
     applyWindowFont(this);
 
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });

@@ -3,6 +3,7 @@
 
 #include "Unit1.h"
 #include "error_report.h"
+#include "screen_placement.h"
 #include "window_font.h"
 
 #include <QCloseEvent>
@@ -19,7 +20,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new PollTimer(this)), 
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
-    move(487, 51);
+    placeOnScreen(this, QPoint(487, 51));
     applyWindowFont(this);
     m_display.findIndicators();
 

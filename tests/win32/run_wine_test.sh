@@ -37,8 +37,8 @@ skip() {
     [[ -n ${CI:-} ]] && exit 1
     exit 77
 }
-missing=$(wine_missing_tools)
-[[ -z $missing ]] || skip "missing tools: $missing (install wine wine64 xvfb xdotool)"
+missing_tools=$(wine_missing_tools)
+[[ -z $missing_tools ]] || skip "missing tools: $missing_tools (install wine wine64 xvfb xdotool)"
 if ((${#devices[@]})) && [[ ! -x $sim_exe ]]; then
     skip "no Linux simulator at '$sim_exe' (build the Linux tree first)"
 fi
@@ -46,6 +46,7 @@ fi
 session=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-wine-line.XXXXXX")
 chmod 0700 "$session"
 sim_pids=()
+# shellcheck disable=SC2317  # called by the EXIT trap
 cleanup() {
     local pid
     for pid in "${sim_pids[@]}"; do
