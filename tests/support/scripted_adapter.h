@@ -128,8 +128,8 @@ public:
     QByteArray padInfoPayload() const
     {
         const std::uint8_t id = static_cast<std::uint8_t>(padBytes().at(0));
-        QByteArray p = byteList({id, padPresent ? 0x03 : 0xff,
-                                 padPresent ? (mode == PadMode::Digital ? 0 : 1) : 0xff});
+        QByteArray p = byteList(
+            {id, padPresent ? 0x03 : 0xff, padPresent ? (mode == PadMode::Digital ? 0 : 1) : 0xff});
         p.append(static_cast<char>(mode));
         p.append(static_cast<char>(pressure ? 1 : 0));
         return p;
@@ -183,7 +183,9 @@ private:
     void answer(const QByteArray& request)
     {
         const auto command = static_cast<AdapterCommand>(request.at(0));
-        const auto arg = [&request](int i) { return static_cast<std::uint8_t>(request.at(i)); };
+        const auto arg = [&request](int i) {
+            return static_cast<std::uint8_t>(request.at(i));
+        };
         switch (command) {
         case AdapterCommand::Hello:
             send(helloFrame());
@@ -209,13 +211,11 @@ private:
             send(frameBytes(command, byteList({1, 0x0e})));
             break;
         case AdapterCommand::Counters:
-        case AdapterCommand::CountersReset:
-        {
+        case AdapterCommand::CountersReset: {
             BusCounters counts;
             counts.exchanges = static_cast<std::uint32_t>(requests.size());
             send(frameBytes(command, countersPayload(counts)));
-        }
-            break;
+        } break;
         }
     }
 
@@ -232,8 +232,8 @@ private:
         if (bytes.isEmpty())
             return;
         if (bytesPerWrite <= 0 && m_out.isEmpty()) {
-            [[maybe_unused]] const auto n = ::write(m_pair.masterFd(), bytes.constData(),
-                                                    size_t(bytes.size()));
+            [[maybe_unused]] const auto n =
+                ::write(m_pair.masterFd(), bytes.constData(), size_t(bytes.size()));
             return;
         }
         m_out.append(bytes);
