@@ -55,6 +55,8 @@ private:
     static void onUartXoff(avr_irq_t* irq, std::uint32_t value, void* param);
     static void onSpiOutput(avr_irq_t* irq, std::uint32_t value, void* param);
     static void onChipSelect(avr_irq_t* irq, std::uint32_t value, void* param);
+    static std::uint64_t onAckFalls(avr_t* avr, std::uint64_t when, void* param);
+    static std::uint64_t onAckRises(avr_t* avr, std::uint64_t when, void* param);
     void feedBoard();
     bool lineSettingsHold();
 
@@ -63,6 +65,7 @@ private:
     avr_t* m_avr = nullptr;
     avr_irq_t* m_uartInput = nullptr;
     avr_irq_t* m_spiInput = nullptr;
+    avr_irq_t* m_ack = nullptr; // PD2, driven by the pad
     std::deque<std::uint8_t> m_toBoard;
     bool m_xon = true;
     QString m_error;
