@@ -24,6 +24,7 @@ void startupScenario(Results& results, BenchOptions& options);  // startup
 void atRestScenario(Results& results, BenchOptions& options);   // at-rest, under X
 void changingScenario(Results& results, BenchOptions& options); // changing, under X
 void floodsScenario(Results& results, BenchOptions& options);   // floods, under X
+void padWindowScenario(Results& results, BenchOptions& options); // pad-window
 
 // Helpers the scenarios start as programs of their own.
 // floor: the flashing-indicator floor, a bare window flashing one circle at every tick.
