@@ -65,8 +65,22 @@ port_opened_by_app 10
 
 step "the pad window appears and shows Right at 200"
 wait_until 5 file_has_line "$work/sim.out" "pad pressure on" || fail "pressure was not switched on; see sim.out"
-screen_window pad 15 "$PAD_CLIENT_W" "$PAD_CLIENT_H" || fail "the pad window did not appear; see pad.png"
-pad_x=$found_x pad_y=$found_y
+pressure_rows=12
+# The compositor may put it over the monitor window, so it is found by its twelve gauges: the
+# topmost of the frames a gauge's size is Right's.
+find_gauges() {
+    local boxes
+    screenshot_root "$work/pad.png" || return 1
+    boxes=$(convert "$work/pad.png" -colorspace gray -threshold 10% -negate \
+        -define connected-components:verbose=true -define connected-components:area-threshold=300 \
+        -connected-components 4 null: |
+        awk -v size="$((gauge_inner + 2))x$gauge_height" \
+            'NR > 1 && $NF == "gray(255)" && index($2, size "+") == 1 { print $2 }')
+    (($(wc -l <<< "$boxes") == pressure_rows)) || return 1
+    IFS=+ read -r _ pad_x pad_y < <(sort -t+ -k3,3n <<< "$boxes" | head -n 1)
+    pad_x=$((pad_x - gauge_left)) pad_y=$((pad_y - gauge_top))
+}
+wait_until 15 find_gauges || fail "the pad window did not appear with its twelve gauges; see pad.png"
 echo "  pad window's client area at $pad_x,$pad_y"
 want=$(gauge_end_for 200)
 right_shown() {
