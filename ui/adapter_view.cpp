@@ -19,6 +19,9 @@ void AdapterView::adapterFound(const AdapterSignature& signature)
     if (Form3->isVisible() || !Form2 || !Form2->isVisible() || Form2->exiting())
         return;
     placeBeside(Form3, Form2);
+    // It may come up seconds after the connect, on discovery's second try: the keyboard stays
+    // where the user has it.
+    Form3->setAttribute(Qt::WA_ShowWithoutActivating);
     Form3->show();
 }
 
