@@ -25,6 +25,10 @@ void atRestScenario(Results& results, BenchOptions& options);   // at-rest, unde
 void changingScenario(Results& results, BenchOptions& options); // changing, under X
 void floodsScenario(Results& results, BenchOptions& options);   // floods, under X
 void padWindowScenario(Results& results, BenchOptions& options); // pad-window
+void padBarsScenario(Results& results, BenchOptions& options);  // pad-bars
+
+// cli-full-polls: psxpad-cli against the simulated adapter.
+void cliFullPollsScenario(Results& results, BenchOptions& options);
 
 // Helpers the scenarios start as programs of their own.
 // floor: the flashing-indicator floor, a bare window flashing one circle at every tick.

@@ -53,6 +53,14 @@ QByteArray clockList(std::uint8_t clocks)
     return names.isEmpty() ? QByteArray("none") : names.join(", ");
 }
 
+// The six counts on two lines, the second under the first's numbers: within 80 columns.
+QByteArray countsText(const BusCounters& c)
+{
+    return number(c.exchanges) + " exchanges, " + number(c.noAck) + " no ACK, " + number(c.allFF) +
+           " no pad, " + number(c.bad5A) + " wrong 0x5A,\n          " + number(c.padGone) +
+           " pad gone, " + number(c.padBack) + " pad back\n";
+}
+
 } // namespace
 
 const char* padKindName(PadKind kind)
@@ -128,17 +136,14 @@ QByteArray padIdLine(std::uint8_t id)
 
 QByteArray countersLine(const BusCounters& c)
 {
-    return "counters: " + number(c.exchanges) + " exchanges, " + number(c.noAck) + " no ACK, " +
-           number(c.allFF) + " no pad, " + number(c.bad5A) + " wrong 0x5A, " + number(c.padGone) +
-           " pad gone, " + number(c.padBack) + " pad back\n";
+    return "counters: " + countsText(c);
 }
 
 QByteArray sweepLine(BusClock clock, int answered, int polls, const BusCounters& c)
 {
     const double share = polls > 0 ? double(answered) / polls : 0.0;
-    return QByteArray(busClockName(clock)).rightJustified(8) + ": " +
-           number(answered).rightJustified(3) + " of " + number(polls) + " answered, " +
-           percent(share).rightJustified(5) + "; " + countersLine(c).mid(10);
+    return QByteArray(busClockName(clock)).rightJustified(8) + ": " + number(answered) + " of " +
+           number(polls) + " answered, " + percent(share) + "\n          " + countsText(c);
 }
 
 QByteArray stickText(const StickStats& stats)

@@ -18,9 +18,10 @@ QByteArray signatureText(const QString& port, const AdapterSignature& signature)
 QByteArray padInfoText(const PadInfo& info);
 // "pad: analog (ID 0x73)": all a poll's answer tells of the pad.
 QByteArray padIdLine(std::uint8_t id);
-// "counters: 120 exchanges, 0 no ACK, 3 no pad, 0 wrong 0x5A, 1 pad gone, 1 pad back"
+// "counters: 120 exchanges, 0 no ACK, 3 no pad, 0 wrong 0x5A," and on a second line
+// "1 pad gone, 1 pad back".
 QByteArray countersLine(const BusCounters& counters);
-// " 500 kHz:  50 of 50 answered, 100 %; 50 exchanges, 0 no ACK, ..."
+// " 500 kHz: 50 of 50 answered, 100 %", then the counters as countersLine() gives them.
 QByteArray sweepLine(BusClock clock, int answered, int polls, const BusCounters& counters);
 // Per axis its centre, noise, lowest and highest; per stick the share of the gate reached.
 QByteArray stickText(const StickStats& stats);

@@ -40,6 +40,13 @@ bool ExtendedRun::applySettings()
             m_notes(name + "the adapter cannot set the pad's mode\n");
             return false;
         }
+        // The pad is left as it was found: the mode is the run's, as the motors are.
+        if (!m_modeBefore && (signature.capabilities & kCanPadInfo)) {
+            const auto before = m_adapter.ask(adapterRequest(AdapterCommand::PadInfo),
+                                              AdapterCommand::PadInfo, kAnswerTimeLimitMs);
+            if (const auto info = before ? decodePadInfo(*before) : std::nullopt)
+                m_modeBefore = std::pair{info->mode, info->pressure};
+        }
         const auto frame = m_adapter.ask(modeRequest(PadMode::AnalogLocked, true),
                                          AdapterCommand::Mode, kModeTimeLimitMs);
         if (!frame || !decodePadInfo(*frame)) {
@@ -72,6 +79,7 @@ int ExtendedRun::run()
     }
     if (!applySettings()) {
         stopMotors();
+        restoreMode();
         return 1;
     }
     // As the plain run: one interval after the settling time, then every interval, each on its
@@ -101,6 +109,7 @@ int ExtendedRun::run()
         m_tally.portLost = true;
     }
     stopMotors();
+    restoreMode();
     return exitCodeFor(m_tally);
 }
 
@@ -162,4 +171,16 @@ void ExtendedRun::stopMotors()
     // Asked even after a stop request: the stop is the one request that must still go out.
     m_adapter.resume();
     m_adapter.ask(motorsRequest({}), AdapterCommand::Motors, kAnswerTimeLimitMs);
+}
+
+void ExtendedRun::restoreMode()
+{
+    if (!m_modeBefore || !m_adapter.failure().isEmpty())
+        return;
+    const auto [mode, pressure] = *m_modeBefore;
+    m_modeBefore.reset();
+    if (mode == PadMode::AnalogLocked && pressure)
+        return;
+    m_adapter.resume();
+    m_adapter.ask(modeRequest(mode, pressure), AdapterCommand::Mode, kModeTimeLimitMs);
 }

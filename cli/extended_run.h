@@ -11,13 +11,15 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class AdapterConversation;
 class StickStats;
 
 // A run of full polls through psxpad's own adapter, for what the poll alone cannot give: the
 // pressures, the motors. Each poll is printed as the plain run prints it, from the 8 bytes the
-// poll would have given. The motors stop before the run lets go of the port, however it ends.
+// poll would have given. The motors stop, and the pad's mode is set back, before the run lets go
+// of the port, however it ends (but SIGKILL, after which the adapter's watchdog stops the motors).
 class ExtendedRun
 {
 public:
@@ -49,6 +51,7 @@ private:
     void pollOnce();
     void show(const struct FullPoll& poll, qint64 atNs);
     void stopMotors();
+    void restoreMode();
 
     AdapterConversation& m_adapter;
     Settings m_settings;
@@ -58,6 +61,8 @@ private:
     std::optional<QByteArray> m_previous;
     bool m_outputClosed = false;
     bool m_motorsSet = false;
+    std::optional<std::pair<PadMode, bool>>
+        m_modeBefore;           // as the adapter applied it before the run
     bool m_settingsDue = false; // the port reopened: the settings go again once it is found
     QMetaObject::Connection m_lossWatch;
 };

@@ -53,6 +53,23 @@ void AdapterFrameReader::append(const QByteArray& bytes)
     held.append(bytes);
 }
 
+AdapterFrameReader::Candidate AdapterFrameReader::candidateAt(qsizetype at) const
+{
+    const qsizetype left = held.size() - at;
+    if (left < kHeaderSize)
+        return {Fit::Incomplete, 0};
+    const auto command = static_cast<std::uint8_t>(held[at + 1]);
+    const int length = static_cast<std::uint8_t>(held[at + 2]);
+    if (!adapterPayloadLengthFits(command, length))
+        return {Fit::Invalid, 0};
+    const int frameSize = kHeaderSize + length + 1;
+    if (left < frameSize)
+        return {Fit::Incomplete, frameSize};
+    const bool checked = checkOf(held.constData() + at, frameSize - 1) ==
+                         static_cast<std::uint8_t>(held[at + frameSize - 1]);
+    return {checked ? Fit::Complete : Fit::Invalid, frameSize};
+}
+
 std::optional<AdapterFrame> AdapterFrameReader::next()
 {
     for (;;) {
@@ -62,24 +79,28 @@ std::optional<AdapterFrame> AdapterFrameReader::next()
             return std::nullopt;
         }
         held.remove(0, start);
-        if (held.size() < kHeaderSize)
-            return std::nullopt;
-        const auto command = static_cast<std::uint8_t>(held[1]);
-        const int length = static_cast<std::uint8_t>(held[2]);
-        if (!adapterPayloadLengthFits(command, length)) {
+        const Candidate first = candidateAt(0);
+        if (first.fit == Fit::Invalid) {
             held.remove(0, 1);
             continue;
         }
-        const int frameSize = kHeaderSize + length + 1;
-        if (held.size() < frameSize)
-            return std::nullopt;
-        if (checkOf(held.constData(), frameSize - 1) !=
-            static_cast<std::uint8_t>(held[frameSize - 1])) {
-            held.remove(0, 1);
+        if (first.fit == Fit::Incomplete) {
+            // The adapter sends nothing after a frame until it has all gone out, so a whole
+            // frame behind an unfinished one shows that the unfinished one was noise: the
+            // frame is not kept waiting for bytes that may never come.
+            qsizetype later = 0;
+            while ((later = held.indexOf(static_cast<char>(kFrameStart), later + 1)) > 0) {
+                if (candidateAt(later).fit == Fit::Complete)
+                    break;
+            }
+            if (later <= 0)
+                return std::nullopt;
+            held.remove(0, later);
             continue;
         }
-        AdapterFrame frame{command, held.mid(kHeaderSize, length)};
-        held.remove(0, frameSize);
+        AdapterFrame frame{static_cast<std::uint8_t>(held[1]),
+                           held.mid(kHeaderSize, first.size - kHeaderSize - 1)};
+        held.remove(0, first.size);
         return frame;
     }
 }

@@ -24,6 +24,13 @@ public:
     qsizetype pending() const { return held.size(); }
 
 private:
+    enum class Fit { Invalid, Incomplete, Complete };
+    struct Candidate {
+        Fit fit;
+        int size; // the whole frame's, once its length byte has come
+    };
+    Candidate candidateAt(qsizetype at) const;
+
     QByteArray held;
 };
 

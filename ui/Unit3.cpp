@@ -8,11 +8,10 @@
 #include "window_font.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 TForm3* Form3 = nullptr;
 
@@ -61,24 +60,6 @@ QString clockText(BusClock clock)
 
 const QString kNoPad = QStringLiteral("Nincs kontroller.");
 
-// The outline a stick reached, in axis units: each sector's reach drawn at its middle angle,
-// measured from the stick's own centre, as far as the room on that side of it.
-QList<QPointF> outlineOf(const StickStats& stats, Stick stick, QPoint centre)
-{
-    QList<QPointF> points;
-    if (stats.answers() == 0)
-        return points;
-    const auto reach = stats.outline(stick);
-    for (int sector = 0; sector < kGateSectorCount; ++sector) {
-        const double angle = (sector * 10 + 5) * std::numbers::pi / 180;
-        const double dx = reach[std::size_t(sector)] * std::cos(angle);
-        const double dy = reach[std::size_t(sector)] * std::sin(angle); // up is the lower Y
-        const double roomX = dx >= 0 ? 255 - centre.x() : centre.x();
-        const double roomY = dy >= 0 ? centre.y() : 255 - centre.y();
-        points.append({centre.x() + dx * roomX, centre.y() - dy * roomY});
-    }
-    return points;
-}
 } // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent)
@@ -193,6 +174,10 @@ void TForm3::requestMode()
 void TForm3::showFullPoll(const FullPoll& poll)
 {
     m_padAnswers = !(poll.busResult & kBusNoPad);
+    // A pad that missed an ACK or its 0x5A sent nothing to trust, nor anything new about why:
+    // the bus's counters show it, the pressures and sticks stay as they were.
+    if (m_padAnswers && poll.busResult)
+        return;
     m_pollsCarryPressure = poll.pressures.has_value();
     if (poll.pressures && pressureReason().isEmpty()) {
         m_ranges.take(*poll.pressures);
@@ -201,6 +186,8 @@ void TForm3::showFullPoll(const FullPoll& poll)
         showRanges();
     }
     showPressureState();
+    // The bars are drawn before the sticks' figures are worked out, which can take longer.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
     showSticks(poll);
 }
 
@@ -210,9 +197,6 @@ void TForm3::showSticks(const FullPoll& poll)
         showStickState(kNoPad);
         return;
     }
-    // A pad that missed an ACK or its 0x5A sent nothing to trust, nor anything new about why.
-    if (poll.busResult)
-        return;
     const ControllerState& answer = poll.seedAnswer;
     if ((answer.psxid & 0xf0) != 0x70) {
         showStickState(QStringLiteral("Digitális mód: nincsenek karértékek."));
@@ -221,11 +205,11 @@ void TForm3::showSticks(const FullPoll& poll)
     m_sticks.add(answer);
     StickPlot1->setPosition(answer.ljoyLR, answer.ljoyUD);
     StickPlot2->setPosition(answer.rjoyLR, answer.rjoyUD);
-    showStickStats();
+    showStickStats(&answer);
     showStickState({});
 }
 
-void TForm3::showStickStats()
+void TForm3::showStickStats(const ControllerState* answer)
 {
     // The rows as the form has them: left stick first, as the monitor window's boxes are.
     constexpr StickAxis kRows[] = {StickAxis::LX, StickAxis::LY, StickAxis::RX, StickAxis::RY};
@@ -238,10 +222,17 @@ void TForm3::showStickStats()
             setText(m_axisBoxes[row][column],
                     m_sticks.answers() ? QString::number(values[column]) : QString());
     }
-    StickPlot1->setOutline(
-        outlineOf(m_sticks, Stick::Left, QPoint(summaries[0].centre, summaries[1].centre)));
-    StickPlot2->setOutline(
-        outlineOf(m_sticks, Stick::Right, QPoint(summaries[2].centre, summaries[3].centre)));
+    if (!answer) {
+        m_leftOutline.reset();
+        m_rightOutline.reset();
+    } else {
+        m_leftOutline.update(m_sticks, {summaries[0].centre, summaries[1].centre},
+                             {answer->ljoyLR, answer->ljoyUD});
+        m_rightOutline.update(m_sticks, {summaries[2].centre, summaries[3].centre},
+                              {answer->rjoyLR, answer->rjoyUD});
+    }
+    StickPlot1->setOutline(m_leftOutline.points());
+    StickPlot2->setOutline(m_rightOutline.points());
 }
 
 void TForm3::showStickState(const QString& reason)
@@ -256,7 +247,7 @@ void TForm3::resetSticks()
     m_sticks.reset();
     StickPlot1->clearPosition();
     StickPlot2->clearPosition();
-    showStickStats();
+    showStickStats(nullptr);
 }
 
 QString TForm3::pressureReason() const

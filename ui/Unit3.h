@@ -3,6 +3,7 @@
 
 #include "adapter_protocol.h"
 #include "pressure_ranges.h"
+#include "stick_outline.h"
 #include "stick_stats.h"
 #include "ui_Unit3.h"
 
@@ -70,7 +71,8 @@ private:
     void showRanges();
     void showMotorControls(const MotorState& motors);
     void showSticks(const FullPoll& poll);
-    void showStickStats();
+    // After an answer was added, or with none after a reset.
+    void showStickStats(const ControllerState* answer);
     void showStickState(const QString& reason);
 
     std::array<PressureBar*, kPressureCount> m_bars{};
@@ -79,6 +81,8 @@ private:
     std::array<std::array<QLineEdit*, 4>, 4> m_axisBoxes{};
     PressureRanges m_ranges;
     StickStats m_sticks;
+    StickOutline m_leftOutline{Stick::Left};
+    StickOutline m_rightOutline{Stick::Right};
     std::optional<PadInfo> m_info;    // the pad's latest answer; none after a loss
     bool m_padAnswers = false;        // the latest poll found a pad
     bool m_pollsCarryPressure = true; // the latest poll had the 12 pressures

@@ -16,17 +16,28 @@
 #define PAD_INFO_SIZE 5
 #define COUNTERS_SIZE 24
 
-static void send_frame(uint8_t command, const uint8_t* payload, uint8_t length)
+/* The frame's first two bytes depend on nothing the pad says: a full poll sends them before its
+ * exchange, so that the line is busy while the bus is. */
+static void start_frame(uint8_t command)
 {
-    const uint8_t head[3] = {FRAME_START, command, length};
-    uint8_t check = 0;
-    for (uint8_t i = 0; i < sizeof head; ++i)
-        check += head[i];
+    const uint8_t head[2] = {FRAME_START, command};
+    serial_write(head, sizeof head);
+}
+
+static void finish_frame(uint8_t command, const uint8_t* payload, uint8_t length)
+{
+    uint8_t check = FRAME_START + command + length;
     for (uint8_t i = 0; i < length; ++i)
         check += payload[i];
-    serial_write(head, sizeof head);
+    serial_write(&length, 1);
     serial_write(payload, length);
     serial_write(&check, 1);
+}
+
+static void send_frame(uint8_t command, const uint8_t* payload, uint8_t length)
+{
+    start_frame(command);
+    finish_frame(command, payload, length);
 }
 
 static void answer_poll(void)
@@ -45,6 +56,7 @@ static void answer_poll(void)
 
 static void answer_full_poll(void)
 {
+    start_frame(REQ_FULL_POLL);
     struct pad_reply reply;
     pad_poll(&reply);
     uint8_t payload[1 + PAD_REPLY_MAX - PAD_AT_ID];
@@ -52,7 +64,7 @@ static void answer_full_poll(void)
     /* The ID and the byte after it are always there, read from the pull-up at worst. */
     const uint8_t pad_bytes = reply.count - PAD_AT_ID;
     memcpy(payload + 1, reply.bytes + PAD_AT_ID, pad_bytes);
-    send_frame(REQ_FULL_POLL, payload, 1 + pad_bytes);
+    finish_frame(REQ_FULL_POLL, payload, 1 + pad_bytes);
     pad_keep_mode();
 }
 

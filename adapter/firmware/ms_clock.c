@@ -20,12 +20,24 @@ ISR(TIMER1_COMPA_vect)
     ++now_ms;
 }
 
+#define RUNNING (_BV(CS11) | _BV(CS10)) /* F_CPU / 64 */
+
 void ms_clock_init(void)
 {
     OCR1A = TICKS_PER_MS - 1;
     TCCR1A = 0;
-    TCCR1B = _BV(WGM12) | _BV(CS11) | _BV(CS10); /* clear on compare match, F_CPU / 64 */
+    TCCR1B = _BV(WGM12) | RUNNING; /* clear on compare match */
     TIMSK1 = _BV(OCIE1A);
+}
+
+void ms_clock_run_in_isr(void)
+{
+    TCCR1B |= RUNNING;
+}
+
+void ms_clock_stop(void)
+{
+    TCCR1B &= ~RUNNING;
 }
 
 uint16_t ms_clock_now(void)

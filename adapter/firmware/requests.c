@@ -77,6 +77,8 @@ static bool next_byte(struct received* received, uint16_t since_ms, uint16_t dea
             sei();
             continue;
         }
+        if (deadline_ms == 0 && !pad_motors_running())
+            ms_clock_stop();
         /* sei takes effect after the next instruction, so a byte or a tick arriving now still
          * wakes the sleep below instead of waiting behind it. */
         sleep_enable();

@@ -42,6 +42,7 @@ ISR(USART_RX_vect)
     if ((uint8_t)(head - rx_tail) >= SERIAL_RX_BUFFER_SIZE)
         return; /* a poll beyond the buffer is lost, as on an overrun */
     rx_buffer[head & RX_MASK] = byte;
+    ms_clock_run_in_isr();
     rx_time[head & RX_MASK] = ms_clock_now_in_isr();
     rx_head = head + 1;
 }

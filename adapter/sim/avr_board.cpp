@@ -252,4 +252,6 @@ void AvrBoard::onChipSelect(avr_irq_t*, std::uint32_t value, void* param)
         self->m_pad.select();
     else
         self->m_pad.deselect();
+    if (self->onAttention)
+        self->onAttention(value == 0, self->m_avr->cycle);
 }

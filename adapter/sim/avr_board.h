@@ -44,6 +44,8 @@ public:
     void sendToBoard(std::uint8_t byte);
     // Called with each byte the firmware writes to UDR0 and the cycle it was written at.
     std::function<void(std::uint8_t byte, std::uint64_t cycle)> onByteFromBoard;
+    // Called when ATT falls (true) and rises (false), with the cycle.
+    std::function<void(bool selected, std::uint64_t cycle)> onAttention;
 
     std::uint32_t frequency() const { return m_frequency; }
     std::uint64_t usToCycles(double us) const { return std::uint64_t(us * (m_frequency / 1e6)); }

@@ -311,8 +311,8 @@ void TestAdapterCommands::longAnswerByteByByteBehindNoise()
     QVERIFY(adapter.device().send(request(kFullPoll)));
     const QByteArray pad = bytes({0x79, 0x5a, 0xdf, 0xfe}) + kRestSticks +
                            bytes({3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 0});
-    // 26 bytes, one read each.
-    QCOMPARE(readOneByOne(adapter.device(), 26, kAnswerMs), frame(kFullPoll, bytes({0}) + pad));
+    // 25 bytes, one read each.
+    QCOMPARE(readOneByOne(adapter.device(), 25, kAnswerMs), frame(kFullPoll, bytes({0}) + pad));
     QCOMPARE(adapter.strayBytes(), QByteArray());
     // The cut mode request changed nothing.
     QCOMPARE(ask(adapter, request(kPadInfo)), frame(kPadInfo, bytes({0x79, 3, 1, 2, 1})));

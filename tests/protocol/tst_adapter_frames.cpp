@@ -125,6 +125,10 @@ private slots:
             << Frames{kMotors};
         QTest::newRow("a frame cut short, then a whole one")
             << hello.left(7) + hello << 1 << Frames{kHello};
+        // Nothing comes after the last answer until the next request: a header from noise
+        // that promises a long frame must not keep the whole frame behind it waiting.
+        QTest::newRow("noise that promises a long frame")
+            << byteList({0xa5, 0x50, 0x15, 0x00}) + motors << 1 << Frames{kMotors};
         QTest::newRow("nothing but noise") << QByteArray(300, '\xa5') << 5 << Frames{};
     }
     void reading()

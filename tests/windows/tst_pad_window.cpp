@@ -6,6 +6,7 @@
 #include "pressure_bar.h"
 #include "stick_plot.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -86,6 +87,7 @@ private slots:
     void cleanup();
     void controls_data();
     void controls();
+    void everyTextIsInTheReadmesGlossary();
     void aDecodedAnswerFillsEveryBarNumberAndBand_data();
     void aDecodedAnswerFillsEveryBarNumberAndBand();
     void rangesFollowThePresses_data();
@@ -99,8 +101,10 @@ private slots:
     void eachMotorControlSendsItsRequest_data();
     void eachMotorControlSendsItsRequest();
     void theAdaptersMotorsAnswerSetsTheControlsWithoutAsking();
+    void aDraggedSliderStaysUnderTheMouse();
     void closingStopsTheMotors();
     void motorsAreOffWhenTheWindowOpens();
+    void rangesStartAgainWhenTheWindowOpens();
     void countersAndTheirReset();
     void aStickShortOfItsGateShowsADent();
     void theSameAnswerAgainDrawsNothing();
@@ -192,6 +196,47 @@ void TestPadWindow::controls()
     QCOMPARE(shown, text);
     // Every control fits inside the window.
     QVERIFY(m_form->rect().contains(QRect(w->mapTo(m_form, QPoint(0, 0)), w->size())));
+}
+
+void TestPadWindow::everyTextIsInTheReadmesGlossary()
+{
+    QFile file(QStringLiteral(PSXPAD_README));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(file.readAll());
+    const qsizetype start = readme.indexOf(QStringLiteral("### The pad window"));
+    QVERIFY(start >= 0);
+    const QString part = readme.mid(start, readme.indexOf(QStringLiteral("\n## "), start) - start);
+
+    QStringList texts{m_form->windowTitle()};
+    for (QGroupBox* g : m_form->findChildren<QGroupBox*>())
+        texts << g->title();
+    for (QAbstractButton* b : m_form->findChildren<QAbstractButton*>())
+        texts << b->text();
+    for (QLabel* l : m_form->findChildren<QLabel*>())
+        texts << l->text();
+    for (int i = 0; i < m_form->ComboBox1->count(); ++i)
+        texts << m_form->ComboBox1->itemText(i);
+    for (PadKind kind : {PadKind::None, PadKind::Digital, PadKind::DualShock, PadKind::DualShock2})
+        texts << TForm3::kindText(kind);
+    // The texts that come and go: each reason, and the adapter's box.
+    m_form->showSignature({1, 0x3f, 0x0e, BusClock::Khz125});
+    texts << m_form->Edit2->text();
+    for (const QByteArray& info :
+         {byteList({0x73, 0x01, 0x01, 2, 1}), byteList({0x73, 0x03, 0x01, 2, 0}),
+          byteList({0x79, 0x03, 0x01, 2, 1})}) {
+        m_form->showPadInfo(padInfo(info[0] & 0xff, info[1], info[2], info[3], info[4]));
+        m_form->showFullPoll(fullPoll(0, byteList({0x41, 0x5a, 0xff, 0xff})));
+        texts << m_form->pressureReason() << m_form->stickReason();
+    }
+    const QStringList numbers{"0",         "0 – 255",   "Right",     "Left",  "Up",
+                              "Down",      "Triangle",  "Circle",    "Cross", "Square",
+                              "L1",        "R1",        "L2",        "R2",    "L Joy L-R",
+                              "L Joy U-D", "R Joy L-R", "R Joy U-D", "min",   "max"};
+    for (const QString& text : texts) {
+        if (text.isEmpty() || numbers.contains(text))
+            continue;
+        QVERIFY2(part.contains(text), qPrintable(text));
+    }
 }
 
 void TestPadWindow::aDecodedAnswerFillsEveryBarNumberAndBand_data()
@@ -311,6 +356,11 @@ void TestPadWindow::greyedOutWithTheReason_data()
     QTest::newRow("the adapter says: no pad")
         << false << byteList({0xff, 0xff, 0xff, 2, 1}) << int(kBusNoPad) << byteList({0xff, 0xff})
         << noPad << noPad << "nincs";
+    QTest::newRow("a damaged exchange changes nothing")
+        << false << byteList({0x79, 0x03, 0x01, 2, 1}) << int(kBusBad5A) << byteList({0x79, 0x12})
+        << ""
+        << ""
+        << "DualShock 2";
     QTest::newRow("live") << false << byteList({0x79, 0x03, 0x01, 2, 1}) << 0
                           << pressurePadBytes({}) << ""
                           << ""
@@ -345,6 +395,9 @@ void TestPadWindow::greyedOutWithTheReason()
     QCOMPARE(m_form->StickPlot1->isEnabled(), stickReason.isEmpty());
     QCOMPARE(m_form->StickPlot2->isEnabled(), stickReason.isEmpty());
     QCOMPARE(m_form->Edit1->text(), kind);
+    // Without a pad's answer there is no setting to show, nor to change.
+    QCOMPARE(m_form->ComboBox1->isEnabled(), !noPad);
+    QCOMPARE(m_form->CheckBox2->isEnabled(), !noPad);
 }
 
 void TestPadWindow::greyedBarsKeepTheirValues()
@@ -468,6 +521,24 @@ void TestPadWindow::theAdaptersMotorsAnswerSetsTheControlsWithoutAsking()
     QCOMPARE(spy.count(), 0);
 }
 
+void TestPadWindow::aDraggedSliderStaysUnderTheMouse()
+{
+    m_form->showMotors({false, 0x40});
+    m_form->TrackBar1->setSliderDown(true);
+    QSignalSpy spy(m_form, &TForm3::motorsRequested);
+    m_form->TrackBar1->setValue(0x70);
+    // An answer to an earlier step of the drag, and the watchdog's stop.
+    m_form->showMotors({false, 0x50});
+    m_form->showMotors({});
+    QCOMPARE(m_form->TrackBar1->value(), 0x70);
+    QCOMPARE(m_form->Label23->text(), QStringLiteral("112"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(motorsOf(spy, 0), (MotorState{false, 0x70}));
+    m_form->TrackBar1->setSliderDown(false);
+    m_form->showMotors({false, 0x70});
+    QCOMPARE(m_form->TrackBar1->value(), 0x70);
+}
+
 void TestPadWindow::closingStopsTheMotors()
 {
     m_form->showMotors({true, 200});
@@ -487,6 +558,18 @@ void TestPadWindow::motorsAreOffWhenTheWindowOpens()
     QVERIFY(!m_form->CheckBox3->isChecked());
     QCOMPARE(m_form->TrackBar1->value(), 0);
     QCOMPARE(m_form->Label23->text(), QStringLiteral("0"));
+}
+
+void TestPadWindow::rangesStartAgainWhenTheWindowOpens()
+{
+    showPressurePad();
+    m_form->showFullPoll(pressurePoll(pressing(PressureButton::Up, 0x33)));
+    m_form->showFullPoll(stickPoll(0x10, 0xf0));
+    m_form->hide();
+    m_form->show();
+    QCOMPARE(m_form->pressureBar(PressureButton::Up)->highest(), PressureBar::kNone);
+    QCOMPARE(m_form->stickStats().answers(), 0);
+    QVERIFY(m_form->StickPlot1->outline().isEmpty());
 }
 
 void TestPadWindow::countersAndTheirReset()
