@@ -14,6 +14,12 @@
  * Past this the pad is taken not to have acknowledged. */
 #define ACK_WAIT_US 100
 
+/* The tests build a firmware that stops after 9 bytes whatever the pad announces, as one written
+ * for the poll alone would, which the simulated board must refuse. */
+#ifndef PAD_TRANSACTION_LIMIT
+#define PAD_TRANSACTION_LIMIT PAD_REPLY_MAX
+#endif
+
 #define SPI_MODE_BITS (((PAD_SPI_MODE)&2 ? _BV(CPOL) : 0) | ((PAD_SPI_MODE)&1 ? _BV(CPHA) : 0))
 #define SPI_ORDER_BITS (PAD_SPI_LSB_FIRST ? _BV(DORD) : 0)
 
@@ -137,17 +143,16 @@ void pad_transaction(const uint8_t* command, uint8_t length, struct pad_reply* r
 
     PAD_PORT &= ~_BV(PAD_ATT);
     _delay_us(ATT_SETUP_US);
-    for (uint8_t i = 0; i < total; ++i) {
+    for (uint8_t i = 0; i < total && i < PAD_TRANSACTION_LIMIT; ++i) {
         reply->bytes[i] = exchange(i < length ? command[i] : 0x00);
         reply->count = i + 1;
         if (i == PAD_AT_READY) {
             total = announced_length(reply);
-            if (total == 0)
-                break;
-            if (early_ack_missing) {
+            /* A pad that answered at all owed an ACK for the address and the command. */
+            if (early_ack_missing && !(reply->result & PAD_NO_PAD))
                 reply->result |= PAD_NO_ACK;
+            if (total == 0 || early_ack_missing)
                 break;
-            }
         }
         if (i + 1 >= total)
             break; /* the pad does not acknowledge its last byte */

@@ -39,16 +39,11 @@ static uint8_t type = PAD_UNKNOWN;
 static uint8_t led = PAD_UNKNOWN;
 static struct pad_counters counters;
 
-static void send(const uint8_t* command, uint8_t length, struct pad_reply* reply)
-{
-    pad_transaction(command, length, reply);
-}
-
 void pad_poll(struct pad_reply* reply)
 {
     /* The usual motor map: data byte 0 the small motor, data byte 1 the large one. */
     const uint8_t command[] = {0x01, CMD_POLL, 0x00, motor_small, motor_large};
-    send(command, sizeof command, reply);
+    pad_transaction(command, sizeof command, reply);
 
     ++counters.exchanges;
     if (reply->result & PAD_NO_ACK)
@@ -84,26 +79,26 @@ static void configure(void)
         return;
 
     static const uint8_t enter[] = {0x01, CMD_CONFIG, 0x00, 0x01};
-    send(enter, sizeof enter, &reply);
+    pad_transaction(enter, sizeof enter, &reply);
     const uint8_t set_mode[] = {0x01, CMD_SET_MODE, 0x00, mode == PAD_MODE_DIGITAL ? 0x00 : 0x01,
                                 mode == PAD_MODE_ANALOGUE_LOCKED ? LOCK_KEY : 0x00};
-    send(set_mode, sizeof set_mode, &reply);
+    pad_transaction(set_mode, sizeof set_mode, &reply);
     static const uint8_t motor_map[] = {0x01, CMD_MOTOR_MAP, 0x00, 0x00, 0x01,
                                         0xff, 0xff,          0xff, 0xff};
-    send(motor_map, sizeof motor_map, &reply);
+    pad_transaction(motor_map, sizeof motor_map, &reply);
     /* After the mode: setting the mode switches the pressures off again. */
     if (pressure && mode != PAD_MODE_DIGITAL) {
         static const uint8_t all_bytes[] = {0x01, CMD_ANSWER_FORMAT, 0x00, 0xff, 0xff, 0x03};
-        send(all_bytes, sizeof all_bytes, &reply);
+        pad_transaction(all_bytes, sizeof all_bytes, &reply);
     }
     static const uint8_t status[] = {0x01, CMD_STATUS, 0x00, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a};
-    send(status, sizeof status, &reply);
+    pad_transaction(status, sizeof status, &reply);
     const bool answered =
         reply.result == 0 && reply.bytes[PAD_AT_ID] == PAD_ID_CONFIG && reply.count > STATUS_LED;
     type = answered ? reply.bytes[STATUS_TYPE] : PAD_UNKNOWN;
     led = answered ? reply.bytes[STATUS_LED] : PAD_UNKNOWN;
     static const uint8_t leave[] = {0x01, CMD_CONFIG, 0x00, 0x00, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a};
-    send(leave, sizeof leave, &reply);
+    pad_transaction(leave, sizeof leave, &reply);
 
     pad_poll(&reply);
     configured = presence == PRESENCE_HERE && reply.result == 0;

@@ -248,10 +248,19 @@ std::uint64_t AvrBoard::onAckRises(avr_t*, std::uint64_t, void* param)
 void AvrBoard::onChipSelect(avr_irq_t*, std::uint32_t value, void* param)
 {
     auto* self = static_cast<AvrBoard*>(param);
-    if (value == 0)
+    if (value == 0) {
         self->m_pad.select();
-    else
+    } else {
         self->m_pad.deselect();
+        // A real pad's answer would be lost past the bytes the host read.
+        if (const auto cut = self->m_pad.cutShort(); cut && self->m_fault.isEmpty())
+            self->m_fault = QStringLiteral("the firmware raised ATT after %1 of the %2 bytes that "
+                                           "the pad's ID 0x%3 announces, while the pad still "
+                                           "acknowledged")
+                                .arg(cut->clocked)
+                                .arg(cut->announced)
+                                .arg(cut->id, 2, 16, QChar(u'0'));
+    }
     if (self->onAttention)
         self->onAttention(value == 0, self->m_avr->cycle);
 }

@@ -106,6 +106,7 @@ void PadModel::setPressure(int index, std::uint8_t value)
 void PadModel::select()
 {
     m_selected = true;
+    m_cutShort.reset();
     m_garbled = false;
     m_acknowledged = false;
     m_received.clear();
@@ -124,6 +125,9 @@ std::uint8_t PadModel::exchange(std::uint8_t command)
         out = std::uint8_t(out >> 1 | 0x80);
     }
     const int index = int(m_received.size());
+    // The answer's length is the one its ID announced, whatever happens to the pad meanwhile.
+    if (index == 1)
+        m_answerId = id();
     if (index < kLongestTransaction + 8)
         m_received.append(char(command));
     m_acknowledged = !m_garbled && acknowledges(index);
@@ -135,6 +139,9 @@ void PadModel::deselect()
     if (!m_selected)
         return;
     m_selected = false;
+    m_cutShort.reset();
+    if (m_acknowledged && m_fault == Fault::None && !m_garbled)
+        m_cutShort = CutShort{int(m_received.size()), kHeaderLength + dataLength(), m_answerId};
     m_acknowledged = false;
     if (!m_connected || m_garbled || m_received.size() < 4 || quint8(m_received[0]) != kAddress ||
         m_kind == Kind::Digital)
@@ -229,7 +236,8 @@ std::uint8_t PadModel::id() const
 int PadModel::dataLength() const
 {
     // The ID's low nibble counts the 16-bit words that follow the header.
-    return (id() & 0x0f) * 2;
+    const std::uint8_t announced = m_received.size() >= 2 ? m_answerId : id();
+    return (announced & 0x0f) * 2;
 }
 
 bool PadModel::commandKnown(std::uint8_t command) const

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // A PlayStation 2 style controller as its bus shows it. The bus is full duplex, so reply N is
 // chosen from the host's bytes 0..N-1 alone. Buttons and sticks are an 8-byte report laid out
@@ -42,6 +43,14 @@ public:
     bool acknowledged() const { return m_acknowledged; }
     // ATT rises: what the transaction asked for takes effect.
     void deselect();
+    // The last transaction ended while a sound pad was still acknowledging: the host raised ATT
+    // before the bytes the pad's ID announced. Such a host reads 9 bytes of a 21-byte answer.
+    struct CutShort {
+        int clocked = 0;   // bytes of the transaction
+        int announced = 0; // bytes the ID announced
+        std::uint8_t id = 0;
+    };
+    std::optional<CutShort> cutShort() const { return m_cutShort; }
 
     QByteArray report() const { return m_report; }
     // Anything but 8 bytes is refused.
@@ -116,4 +125,6 @@ private:
     std::uint32_t m_clockHz = 0;
     std::uint32_t m_maxClockHz = 0;
     QByteArray m_received; // this transaction's bytes so far
+    std::optional<CutShort> m_cutShort;
+    std::uint8_t m_answerId = 0; // the ID this transaction's answer went out with
 };

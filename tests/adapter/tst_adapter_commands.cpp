@@ -48,7 +48,9 @@ private slots:
     void pressureKeysSetTheLevelOfPressedButtons();
     void motorsReachThePad_data();
     void motorsReachThePad();
+    void watchdogStopsTheMotors_data();
     void watchdogStopsTheMotors();
+    void pollsAndCommandsAreAnsweredInOrder();
     void pollsKeepTheMotorsRunning();
     void padThatComesBackIsConfiguredAgain();
     void longAnswerByteByByteBehindNoise();
@@ -59,6 +61,7 @@ private slots:
     void aPadTooSlowForTheClockFailsThere();
     void unlockedModeLeavesTheAnalogButtonToTheUser();
     void seedOnlyBuildAnswersOnlyThePoll();
+    void firmwareThatCutsTheLongAnswerIsStopped();
 };
 
 void TestAdapterCommands::everyCommandHasItsFrame_data()
@@ -226,10 +229,18 @@ void TestAdapterCommands::motorsReachThePad()
     QCOMPARE(adapter.errors().count("motors:"), 2);
 }
 
+void TestAdapterCommands::watchdogStopsTheMotors_data()
+{
+    QTest::addColumn<QStringList>("board");
+    QTest::newRow("16 MHz") << QStringList{};
+    QTest::newRow("8 MHz") << kEightMegahertzBoard;
+}
+
 void TestAdapterCommands::watchdogStopsTheMotors()
 {
+    QFETCH(QStringList, board);
     AdapterProcess adapter;
-    QVERIFY(adapter.start({}));
+    QVERIFY(adapter.start(board));
     QElapsedTimer sinceRequest;
     QCOMPARE(ask(adapter, request(kMotors, {1, 200})), frame(kMotors, bytes({1, 200})));
     sinceRequest.start();
@@ -243,6 +254,22 @@ void TestAdapterCommands::watchdogStopsTheMotors()
     QCOMPARE(adapter.poll().size(), 8);
     QTest::qWait(100);
     QCOMPARE(adapter.errors().count("motors:"), 2);
+}
+
+void TestAdapterCommands::pollsAndCommandsAreAnsweredInOrder()
+{
+    AdapterProcess adapter;
+    QVERIFY(adapter.start({}));
+    const QByteArray poll = bytes({0x73, 0x5a, 0xff, 0xff}) + kRestSticks;
+    const QByteArray fullPoll = frame(kFullPoll, bytes({0}) + poll);
+    const QByteArray info = frame(kPadInfo, bytes({0x73, 3, 1, 2, 0}));
+    // All at once, as a host that queues them would; the motors' 0x31 is an argument.
+    const QByteArray requests = QByteArray("1P1I") + request(kMotors, {0x31, 0x31}) + "1P";
+    const QByteArray expected =
+        poll + fullPoll + poll + info + frame(kMotors, bytes({0, 0x31})) + poll + fullPoll;
+    QVERIFY(adapter.device().send(requests));
+    QCOMPARE(adapter.device().readBytes(expected.size(), kAnswerMs), expected);
+    QCOMPARE(adapter.strayBytes(), QByteArray());
 }
 
 void TestAdapterCommands::pollsKeepTheMotorsRunning()
@@ -412,9 +439,13 @@ void TestAdapterCommands::aPadTooSlowForTheClockFailsThere()
     const std::optional<QByteArray> garbled =
         payloadOf(ask(adapter, request(kFullPoll)), kFullPoll);
     QVERIFY(garbled);
-    QVERIFY(quint8(garbled->at(0)) & 0x04);
+    // Misread bytes and no ACK: a wrong 0x5A, and the ID and the byte after it only.
+    QCOMPARE(quint8(garbled->at(0)), 0x05);
     QCOMPARE(garbled->size(), 3);
     const QByteArray counters = payloadOf(ask(adapter, request(kCounters)), kCounters).value();
+    QCOMPARE(u32At(counters, 0), 1u);
+    QCOMPARE(u32At(counters, 4), 1u);
+    QCOMPARE(u32At(counters, 8), 0u);
     QCOMPARE(u32At(counters, 12), 1u);
 
     // Back at a clock it can take, the pad answers as before.
@@ -457,6 +488,21 @@ void TestAdapterCommands::seedOnlyBuildAnswersOnlyThePoll()
     QVERIFY(adapter.device().send(request(kMotors, {1, 0x80})));
     QCOMPARE(adapter.strayBytes(100), QByteArray());
     QVERIFY(!adapter.errors().contains("motors:"));
+}
+
+// simavr would let such a firmware pass, and a real pad would leave it reading a third of its
+// pressures' answer: the board stops it at the transaction that it cuts short.
+void TestAdapterCommands::firmwareThatCutsTheLongAnswerIsStopped()
+{
+    AdapterProcess adapter;
+    QVERIFY(adapter.start({"--firmware", PSXPAD_FIRMWARE_NINE_BYTES}));
+    QCOMPARE(adapter.poll(), bytes({0x73, 0x5a, 0xff, 0xff}) + kRestSticks);
+    QVERIFY(adapter.device().send(request(kMode, {2, 1})));
+    QVERIFY(adapter.process().waitForFinished(AdapterProcess::kWaitMs));
+    QCOMPARE(adapter.process().exitCode(), 1);
+    QVERIFY2(adapter.errors().contains("psxpad-adapter-sim: the firmware raised ATT after 9 of "
+                                       "the 21 bytes that the pad's ID 0x79 announces"),
+             adapter.errors().constData());
 }
 
 QTEST_GUILESS_MAIN(TestAdapterCommands)

@@ -94,6 +94,8 @@ private slots:
     void analogButtonAndResetSwitchPressureOff_data();
     void analogButtonAndResetSwitchPressureOff();
     void aClockAboveTheLimitGarblesTheAnswer();
+    void anAnswerCutShortIsNoticed_data();
+    void anAnswerCutShortIsNoticed();
     void pressuresAndTheButtonsTheyPress_data();
     void pressuresAndTheButtonsTheyPress();
     void replyComesBeforeTheByteItAnswers();
@@ -427,6 +429,54 @@ void TestPadModel::aClockAboveTheLimitGarblesTheAnswer()
         transaction(pad, step);
     pad.setBusClockHz(125000);
     QCOMPARE(transaction(pad, kPoll)[1], 0x73);
+}
+
+void TestPadModel::anAnswerCutShortIsNoticed_data()
+{
+    QTest::addColumn<QList<Bytes>>("before");
+    QTest::addColumn<int>("clocked");
+    QTest::addColumn<bool>("buttonMidway"); // the Analog button pressed after the ID went out
+    QTest::addColumn<int>("cutAt");         // 0: not cut
+    QTest::addColumn<int>("id");
+
+    const QList<Bytes> pressure = configured(kAnalogueLocked, true);
+    const QList<Bytes> unlocked = configured(kAnalogueUnlocked, false);
+    QTest::newRow("pressures read for 9 bytes") << pressure << 9 << false << 9 << 0x79;
+    QTest::newRow("pressures read for 20 bytes") << pressure << 20 << false << 20 << 0x79;
+    QTest::newRow("pressures read whole") << pressure << 21 << false << 0 << 0x79;
+    QTest::newRow("digital read whole") << QList<Bytes>{} << 5 << false << 0 << 0x41;
+    QTest::newRow("digital read for 4") << QList<Bytes>{} << 4 << false << 4 << 0x41;
+    QTest::newRow("the ID announced 9, the pad turned digital meanwhile")
+        << unlocked << 9 << true << 0 << 0x73;
+    QTest::newRow("the ID announced 9, read for 5 after the button")
+        << unlocked << 5 << true << 5 << 0x73;
+}
+
+void TestPadModel::anAnswerCutShortIsNoticed()
+{
+    QFETCH(QList<Bytes>, before);
+    QFETCH(int, clocked);
+    QFETCH(bool, buttonMidway);
+    QFETCH(int, cutAt);
+    QFETCH(int, id);
+
+    PadModel pad(kRest);
+    for (const Bytes& step : before)
+        transaction(pad, step);
+    pad.select();
+    for (int i = 0; i < clocked; ++i) {
+        pad.exchange(i == 0 ? 0x01 : i == 1 ? 0x42 : 0x00);
+        if (i == 2 && buttonMidway)
+            QVERIFY(pad.pressAnalogButton());
+    }
+    pad.deselect();
+    const auto cut = pad.cutShort();
+    QCOMPARE(cut.has_value(), cutAt != 0);
+    if (cut) {
+        QCOMPARE(cut->clocked, cutAt);
+        QCOMPARE(cut->announced, 3 + 2 * (id & 0x0f));
+        QCOMPARE(int(cut->id), id);
+    }
 }
 
 void TestPadModel::replyComesBeforeTheByteItAnswers()
