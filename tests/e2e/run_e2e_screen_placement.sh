@@ -16,31 +16,6 @@ require_session_tools
 require_built_programs
 e2e_begin psxpad-e2e-placement 120
 run_dir=$work
-problems=0
-
-# inside NAME WINDOW SCREEN_W SCREEN_H [SEED_X SEED_Y]
-inside() {
-    local name=$1 win=$2 screen_w=$3 screen_h=$4 geometry x y w h
-    geometry=$(xdotool getwindowgeometry --shell "$win")
-    x=$(sed -n 's/^X=//p' <<< "$geometry")
-    y=$(sed -n 's/^Y=//p' <<< "$geometry")
-    w=$(sed -n 's/^WIDTH=//p' <<< "$geometry")
-    h=$(sed -n 's/^HEIGHT=//p' <<< "$geometry")
-    echo "  $name at $x,$y, ${w}x$h on ${screen_w}x$screen_h"
-    if ((w <= screen_w ? (x < 0 || x + w > screen_w) : x != 0)); then
-        echo "  FAIL: $name's left edge $x and width $w do not keep it on the ${screen_w}-pixel screen"
-        problems=$((problems + 1))
-    fi
-    if ((h <= screen_h ? (y < 0 || y + h > screen_h) : y != 0)); then
-        echo "  FAIL: $name's top edge $y and height $h do not keep it on the ${screen_h}-pixel screen"
-        problems=$((problems + 1))
-    fi
-    if (($# == 6)) && [[ "$x,$y" != "$5,$6" ]]; then
-        echo "  FAIL: $name is at $x,$y, not at its seed position $5,$6, where it fits"
-        problems=$((problems + 1))
-    fi
-}
-
 # Failing inside a case keeps the whole run folder, every case's screenshots in it.
 case_fail() {
     work=$run_dir
