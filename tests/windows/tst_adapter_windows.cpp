@@ -159,8 +159,12 @@ void TestAdapterWindows::fullPollsReplaceThePollOneForOne()
     CONNECT_OR_FAIL(w, adapter.devicePath());
     QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
     QTRY_VERIFY_WITH_TIMEOUT(adapter.pressure, 1000);
+    // Counted from a quiet line: no poll of an earlier tick still on its way.
+    w.form2->Timer1->stop();
+    QTest::qWait(50);
     TickCounter ticks(w.form2->Timer1);
     const qsizetype before = adapter.requests.size();
+    w.form2->Timer1->start();
     QTest::qWait(1500);
     w.form2->Timer1->stop();
     QTest::qWait(100);
