@@ -8,6 +8,8 @@
 #include "byte_channel.h"
 #include "receive_state.h"
 
+#include <exception>
+
 void AdapterSession::opened(qint64 nowMs)
 {
     m_discovery.portOpened(nowMs);
@@ -141,8 +143,14 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
 void AdapterSession::writeHelloIfDue(ByteChannel& link, bool lineFree, qint64 nowMs)
 {
     const QByteArray hello = m_discovery.requestDue(nowMs, lineFree);
-    if (!hello.isEmpty())
+    if (hello.isEmpty())
+        return;
+    // Discovery is never the one to report an error: a line that fails here fails the next
+    // poll's write too, and that one says so.
+    try {
         link.write(hello);
+    } catch (const std::exception&) {
+    }
 }
 
 void AdapterSession::begin(const AdapterSignature& signature, AdapterConsumer& view, qint64 nowMs)

@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+#include <stdexcept>
+
 namespace
 {
 
@@ -122,6 +124,7 @@ private slots:
     void countersAboutOnceASecond();
     void stopIsWrittenAtOnceAndConfirmed();
     void closedGoesBackToThePollUntilFoundAgain();
+    void failingHelloIsNeverReported();
 };
 
 // A seed adapter meets the hello at the settle and once more after 2 s; whatever it does with
@@ -367,6 +370,29 @@ void TestAdapterSession::closedGoesBackToThePollUntilFoundAgain()
     QCOMPARE(r.takeWritten(), motorsRequest({}) + modeRequest(PadMode::Analog, true) +
                                   adapterRequest(AdapterCommand::Counters));
     QCOMPARE(r.log.events.count('F'), 2);
+}
+
+// A line whose writes fail: the hello's failure is discovery's own, the poll's is reported.
+void TestAdapterSession::failingHelloIsNeverReported()
+{
+    struct FailingLine : ScriptedChannel {
+        qint64 write(const QByteArray&) override { throw std::runtime_error("write failed"); }
+    };
+    ReceiveState seed;
+    AdapterSession session(seed);
+    FailingLine line;
+    SeedLog seedLog;
+    AdapterLog log;
+    session.opened(0);
+    session.settled(line, 200);
+    QCOMPARE(session.discovery().hellosSent(), 1);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, session.poll(line, 400));
+    QCOMPARE(seed.status, kPollingTag);
+    // The retry, due behind an answer, fails quietly too.
+    line.waiting = kSeedAnswer;
+    session.receive(line, 8, seedLog, log, 2100);
+    QCOMPARE(session.discovery().hellosSent(), 2);
+    QCOMPARE(seedLog.answers, QList<QByteArray>{kSeedAnswer});
 }
 
 QTEST_APPLESS_MAIN(TestAdapterSession)
