@@ -152,8 +152,9 @@ void padWindowScenario(Results& results, BenchOptions& options)
     if (!waitFor([&] { return QFile::exists(seedPort) && QFile::exists(ownPort); }, 5000)) {
         results.problems.append(QStringLiteral("the scripted adapters did not start"));
     } else {
-        const int intervals = options.quick ? 30 : 150;
-        const int turns = options.quick ? 1 : 3;
+        // Short turns, many of them: the machine's own bursts of load fall on both sides alike.
+        const int intervals = options.quick ? 30 : 100;
+        const int turns = options.quick ? 1 : 6;
         Turn alone;
         Turn beside;
         for (int i = 0; i < turns; ++i) {
@@ -170,6 +171,10 @@ void padWindowScenario(Results& results, BenchOptions& options)
         const Summary a = summarize(alone.errorsUs);
         const Summary b = summarize(beside.errorsUs);
         const QString n = QStringLiteral("n = %1 each, in %2 turns").arg(a.n).arg(turns);
+        results.add(QStringLiteral("pad_poll_error_100ms_alone_median"), QStringLiteral("us"),
+                    a.median);
+        results.add(QStringLiteral("pad_poll_error_100ms_with_pad_median"), QStringLiteral("us"),
+                    b.median);
         results.add(QStringLiteral("pad_poll_error_100ms_alone_p99"), QStringLiteral("us"), a.p99,
                     n + QStringLiteral(", as the tool wrote them, monitor window alone"));
         results.add(QStringLiteral("pad_poll_error_100ms_with_pad_p99"), QStringLiteral("us"),
