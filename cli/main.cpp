@@ -101,7 +101,7 @@ int runWithAdapter(SerialLink& link, StopRequests& stops, const CliOptions& opti
                         printNote);
         code = run.run();
         closeLink(link);
-        if (adapter.discovery().result() == AdapterDiscovery::Result::Extended) {
+        if (run.polled()) {
             printNote(summaryText(run.tally()));
             if (sticks)
                 printReport(options.json ? stickJson(*sticks) : stickText(*sticks));

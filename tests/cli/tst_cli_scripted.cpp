@@ -234,6 +234,29 @@ private slots:
         QCOMPARE(adapter.heard(AdapterCommand::Hello), hellos);
     }
     void reopenedAdapterIsFoundAndSetAgain();
+
+    // Without an option that needs them, psxpad's adapter is sent no extended request at all:
+    // the run is the poll's alone, as with any adapter.
+    void plainRunsAskNothingMore_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("plain") << QStringList{};
+        QTest::newRow("--sticks") << QStringList{"--sticks"};
+        QTest::newRow("--active-high --json --changes")
+            << QStringList{"--active-high", "--json", "--changes"};
+    }
+    void plainRunsAskNothingMore()
+    {
+        QFETCH(QStringList, args);
+        ScriptedAdapter adapter(Delivery{});
+        QVERIFY(adapter.isOpen());
+        const CliRun run =
+            runAgainst(args + QStringList{"--count", "12", "--interval", "200", adapter.port()});
+        // The scripted adapter leaves the poll unanswered: 12 polls over 2.6 s, past the
+        // moment a second hello would have gone.
+        QCOMPARE(summaryOf(run.err).sent, 12);
+        QCOMPARE(adapter.log(), QByteArrayList{});
+    }
 };
 
 // An adapter that goes away and comes back is a new start: found again, given the run's pressure
