@@ -151,25 +151,26 @@ void pad_transaction(const uint8_t* command, uint8_t length, struct pad_reply* r
             /* A pad that answered at all owed an ACK for the address and the command. */
             if (early_ack_missing && !(reply->result & PAD_NO_PAD))
                 reply->result |= PAD_NO_ACK;
-            if (total == 0 || early_ack_missing)
+            if (total == 0)
                 break;
         }
         if (i + 1 >= total)
             break; /* the pad does not acknowledge its last byte */
+        /* A missing ACK is counted, but the exchange goes on to the length the ID announced:
+         * boards built without the ACK wire keep reading their pads as they always have, and a
+         * pad that really let go reads as the pull-up's 255s all the same. */
         if (!acknowledged()) {
-            if (i < PAD_AT_READY) {
+            if (i < PAD_AT_READY)
                 early_ack_missing = true;
-            } else {
+            else
                 reply->result |= PAD_NO_ACK;
-                break;
-            }
         }
         _delay_us(BYTE_GAP_US);
     }
     PAD_PORT |= _BV(PAD_ATT);
     _delay_us(ATT_IDLE_US);
-    /* A pad that stopped acknowledging has let go of DATA: the bytes it owed read as the
-     * pull-up's, and the answer keeps the length its ID announced. */
+    /* A transaction cut short (by the limit the tests build in) still keeps the length its ID
+     * announced, the missing bytes read as the pull-up's. */
     if (reply->result & PAD_NO_ACK) {
         while (reply->count < total)
             reply->bytes[reply->count++] = 0xff;

@@ -116,8 +116,10 @@ int main(int argc, char* argv[])
                         "and unacknowledged (default: no limit)."),
          QStringLiteral("HZ")},
         {QStringLiteral("fault"),
-         QStringLiteral("A worn pad: drop-5a (the byte after the ID reads 0xFF), short (it lets "
-                        "go of the bus after two data bytes) or none."),
+         QStringLiteral(
+             "A worn pad: drop-5a (the byte after the ID reads 0xFF), short (it lets "
+             "go of the bus after two data bytes), no-ack (a sound pad on a board without "
+             "the ACK wire) or none."),
          QStringLiteral("FAULT")},
         {QStringLiteral("no-pad"), QStringLiteral("Start with no pad plugged in (--pad none).")},
         {QStringLiteral("digital-only"),
@@ -213,7 +215,7 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("fault"))) {
         const auto parsed = parseFault(parser.value(QStringLiteral("fault")));
         if (!parsed) {
-            printError(QStringLiteral("--fault needs drop-5a, short or none, got \"%1\"")
+            printError(QStringLiteral("--fault needs drop-5a, short, no-ack or none, got \"%1\"")
                            .arg(parser.value(QStringLiteral("fault"))));
             return 2;
         }

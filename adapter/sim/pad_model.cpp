@@ -278,6 +278,8 @@ bool PadModel::acknowledges(int index) const
         return false;
     if (m_fault == Fault::Short && index >= kHeaderLength + kShortDataLength - 1)
         return false;
+    if (m_fault == Fault::NoAckWire)
+        return false;
     return index < kHeaderLength + dataLength() - 1;
 }
 

@@ -28,8 +28,9 @@ public:
     // Faults of a worn pad or a bad cable, for the adapter's counters.
     enum class Fault {
         None,
-        Drop5A, // the byte after the ID reads 0xFF instead of 0x5A
-        Short,  // the pad stops driving DATA and ACK after its second data byte
+        Drop5A,    // the byte after the ID reads 0xFF instead of 0x5A
+        Short,     // the pad stops driving DATA and ACK after its second data byte
+        NoAckWire, // a sound pad on a board without the ACK wire: no ACK ever reaches it
     };
 
     explicit PadModel(const QByteArray& report);

@@ -71,6 +71,8 @@ std::optional<PadModel::Fault> parseFault(const QString& text)
         return PadModel::Fault::Drop5A;
     if (text == u"short")
         return PadModel::Fault::Short;
+    if (text == u"no-ack")
+        return PadModel::Fault::NoAckWire;
     return std::nullopt;
 }
 

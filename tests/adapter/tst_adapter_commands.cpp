@@ -400,6 +400,10 @@ void TestAdapterCommands::faultyAnswersAreCounted_data()
     QTest::newRow("short: two data bytes, then no ACK")
         << QStringList{"--fault", "short"}
         << bytes({1, 0x73, 0x5a, 0xff, 0xff}) + QByteArray(4, char(0xff)) << QList<int>{1, 0, 0};
+    // A board built without the ACK wire still reads the whole answer; only the count says so.
+    QTest::newRow("no ACK wire: the whole answer, counted")
+        << QStringList{"--fault", "no-ack"} << bytes({1, 0x73, 0x5a, 0xff, 0xff}) + kRestSticks
+        << QList<int>{1, 0, 0};
 }
 
 void TestAdapterCommands::faultyAnswersAreCounted()

@@ -467,7 +467,7 @@ void TestAdapterSim::padOptionsOutOfRangeAreUsageErrors_data()
     QTest::newRow("a clock limit of 0")
         << QStringList{"--max-clock", "0"} << QByteArray("--max-clock needs a whole number of Hz");
     QTest::newRow("an unknown fault")
-        << QStringList{"--fault", "loose"} << QByteArray("--fault needs drop-5a, short or none");
+        << QStringList{"--fault", "loose"} << QByteArray("--fault needs drop-5a, short, no-ack or none");
 }
 
 void TestAdapterSim::padOptionsOutOfRangeAreUsageErrors()
