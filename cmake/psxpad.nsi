@@ -1,6 +1,6 @@
 ; SPDX-License-Identifier: MIT
 ; The Windows installer of psxpad, made by makensis from the program folder that the zip holds:
-;   makensis -DVERSION=1.1.0 -DVERSION_MAJOR=1 -DVERSION_MINOR=1 -DVERSION_PATCH=0
+;   makensis -DVERSION=1.2.0 -DVERSION_MAJOR=1 -DVERSION_MINOR=2 -DVERSION_PATCH=0
 ;            -DSTAGE=<folder> -DOUTFILE=<setup.exe> -DUNINSTALL_LIST=<nsh> -DICON=<ico>
 ;            -DLICENSE=<file> -DRUNNING_MUTEX=<name> [-DFIRMWARE_README=<name>] psxpad.nsi
 ; Installs for all users into Program Files, adds a Start-menu entry and an entry in Add/Remove
