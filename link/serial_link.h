@@ -2,6 +2,7 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "serial_backend.h"
 
 #include <QObject>
 #include <QString>
@@ -9,13 +10,15 @@
 #include <memory>
 
 // The program's serial line to the controller adapter: 57600 8N1, no flow control, DTR and RTS
-// held inactive, every byte value passed unchanged. All calls are made on the GUI thread. Built
-// over QSerialPort on Linux and over the Win32 API on Windows.
-class SerialLink : public QObject, public ByteChannel
+// held inactive, every byte value passed unchanged. All calls are made on the GUI thread. The
+// device is reached through the system's backend: QSerialPort on Linux, the Win32 API on Windows.
+class SerialLink : public QObject, public ByteChannel, private SerialBackend::Events
 {
     Q_OBJECT
 public:
     explicit SerialLink(QObject* parent = nullptr);
+    // Over another backend: a test's double.
+    explicit SerialLink(std::unique_ptr<SerialBackend> backend, QObject* parent = nullptr);
     ~SerialLink() override;
 
     // The name as the system lists it: "COM5" on Windows; a device path ("/dev/ttyUSB0") or a
@@ -51,6 +54,17 @@ signals:
     void deviceLost(const QString& message);
 
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    void bytesArrived() override;
+    void lineLost(int code) override;
+    bool reopen();
+
+    std::unique_ptr<SerialBackend> m_backend;
+    QString m_port = QStringLiteral("COM1");
+    bool m_lost = false;
+    // Reopened after a loss on a backend whose ports open without their device, and not heard
+    // from since.
+    bool m_unconfirmed = false;
+    bool m_rxPending = false;
+    // Nothing that arrives is wanted until the next discard: no notification is passed on.
+    bool m_muted = false;
 };
