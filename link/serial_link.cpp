@@ -115,9 +115,9 @@ void SerialLink::lineLost(int code)
     m_lost = true;
     if (m_unconfirmed)
         return;
-    const QString message = QString::fromStdString(EComPort(ComPortReason::Read, code).what());
     QMetaObject::invokeMethod(
-        this, [this, message] { emit deviceLost(message); }, Qt::QueuedConnection);
+        this, [this, code] { emit deviceLost(QString::fromLatin1(ComPortReason::Read), code); },
+        Qt::QueuedConnection);
 }
 
 QByteArray SerialLink::readStr(qint64 count)

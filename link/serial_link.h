@@ -50,8 +50,8 @@ signals:
     // another call of the link.
     void rxChar(int count);
     // The device went away (read error or hang-up); emitted once per loss, from the event loop,
-    // with the full EComPort message.
-    void deviceLost(const QString& message);
+    // with the reason and the system's error number, as an EComPort would carry them.
+    void deviceLost(const QString& reason, int code);
 
 private:
     void bytesArrived() override;

@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
+#include "ecomport.h"
 #include "error_report.h"
 #include "port_list.h"
 #include "start_text_selection.h"
@@ -92,13 +93,14 @@ void TForm1::ComPort1RxChar(int count)
     Receive.receive(ComPort1, count, Form2->display());
 }
 
-void TForm1::ComPort1DeviceLost(const QString& message)
+void TForm1::ComPort1DeviceLost(const QString& reason, int code)
 {
     // Once the exit procedure has begun the loss is of no concern; reported, it would stack a
     // box on the exit box.
     if (Form2->exiting())
         return;
     // Seen while another report is open, it waits for that one; by then the device may be back.
+    const QString message = QString::fromStdString(EComPort::message(reason.toStdString(), code));
     ErrorReport::showWhenFree(message, [this] { return ComPort1.lost() && !Form2->exiting(); });
 }
 

@@ -66,7 +66,8 @@ private slots:
     void errorMeaningsAreTheReadmes();
     void openErrorNamesThePortNumberAndMeaning_data();
     void openErrorNamesThePortNumberAndMeaning();
-    void lossLineFindsTheNumberInTheLinksMessage();
+    void lossLineNamesTheReasonNumberAndMeaning_data();
+    void lossLineNamesTheReasonNumberAndMeaning();
 };
 
 void TestCliOutput::answerLineShowsBytesAndPressedBits_data()
@@ -312,23 +313,32 @@ void TestCliOutput::openErrorNamesThePortNumberAndMeaning()
     QCOMPARE(openErrorLine(port, EComPort(reason.toStdString(), code)), line);
 }
 
-void TestCliOutput::lossLineFindsTheNumberInTheLinksMessage()
+void TestCliOutput::lossLineNamesTheReasonNumberAndMeaning_data()
 {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("said");
+    const QByteArray lost = "psxpad-cli: pad lost: ReadFile function failed (win error code: ";
+    const QByteArray goesOn = "; polling goes on and reopens it once its name is made anew\n";
 #ifdef Q_OS_WIN
     // What wine's vanished device fails the next write with (ERROR_NOT_READY).
-    const int code = 21;
-    const QByteArray meaning = "the device is not ready: it went away (unplugged)";
+    QTest::newRow("not ready") << 21
+                               << lost + "21): the device is not ready: it went away (unplugged)" +
+                                      goesOn;
 #else
-    const int code = EIO;
-    const QByteArray meaning = "the device went away (unplugged)";
+    QTest::newRow("hung up") << EIO
+                             << lost + QByteArray::number(EIO) +
+                                    "): the device went away (unplugged)" + goesOn;
 #endif
-    const QString message = QString::fromStdString(EComPort(ComPortReason::Read, code).what());
-    const QByteArray line = lossLine("pad", message);
-    QCOMPARE(line, "psxpad-cli: pad lost: ReadFile function failed (win error code: " +
-                       QByteArray::number(code) + "): " + meaning +
-                       "; polling goes on and reopens it once its name is made anew\n");
-    QVERIFY(!lossLine("pad", "ReadFile function failed").contains("unplugged"));
-    QVERIFY(!lossLine("pad", "x (win error code: " + QString::number(code)).contains("unplugged"));
+    // A number the table lacks is given bare; the meaning of another is never borrowed.
+    QTest::newRow("unknown number") << 9999 << lost + "9999)" + goesOn;
+    QTest::newRow("no number") << 0 << lost + "0)" + goesOn;
+}
+
+void TestCliOutput::lossLineNamesTheReasonNumberAndMeaning()
+{
+    QFETCH(int, code);
+    QFETCH(QByteArray, said);
+    QCOMPARE(lossLine("pad", QString::fromLatin1(ComPortReason::Read), code), said);
 }
 
 QTEST_GUILESS_MAIN(TestCliOutput)
