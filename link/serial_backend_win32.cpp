@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -16,7 +17,7 @@ namespace
 // A read of bytes the driver already holds completes at once on Windows, a moment later under
 // wine; this bounds the wait when another program took them first.
 constexpr DWORD kQueuedReadWaitMs = 100;
-// How long closing waits for the read it aborted to finish.
+// How long closing waits for the read it aborted to end.
 constexpr DWORD kAbortWaitMs = 1000;
 
 // COM10 and above open only through the device namespace; COM1 to COM9 open either way.
@@ -55,7 +56,8 @@ void applyLineSettings(DCB& dcb, const LineSettings& settings)
     dcb.XoffLim = WORD(settings.queueSize / 4);
 }
 
-// The memory of one overlapped read or write.
+// The memory of one overlapped read or write: the system writes the result into it, and a read's
+// bytes, whenever the operation ends, even after its handle has closed. So it lives until then.
 struct Overlapped {
     Overlapped() { ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
     ~Overlapped()
@@ -65,6 +67,11 @@ struct Overlapped {
     }
     Overlapped(const Overlapped&) = delete;
     Overlapped& operator=(const Overlapped&) = delete;
+
+    bool ended() const
+    {
+        return HasOverlappedIoCompleted(&ov) && WaitForSingleObject(ov.hEvent, 0) == WAIT_OBJECT_0;
+    }
 
     OVERLAPPED ov{};
     QByteArray buffer;
@@ -99,6 +106,8 @@ public:
 
 private:
     void closeDevice();
+    void settle(std::unique_ptr<Overlapped>& op, bool& running);
+    void freeEnded();
     void watch();
     DWORD startRead(DWORD size);
     bool finishRead(DWORD waitMs);
@@ -110,6 +119,8 @@ private:
     LineSettings m_settings{};
     std::unique_ptr<Overlapped> m_read = std::make_unique<Overlapped>();
     std::unique_ptr<Overlapped> m_write = std::make_unique<Overlapped>();
+    // Aborted operations the system had not ended when their line closed.
+    std::vector<std::unique_ptr<Overlapped>> m_abandoned;
     QWinEventNotifier m_readDone;
     bool m_reading = false;
     // Read from the driver, not yet taken by a read.
@@ -131,8 +142,12 @@ Win32SerialBackend::Win32SerialBackend()
 
 Win32SerialBackend::~Win32SerialBackend()
 {
-    m_readDone.setEnabled(false);
     closeDevice();
+    m_readDone.setEnabled(false);
+    freeEnded();
+    // What the system may still write into is never freed.
+    for (std::unique_ptr<Overlapped>& op : m_abandoned)
+        op.release();
 }
 
 void Win32SerialBackend::watch()
@@ -145,6 +160,7 @@ void Win32SerialBackend::watch()
 void Win32SerialBackend::open(const QString& port, const LineSettings& settings)
 {
     m_settings = settings;
+    freeEnded();
     m_handle = CreateFileW(devicePath(port).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                            OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (m_handle == INVALID_HANDLE_VALUE)
@@ -200,18 +216,36 @@ void Win32SerialBackend::closeDevice()
 {
     if (!isOpen())
         return;
-    if (m_reading) {
+    if (m_reading)
         CancelIo(m_handle);
-        if (WaitForSingleObject(m_read->ov.hEvent, kAbortWaitMs) == WAIT_OBJECT_0) {
-            DWORD ignored = 0;
-            GetOverlappedResult(m_handle, &m_read->ov, &ignored, FALSE);
-        }
-        m_reading = false;
-    }
+    settle(m_read, m_reading);
     CloseHandle(m_handle);
     m_handle = INVALID_HANDLE_VALUE;
     ResetEvent(m_read->ov.hEvent);
     m_waiting.clear();
+}
+
+// Waits for an aborted operation to end. One that has not ended by then keeps its memory until
+// it has, and the next operation is given memory of its own.
+void Win32SerialBackend::settle(std::unique_ptr<Overlapped>& op, bool& running)
+{
+    if (!running)
+        return;
+    running = false;
+    if (WaitForSingleObject(op->ov.hEvent, kAbortWaitMs) == WAIT_OBJECT_0 &&
+        HasOverlappedIoCompleted(&op->ov)) {
+        DWORD ignored = 0;
+        GetOverlappedResult(m_handle, &op->ov, &ignored, FALSE);
+        return;
+    }
+    m_abandoned.push_back(std::move(op));
+    op = std::make_unique<Overlapped>();
+    watch();
+}
+
+void Win32SerialBackend::freeEnded()
+{
+    std::erase_if(m_abandoned, [](const std::unique_ptr<Overlapped>& op) { return op->ended(); });
 }
 
 // 0, or the error that ended the read before it began.
