@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "button_table.h"
+#include "controller_state.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// The extended commands of psxpad's own adapter, version 1 (docs/protocol.md), and the plain
+// values their answers decode into. The window and psxpad-cli both use these; nothing here
+// knows a widget or a line.
+
+inline constexpr std::uint8_t kFrameStart = 0xa5;
+inline constexpr std::uint8_t kAdapterProtocolVersion = 1;
+inline constexpr char kAdapterName[] = "PSXPAD";
+
+enum class AdapterCommand : std::uint8_t {
+    Hello = 0x3f,
+    FullPoll = 0x50,
+    PadInfo = 0x49,
+    Mode = 0x4d,
+    Motors = 0x52,
+    BusClock = 0x42,
+    Counters = 0x4b,
+    CountersReset = 0x6b,
+};
+
+// From the last byte of the request sent to the last byte of the answer received.
+inline constexpr int kAnswerTimeLimitMs = 80;
+inline constexpr int kModeTimeLimitMs = 250;
+// Argument bytes further apart than this drop the request at the adapter.
+inline constexpr int kArgumentGapLimitMs = 20;
+// With no request for this long the adapter stops both motors.
+inline constexpr int kMotorWatchdogMs = 1000;
+// Discovery: hello after the settling time, once more this long after the open.
+inline constexpr int kHelloRetryAfterOpenMs = 2000;
+
+enum AdapterCapability : std::uint8_t {
+    kCanFullPoll = 1 << 0,
+    kCanPadInfo = 1 << 1,
+    kCanMode = 1 << 2,
+    kCanMotors = 1 << 3,
+    kCanBusClock = 1 << 4,
+    kCanCounters = 1 << 5,
+};
+
+enum class BusClock : std::uint8_t { Khz62_5 = 0, Khz125 = 1, Khz250 = 2, Khz500 = 3 };
+inline constexpr int kBusClockCount = 4;
+
+struct AdapterSignature {
+    int version = 0;
+    std::uint8_t capabilities = 0;
+    std::uint8_t clocks = 0; // bit k: BusClock k can be set
+    BusClock clock = BusClock::Khz125;
+    friend bool operator==(const AdapterSignature&, const AdapterSignature&) = default;
+};
+
+// One frame as it came off the line: its command byte and its payload, check already verified.
+struct AdapterFrame {
+    std::uint8_t command = 0;
+    QByteArray payload;
+    friend bool operator==(const AdapterFrame&, const AdapterFrame&) = default;
+};
+
+// The 12 pressure-sensitive buttons, in the order the pad sends their pressures.
+enum class PressureButton {
+    Right,
+    Left,
+    Up,
+    Down,
+    Triangle,
+    Circle,
+    Cross,
+    Square,
+    L1,
+    R1,
+    L2,
+    R2
+};
+inline constexpr int kPressureCount = 12;
+
+enum class PadKind { None, Digital, DualShock, DualShock2 };
+// The mode the adapter applies to the pad.
+enum class PadMode : std::uint8_t { Digital = 0, Analog = 1, AnalogLocked = 2 };
+
+enum BusResult : std::uint8_t {
+    kBusNoAck = 1 << 0,
+    kBusNoPad = 1 << 1,
+    kBusBad5A = 1 << 2,
+};
+
+// One full poll's answer.
+struct FullPoll {
+    std::uint8_t busResult = 0; // BusResult bits
+    QByteArray padBytes;        // the pad's bytes from its ID on, as they came
+    // The 8 bytes the poll 0x31 would have given: the pad's bytes filled with 0xFF to eight.
+    ControllerState seedAnswer;
+    // Only for a clean exchange whose ID is 0x79 with all 18 data bytes.
+    std::optional<std::array<std::uint8_t, kPressureCount>> pressures;
+    friend bool operator==(const FullPoll&, const FullPoll&) = default;
+};
+
+struct PadInfo {
+    std::uint8_t id = 0xff;
+    std::uint8_t type = 0xff; // from the pad's 0x45 answer; 0xFF not known
+    std::uint8_t led = 0xff;
+    PadMode mode = PadMode::AnalogLocked; // as the adapter applies it
+    bool pressure = false;                // as the adapter applies it
+    PadKind kind() const;
+    friend bool operator==(const PadInfo&, const PadInfo&) = default;
+};
+
+struct MotorState {
+    bool small = false;
+    std::uint8_t large = 0;
+    friend bool operator==(const MotorState&, const MotorState&) = default;
+};
+
+struct BusCounters {
+    std::uint32_t exchanges = 0;
+    std::uint32_t noAck = 0;
+    std::uint32_t allFF = 0;
+    std::uint32_t bad5A = 0;
+    std::uint32_t padGone = 0;
+    std::uint32_t padBack = 0;
+    friend bool operator==(const BusCounters&, const BusCounters&) = default;
+};
+
+struct BusClockAnswer {
+    BusClock clock = BusClock::Khz125;
+    std::uint8_t clocks = 0;
+    friend bool operator==(const BusClockAnswer&, const BusClockAnswer&) = default;
+};
