@@ -62,7 +62,7 @@ void PollSession::poll()
         return;
     }
     if (m_channel.written <= 0) {
-        ++m_tally.notSent;
+        ++(m_link.writeStalled() ? m_tally.stalled : m_tally.notSent);
         return;
     }
     ++m_tally.sent;

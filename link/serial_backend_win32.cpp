@@ -17,8 +17,10 @@ namespace
 // A read of bytes the driver already holds completes at once on Windows, a moment later under
 // wine; this bounds the wait when another program took them first.
 constexpr DWORD kQueuedReadWaitMs = 100;
-// How long closing waits for the read it aborted to end.
+// How long closing waits for the reads and writes it aborted to end.
 constexpr DWORD kAbortWaitMs = 1000;
+// How long a write may hold the GUI thread; one that takes longer goes on by itself.
+constexpr DWORD kWriteWaitMs = 5;
 
 // COM10 and above open only through the device namespace; COM1 to COM9 open either way.
 std::wstring devicePath(const QString& port)
@@ -95,6 +97,7 @@ public:
     qint64 bytesWaiting() override { return m_waiting.size(); }
     QByteArray read(qint64 count) override;
     qint64 write(const QByteArray& bytes) override;
+    bool writeInFlight() override;
     void discard(qint64 limit) override;
     void setMuted(bool muted) override;
     bool mayReopen(const QString&) override { return true; }
@@ -113,6 +116,7 @@ private:
     bool finishRead(DWORD waitMs);
     void gather(bool watch);
     void notifyIfWaiting();
+    qint64 finishWrite();
     qint64 writeFailed(DWORD code);
 
     HANDLE m_handle = INVALID_HANDLE_VALUE;
@@ -123,6 +127,7 @@ private:
     std::vector<std::unique_ptr<Overlapped>> m_abandoned;
     QWinEventNotifier m_readDone;
     bool m_reading = false;
+    bool m_writing = false;
     // Read from the driver, not yet taken by a read.
     QByteArray m_waiting;
     bool m_muted = false;
@@ -216,9 +221,10 @@ void Win32SerialBackend::closeDevice()
 {
     if (!isOpen())
         return;
-    if (m_reading)
+    if (m_reading || m_writing)
         CancelIo(m_handle);
     settle(m_read, m_reading);
+    settle(m_write, m_writing);
     CloseHandle(m_handle);
     m_handle = INVALID_HANDLE_VALUE;
     ResetEvent(m_read->ov.hEvent);
@@ -238,9 +244,11 @@ void Win32SerialBackend::settle(std::unique_ptr<Overlapped>& op, bool& running)
         GetOverlappedResult(m_handle, &op->ov, &ignored, FALSE);
         return;
     }
+    const bool isRead = &op == &m_read;
     m_abandoned.push_back(std::move(op));
     op = std::make_unique<Overlapped>();
-    watch();
+    if (isRead)
+        watch();
 }
 
 void Win32SerialBackend::freeEnded()
@@ -360,13 +368,39 @@ void Win32SerialBackend::discard(qint64 limit)
 
 qint64 Win32SerialBackend::write(const QByteArray& bytes)
 {
-    DWORD written = 0;
-    if (!WriteFile(m_handle, bytes.constData(), DWORD(bytes.size()), nullptr, &m_write->ov)) {
+    // The bytes stay with the write until the system is done with them.
+    m_write->buffer = bytes;
+    m_writing = true;
+    if (!WriteFile(m_handle, m_write->buffer.constData(), DWORD(bytes.size()), nullptr,
+                   &m_write->ov)) {
         const DWORD code = GetLastError();
-        if (code != ERROR_IO_PENDING)
+        if (code != ERROR_IO_PENDING) {
+            m_writing = false;
             return writeFailed(code);
+        }
     }
-    if (!GetOverlappedResult(m_handle, &m_write->ov, &written, TRUE))
+    // A line that takes no bytes would hold the GUI thread up to the write's time-out; the
+    // driver has them, and the next write learns how it went.
+    if (WaitForSingleObject(m_write->ov.hEvent, kWriteWaitMs) != WAIT_OBJECT_0)
+        return bytes.size();
+    return finishWrite();
+}
+
+bool Win32SerialBackend::writeInFlight()
+{
+    if (!m_writing)
+        return false;
+    if (!m_write->ended())
+        return true;
+    finishWrite();
+    return false;
+}
+
+qint64 Win32SerialBackend::finishWrite()
+{
+    m_writing = false;
+    DWORD written = 0;
+    if (!GetOverlappedResult(m_handle, &m_write->ov, &written, FALSE))
         return writeFailed(GetLastError());
     return qint64(written);
 }

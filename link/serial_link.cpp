@@ -64,6 +64,7 @@ void SerialLink::open()
 
 void SerialLink::close()
 {
+    m_stalled = false;
     m_lost = false;
     m_unconfirmed = false;
     if (!m_backend->isOpen())
@@ -129,8 +130,15 @@ QByteArray SerialLink::readStr(qint64 count)
 
 qint64 SerialLink::write(const QByteArray& bytes)
 {
-    if (bytes.isEmpty() && m_backend->isOpen())
-        m_backend->probe();
+    m_stalled = false;
+    if (m_backend->isOpen()) {
+        if (bytes.isEmpty())
+            m_backend->probe();
+        else if (m_backend->writeInFlight()) {
+            m_stalled = true;
+            return 0;
+        }
+    }
     if (m_lost && !reopen())
         return 0;
     if (!m_backend->isOpen())

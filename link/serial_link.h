@@ -40,7 +40,12 @@ public:
     bool lost() const;
 
     QByteArray readStr(qint64 count) override;
+    // Never holds the caller for long: bytes that do not go out at once go on by themselves
+    // (Windows), and while they are still under way the next write sends nothing.
     qint64 write(const QByteArray& bytes) override;
+    // The latest write sent nothing because an earlier one is still under way: the line is
+    // stalled.
+    bool writeStalled() const { return m_stalled; }
     // Both what the link has read ahead and what the driver holds; nothing when closed.
     void discardWaiting() override;
     void muteUntilDiscard() override;
@@ -65,6 +70,7 @@ private:
     // from since.
     bool m_unconfirmed = false;
     bool m_rxPending = false;
+    bool m_stalled = false;
     // Nothing that arrives is wanted until the next discard: no notification is passed on.
     bool m_muted = false;
 };

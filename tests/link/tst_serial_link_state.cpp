@@ -19,6 +19,7 @@ private slots:
     void reopenAfterLoss_data();
     void reopenAfterLoss();
     void lossMetByAWriteIsTakenUpByTheDeviceBack();
+    void writeUnderWayStallsTheNext();
     void arrivalsInsideACallMakeOneNotification();
     void mutedLineNotifiesNothingUntilTheDiscard();
     void closedLinkRefusesWithTheSystemsNumbers();
@@ -153,6 +154,32 @@ void TestSerialLinkState::lossMetByAWriteIsTakenUpByTheDeviceBack()
     QVERIFY(!link->lost());
     QTRY_COMPARE(lostSpy.count(), 1);
     QCOMPARE(lostSpy.at(0).at(1).toInt(), 21);
+}
+
+void TestSerialLinkState::writeUnderWayStallsTheNext()
+{
+    QCOMPARE(link->write("1"), qint64(1));
+    QVERIFY(!link->writeStalled());
+    device->stalled = true;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(link->write("1"), qint64(0));
+        QVERIFY(link->writeStalled());
+    }
+    // Stalled is not gone: nothing is reported, nothing reopened.
+    QCOMPARE(device->written, QByteArray("1"));
+    QVERIFY(link->connected());
+    QVERIFY(!link->lost());
+    QCOMPARE(device->opens, 1);
+
+    device->stalled = false;
+    QCOMPARE(link->write("2"), qint64(1));
+    QVERIFY(!link->writeStalled());
+    QCOMPARE(device->written, QByteArray("12"));
+
+    device->stalled = true;
+    QCOMPARE(link->write("3"), qint64(0));
+    link->close();
+    QVERIFY(!link->writeStalled());
 }
 
 void TestSerialLinkState::arrivalsInsideACallMakeOneNotification()

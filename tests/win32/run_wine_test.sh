@@ -3,12 +3,15 @@
 # Runs one cross-built test of the Windows line under wine, in a wine machine of its own, with
 # Linux simulators as its devices: each --device starts a psxpad-sim with the given flags,
 # registers its port as a wine COM port and tells the test its name in PSXPAD_TEST_<VAR>.
-# --absent names a port with nothing behind it. With --ports-vanish a device that hangs up takes
+# --absent names a port with nothing behind it; --stalled VAR gives device VAR a reader that never
+# reads, a simulator stopped once it has announced its port, so that its line fills and writes
+# stall. With --ports-vanish a device that hangs up takes
 # its COM port with it until it comes back, as an unplugged adapter's port goes on Windows: the
 # simulator's own link stays in place meanwhile, naming a freed pseudo-terminal that the next
 # terminal opened on this machine gets, and wine would open that one.
 #   run_wine_test.sh --dlls "DIR;DIR" [--sim SIM_EXE] [--ports-vanish]
-#                    [--device VAR COMn "FLAGS"]... [--absent VAR COMn]... PROGRAM.exe [ARGS]
+#                    [--device VAR COMn "FLAGS"]... [--absent VAR COMn]... [--stalled VAR]...
+#                    PROGRAM.exe [ARGS]
 # Exit: the test's own code; 77 when a tool is missing (a failure with CI set).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,6 +22,7 @@ dlls=
 sim_exe=
 ports_vanish=0
 devices=()
+stalled=" "
 while (($#)); do
     case $1 in
     --dlls) dlls=$2; shift 2 ;;
@@ -26,6 +30,7 @@ while (($#)); do
     --ports-vanish) ports_vanish=1; shift ;;
     --device) devices+=("$2" "$3" "$4"); shift 4 ;;
     --absent) export "PSXPAD_TEST_$2=$3"; shift 3 ;;
+    --stalled) stalled+="$2 "; shift 2 ;;
     *) break ;;
     esac
 done
@@ -49,6 +54,8 @@ sim_pids=()
 cleanup() {
     local pid
     for pid in "${sim_pids[@]}"; do
+        # A stopped simulator takes its TERM only once it runs again.
+        kill -CONT "$pid" 2> /dev/null
         stop_process "$pid"
     done
     wine_session_cleanup
@@ -89,6 +96,7 @@ for ((i = 0; i < ${#devices[@]}; i += 3)); do
         cat "$out"
         exit 1
     fi
+    [[ $stalled == *" $var "* ]] && kill -STOP "${sim_pids[-1]}"
     port=$session/ports/pad-$var
     if ((ports_vanish)); then
         port=$session/com/$com
