@@ -38,5 +38,5 @@ QByteArray lossLine(const QString& port, const QString& reason, int code)
     const QByteArray meaning = m.meaning.isEmpty() ? QByteArray() : ": " + m.meaning;
     const std::string message = EComPort::message(reason.toStdString(), code);
     return "psxpad-cli: " + port.toLocal8Bit() + " lost: " + QByteArray::fromStdString(message) +
-           meaning + "; polling goes on and reopens it once its name is made anew\n";
+           meaning + "; polling goes on and reopens it " + reopenCondition() + '\n';
 }

@@ -338,13 +338,14 @@ void TestCliOutput::lossLineNamesTheReasonNumberAndMeaning_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("said");
     const QByteArray lost = "psxpad-cli: pad lost: ReadFile function failed (win error code: ";
-    const QByteArray goesOn = "; polling goes on and reopens it once its name is made anew\n";
 #ifdef Q_OS_WIN
+    const QByteArray goesOn = "; polling goes on and reopens it when the adapter is back\n";
     // What wine's vanished device fails the next write with (ERROR_NOT_READY).
     QTest::newRow("not ready") << 21
                                << lost + "21): the device is not ready: it went away (unplugged)" +
                                       goesOn;
 #else
+    const QByteArray goesOn = "; polling goes on and reopens it once its name is made anew\n";
     QTest::newRow("hung up") << EIO
                              << lost + QByteArray::number(EIO) +
                                     "): the device went away (unplugged)" + goesOn;
