@@ -63,6 +63,8 @@ private:
 
     QSerialPort m_serial;
     LineSettings m_settings{};
+    // Where a discard reads what it drops, a queue's worth at a time.
+    QByteArray m_drain;
     // Set while the backend itself opens, sets up or closes the port: errors there are the
     // caller's, not a lost device.
     bool m_inCall = false;
@@ -153,6 +155,7 @@ void UnixSerialBackend::open(const QString& port, const LineSettings& settings)
     m_openedAs = NameIdentity::of(QFile::encodeName(path));
 
     m_serial.setReadBufferSize(settings.queueSize);
+    m_drain.resize(settings.queueSize);
 
     const bool lineSet =
         m_serial.setBaudRate(settings.baudRate) && m_serial.setDataBits(QSerialPort::Data8) &&
@@ -203,9 +206,8 @@ void UnixSerialBackend::discard(qint64 limit)
     // Read and dropped rather than flushed: after a flush of its full buffer, a pseudo-terminal's
     // device is never told that there is room again.
     const int fd = int(m_serial.handle());
-    char buffer[1024];
     for (qint64 taken = 0; taken < limit;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, m_drain.data(), size_t(m_drain.size()));
         if (n <= 0)
             break;
         taken += n;
