@@ -2,6 +2,7 @@
 #include "adapter_session.h"
 
 #include "client_watcher.h"
+#include "line_speed.h"
 #include "monotonic_clock.h"
 
 #include <algorithm>
@@ -80,8 +81,17 @@ int AdapterSession::run()
 
 void AdapterSession::onByteFromBoard(std::uint8_t byte)
 {
-    m_toPort.append(char(byte));
+    const QByteArray sent(1, char(byte));
+    m_toPort.append(m_board.hasBootLoader() ? reframe(sent, m_board.uartBaud(), hostBaud()) : sent);
     flushToPort();
+}
+
+double AdapterSession::hostBaud() const
+{
+    termios settings{};
+    if (::tcgetattr(m_pair.deviceFd(), &settings) != 0)
+        return 0;
+    return termiosBaud(::cfgetospeed(&settings));
 }
 
 void AdapterSession::flushToPort()
@@ -107,8 +117,13 @@ void AdapterSession::readPort()
         const ssize_t n = ::read(m_pair.masterFd(), buffer, sizeof buffer);
         if (n <= 0)
             return;
-        for (ssize_t i = 0; i < n; ++i)
-            m_board.sendToBoard(std::uint8_t(buffer[i]));
+        QByteArray bytes(buffer, int(n));
+        // A board with a boot loader is reached at two rates, the boot loader's and the
+        // firmware's: what the chip reads depends on the one the host's program has set.
+        if (m_board.hasBootLoader())
+            bytes = reframe(bytes, hostBaud(), m_board.uartBaud());
+        for (const char byte : bytes)
+            m_board.sendToBoard(std::uint8_t(byte));
     }
 }
 
@@ -189,5 +204,11 @@ void AdapterSession::watchClient()
     m_client = holder;
     if (holder > 0)
         std::fprintf(stderr, "port opened by pid %lld\n", static_cast<long long>(holder));
+    if (holder > 0 && m_board.hasBootLoader()) {
+        // Opening the port raises DTR, which resets an Arduino into its boot loader.
+        m_board.resetFromPin();
+        m_toPort.clear();
+        std::fprintf(stderr, "board reset: the boot loader waits\n");
+    }
     std::fflush(stderr);
 }

@@ -25,6 +25,7 @@ public:
 
 private:
     void onByteFromBoard(std::uint8_t byte);
+    double hostBaud() const;
     void flushToPort();
     void readPort();
     bool readKeys();

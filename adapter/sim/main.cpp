@@ -88,6 +88,16 @@ int main(int argc, char* argv[])
          QStringLiteral("The board's clock in Hz, 1000000 to 20000000 (default 16000000; 8000000 "
                         "for a 3.3 V Pro Mini). The firmware must have been built for it."),
          QStringLiteral("HZ")},
+        {QStringLiteral("bootloader"),
+         QStringLiteral("An Intel hex boot loader (such as the Uno's Optiboot) to write into the "
+                        "boot section, which then holds the reset vector: the board starts in it, "
+                        "and is reset into it whenever a program opens the port, as an Arduino "
+                        "is by DTR. The line then carries bytes as the rates of both ends make "
+                        "them."),
+         QStringLiteral("HEX")},
+        {QStringLiteral("erased"),
+         QStringLiteral("With --bootloader: no firmware, an erased application flash, until one "
+                        "is flashed through the boot loader.")},
         {QStringLiteral("no-pad"), QStringLiteral("Start with no pad plugged in.")},
         {QStringLiteral("digital-only"),
          QStringLiteral("A pad without an analogue mode: it ignores configuration.")},
@@ -154,7 +164,14 @@ int main(int argc, char* argv[])
     const QString folder = parser.isSet(QStringLiteral("folder"))
                                ? parser.value(QStringLiteral("folder"))
                                : simulatedPortFolder();
-    const QString firmware = parser.isSet(QStringLiteral("firmware"))
+    const bool erased = parser.isSet(QStringLiteral("erased"));
+    if (erased &&
+        (!parser.isSet(QStringLiteral("bootloader")) || parser.isSet(QStringLiteral("firmware")))) {
+        printError(QStringLiteral("--erased needs --bootloader, and no --firmware"));
+        return 2;
+    }
+    const QString firmware = erased ? QString()
+                             : parser.isSet(QStringLiteral("firmware"))
                                  ? parser.value(QStringLiteral("firmware"))
                                  : defaultFirmwarePath();
 
@@ -163,6 +180,11 @@ int main(int argc, char* argv[])
     pad.setDigitalOnly(parser.isSet(QStringLiteral("digital-only")));
     AvrBoard board(pad, clock);
     if (!board.load(firmware)) {
+        printError(board.errorString());
+        return 1;
+    }
+    if (parser.isSet(QStringLiteral("bootloader")) &&
+        !board.loadBootLoader(parser.value(QStringLiteral("bootloader")))) {
         printError(board.errorString());
         return 1;
     }

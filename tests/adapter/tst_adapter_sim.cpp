@@ -5,7 +5,9 @@
 #include "report_editor.h"
 #include "report_text.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -56,6 +58,8 @@ private slots:
     void helpAndVersion();
     void clockOutOfRangeIsAUsageError_data();
     void clockOutOfRangeIsAUsageError();
+    void bootLoaderOptionsAreChecked_data();
+    void bootLoaderOptionsAreChecked();
 };
 
 void TestAdapterSim::pollGivesThePadsState_data()
@@ -343,7 +347,7 @@ void TestAdapterSim::helpAndVersion()
     QCOMPARE(help.exitCode(), 0);
     const QByteArray text = help.readAllStandardOutput();
     for (const char* expected : {"--firmware", "--clock", "--no-pad", "--digital-only", "--report",
-                                 "unplug the pad", "Ctrl-D"})
+                                 "--bootloader", "--erased", "unplug the pad", "Ctrl-D"})
         QVERIFY2(text.contains(expected), expected);
 
     QProcess wrong;
@@ -375,6 +379,57 @@ void TestAdapterSim::clockOutOfRangeIsAUsageError()
     const QByteArray why = adapter.readAllStandardError();
     QVERIFY2(why.contains("--clock needs a whole number of Hz from 1000000 to 20000000"),
              why.constData());
+}
+
+void TestAdapterSim::bootLoaderOptionsAreChecked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("fileText"); // written to the file that {file} names
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("why");
+
+    const QByteArray usage("--erased needs --bootloader, and no --firmware");
+    QTest::newRow("--erased alone") << QStringList{"--erased"} << QByteArray() << 2 << usage;
+    QTest::newRow("--erased with a firmware")
+        << QStringList{"--bootloader", "{file}", "--erased", "--firmware", "x.elf"} << QByteArray()
+        << 2 << usage;
+    QTest::newRow("a boot loader that is no file")
+        << QStringList{"--bootloader", "{file}.missing"} << QByteArray() << 1
+        << QByteArray("cannot read the boot loader");
+    QTest::newRow("a boot loader that is not Intel hex")
+        << QStringList{"--bootloader", "{file}"}
+        << QByteArray("\x7f"
+                      "ELF")
+        << 1 << QByteArray("is not an Intel hex file: line 1: a record starts with ':'");
+    // 16 bytes at 0x0100: an application's place, not a boot section's.
+    QTest::newRow("an image low in the flash")
+        << QStringList{"--bootloader", "{file}"}
+        << QByteArray(":10010000112484B714BE81FFFDD085E08093810067\n:00000001FF\n") << 1
+        << QByteArray("below the largest boot section (0x7000 to the end of the flash)");
+}
+
+void TestAdapterSim::bootLoaderOptionsAreChecked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, fileText);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, why);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("boot.hex"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(fileText);
+    out.close();
+    arguments.replaceInStrings(QStringLiteral("{file}"), file);
+
+    AdapterProcess adapter;
+    QVERIFY(!adapter.start(arguments, false));
+    QTRY_COMPARE_WITH_TIMEOUT(adapter.process().state(), QProcess::NotRunning,
+                              AdapterProcess::kWaitMs);
+    QCOMPARE(adapter.process().exitCode(), exitCode);
+    QVERIFY2(adapter.errors().contains(why), adapter.errors().constData());
+    QVERIFY(!QFileInfo::exists(adapter.folder() + "/psxpad-adapter0"));
 }
 
 QTEST_GUILESS_MAIN(TestAdapterSim)

@@ -26,7 +26,11 @@ private slots:
 void TestCliAdapter::fiftyPollsAt20MsAllAnswered()
 {
     DeviceProcess adapter;
-    QVERIFY(adapter.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), {"--report", kReport}));
+    // The build's firmware, or the image PSXPAD_ADAPTER_FIRMWARE names (the Arduino sketch's).
+    QStringList arguments{"--report", kReport};
+    if (const QString image = qEnvironmentVariable("PSXPAD_ADAPTER_FIRMWARE"); !image.isEmpty())
+        arguments << "--firmware" << image;
+    QVERIFY(adapter.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), arguments));
     const CliRun run = runCli({"--count", "50", "--interval", "20", adapter.port()});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.out.size(), 50);
