@@ -2,6 +2,7 @@
 #include "serial_backend.h"
 
 #include "ecomport.h"
+#include "overlapped_keeper.h"
 
 #include <QWinEventNotifier>
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -58,27 +58,6 @@ void applyLineSettings(DCB& dcb, const LineSettings& settings)
     dcb.XoffLim = WORD(settings.queueSize / 4);
 }
 
-// The memory of one overlapped read or write: the system writes the result into it, and a read's
-// bytes, whenever the operation ends, even after its handle has closed. So it lives until then.
-struct Overlapped {
-    Overlapped() { ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
-    ~Overlapped()
-    {
-        if (ov.hEvent)
-            CloseHandle(ov.hEvent);
-    }
-    Overlapped(const Overlapped&) = delete;
-    Overlapped& operator=(const Overlapped&) = delete;
-
-    bool ended() const
-    {
-        return HasOverlappedIoCompleted(&ov) && WaitForSingleObject(ov.hEvent, 0) == WAIT_OBJECT_0;
-    }
-
-    OVERLAPPED ov{};
-    QByteArray buffer;
-};
-
 // The line is watched by a read of one byte that waits, without a time-out, for the next byte
 // to arrive; its completion event wakes the GUI thread through a QWinEventNotifier. The bytes the
 // driver then holds are read at once into the backend's own read-ahead, which reads take from
@@ -110,7 +89,6 @@ public:
 private:
     void closeDevice();
     void settle(std::unique_ptr<Overlapped>& op, bool& running);
-    void freeEnded();
     void watch();
     DWORD startRead(DWORD size);
     bool finishRead(DWORD waitMs);
@@ -124,7 +102,7 @@ private:
     std::unique_ptr<Overlapped> m_read = std::make_unique<Overlapped>();
     std::unique_ptr<Overlapped> m_write = std::make_unique<Overlapped>();
     // Aborted operations the system had not ended when their line closed.
-    std::vector<std::unique_ptr<Overlapped>> m_abandoned;
+    OverlappedKeeper m_abandoned;
     QWinEventNotifier m_readDone;
     bool m_reading = false;
     bool m_writing = false;
@@ -149,10 +127,6 @@ Win32SerialBackend::~Win32SerialBackend()
 {
     closeDevice();
     m_readDone.setEnabled(false);
-    freeEnded();
-    // What the system may still write into is never freed.
-    for (std::unique_ptr<Overlapped>& op : m_abandoned)
-        op.release();
 }
 
 void Win32SerialBackend::watch()
@@ -165,7 +139,7 @@ void Win32SerialBackend::watch()
 void Win32SerialBackend::open(const QString& port, const LineSettings& settings)
 {
     m_settings = settings;
-    freeEnded();
+    m_abandoned.freeEnded();
     m_handle = CreateFileW(devicePath(port).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                            OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (m_handle == INVALID_HANDLE_VALUE)
@@ -238,22 +212,14 @@ void Win32SerialBackend::settle(std::unique_ptr<Overlapped>& op, bool& running)
     if (!running)
         return;
     running = false;
-    if (WaitForSingleObject(op->ov.hEvent, kAbortWaitMs) == WAIT_OBJECT_0 &&
-        HasOverlappedIoCompleted(&op->ov)) {
-        DWORD ignored = 0;
-        GetOverlappedResult(m_handle, &op->ov, &ignored, FALSE);
+    const bool isRead = &op == &m_read;
+    if (m_abandoned.settle(op, kAbortWaitMs)) {
+        if (isRead)
+            watch();
         return;
     }
-    const bool isRead = &op == &m_read;
-    m_abandoned.push_back(std::move(op));
-    op = std::make_unique<Overlapped>();
-    if (isRead)
-        watch();
-}
-
-void Win32SerialBackend::freeEnded()
-{
-    std::erase_if(m_abandoned, [](const std::unique_ptr<Overlapped>& op) { return op->ended(); });
+    DWORD ignored = 0;
+    GetOverlappedResult(m_handle, &op->ov, &ignored, FALSE);
 }
 
 // 0, or the error that ended the read before it began.
