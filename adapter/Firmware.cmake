@@ -8,6 +8,8 @@
 # and depend on the targets psxpad_adapter_sketch and, when it exists, psxpad_adapter_firmware.
 include(ExternalProject)
 
+option(PSXPAD_ADAPTER_SEED_ONLY
+    "Firmware answers the poll 0x31 alone, without the extended commands" OFF)
 option(PSXPAD_ADAPTER_KEEP_PAD_MODE
     "Firmware leaves the pad in its own mode instead of switching it to analogue" OFF)
 
@@ -55,6 +57,7 @@ if(PSXPAD_AVR_GCC AND PSXPAD_AVR_OBJCOPY)
         CMAKE_ARGS
             -DCMAKE_TOOLCHAIN_FILE=${psxpad_adapter_source}/firmware/avr-toolchain.cmake
             -DPAD_KEEP_MODE=${PSXPAD_ADAPTER_KEEP_PAD_MODE}
+            -DPAD_SEED_ONLY=${PSXPAD_ADAPTER_SEED_ONLY}
         BUILD_ALWAYS TRUE
         BUILD_BYPRODUCTS ${PSXPAD_ADAPTER_ELF} ${PSXPAD_ADAPTER_HEX}
         INSTALL_COMMAND "")
@@ -113,6 +116,9 @@ if(NOT WIN32 AND PSXPAD_ARDUINO_BUILDER AND EXISTS ${PSXPAD_ARDUINO_HARDWARE}/ar
         list(APPEND PSXPAD_ARDUINO_BOARDS ${board})
     endforeach()
     add_custom_target(psxpad_adapter_arduino ALL DEPENDS ${psxpad_arduino_outputs})
+    # The sketch's rule would otherwise run in both targets at once in a parallel build, and one
+    # copy would remove files the other is writing.
+    add_dependencies(psxpad_adapter_arduino psxpad_adapter_sketch)
 elseif(NOT WIN32)
     message(STATUS "arduino-builder or the Arduino AVR core not found: the sketch is made but not "
                    "test-built (Debian: arduino-builder arduino-core-avr)")

@@ -4,6 +4,7 @@
 #include "client_watcher.h"
 #include "line_speed.h"
 #include "monotonic_clock.h"
+#include "pad_options.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,14 +27,27 @@ constexpr qint64 kWatchIntervalUs = 150000;
 
 constexpr char kKeyUnplug = 'p';
 constexpr char kKeyResetPad = 'm';
+constexpr char kKeyAnalogButton = 'z';
+
+// The pressure that buttons pressed by key read with: from the lightest touch that counts as a
+// press to fully down.
+struct PressureKey {
+    char key;
+    std::uint8_t level;
+};
+constexpr PressureKey kPressureKeys[] = {{'3', 0x01}, {'4', 0x40}, {'5', 0x80}, {'6', 0xff}};
 
 } // namespace
 
 AdapterSession::AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, int signalFd)
     : m_board(board), m_pad(pad), m_pair(pair), m_signalFd(signalFd), m_keyFd(STDIN_FILENO),
       m_initialReport(pad.report()), m_clock(PacedClock::kDefaultMaxLagUs, board.frequency()),
-      m_lastAnalogue(pad.analogue()), m_lastConnected(pad.connected())
+      m_lastAnalogue(pad.analogue()), m_lastPressure(pad.pressureMode()),
+      m_lastConnected(pad.connected())
 {
+    m_pad.onMotorsChanged = [this] {
+        reportMotors();
+    };
     m_board.onByteFromBoard = [this](std::uint8_t byte, std::uint64_t) {
         onByteFromBoard(byte);
     };
@@ -165,6 +179,25 @@ bool AdapterSession::applyAdapterKey(const QByteArray& key)
         reportPadChanges();
         return true;
     }
+    if (key[0] == kKeyAnalogButton) {
+        if (!m_pad.pressAnalogButton()) {
+            std::fprintf(stderr, "analog button: no change (%s)\n",
+                         !m_pad.connected()                        ? "no pad"
+                         : m_pad.kind() == PadModel::Kind::Digital ? "a digital pad"
+                                                                   : "mode locked");
+            std::fflush(stderr);
+        }
+        reportPadChanges();
+        return true;
+    }
+    for (const PressureKey& entry : kPressureKeys) {
+        if (key[0] == entry.key) {
+            m_pad.setPressedLevel(entry.level);
+            std::fprintf(stderr, "pressed buttons read pressure %d\n", entry.level);
+            std::fflush(stderr);
+            return true;
+        }
+    }
     if (key[0] == kKeyResetPad) {
         m_pad.resetToDigital();
         std::fprintf(stderr, "pad reset to digital\n");
@@ -187,6 +220,17 @@ void AdapterSession::reportPadChanges()
         std::fprintf(stderr, m_lastAnalogue ? "pad analogue\n" : "pad digital\n");
         std::fflush(stderr);
     }
+    if (m_pad.pressureMode() != m_lastPressure) {
+        m_lastPressure = m_pad.pressureMode();
+        std::fprintf(stderr, m_lastPressure ? "pad pressure on\n" : "pad pressure off\n");
+        std::fflush(stderr);
+    }
+}
+
+void AdapterSession::reportMotors()
+{
+    std::fprintf(stderr, "%s\n", qPrintable(motorLine(m_pad.motorSmall(), m_pad.motorLarge())));
+    std::fflush(stderr);
 }
 
 void AdapterSession::watchClient()

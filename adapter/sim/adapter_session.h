@@ -32,6 +32,7 @@ private:
     bool applyAdapterKey(const QByteArray& key);
     void watchClient();
     void reportPadChanges();
+    void reportMotors();
 
     AvrBoard& m_board;
     PadModel& m_pad;
@@ -45,5 +46,6 @@ private:
     qint64 m_client = 0;
     qint64 m_nextWatchUs = 0;
     bool m_lastAnalogue = false;
+    bool m_lastPressure = false;
     bool m_lastConnected = true;
 };

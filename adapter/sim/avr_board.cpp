@@ -11,6 +11,7 @@
 #include <avr_uart.h>
 #include <avr_watchdog.h>
 #include <sim_avr.h>
+#include <sim_cycle_timers.h>
 #include <sim_elf.h>
 #include <sim_io.h>
 #include <sim_irq.h>
@@ -44,6 +45,11 @@ constexpr int kWdtcsr = 0x60;
 constexpr int kWde = 3;
 constexpr int kWdie = 6;
 constexpr std::uint8_t kWdpMask = 0x27; // WDP3 (bit 5), WDP2..0
+constexpr int kAckPin = 2; // PD2
+
+// A pad pulls ACK low a few microseconds after each byte it acknowledges, for a few more.
+constexpr std::uint32_t kAckDelayUs = 3;
+constexpr std::uint32_t kAckLowUs = 3;
 
 // The library's messages would mix with the port line on stdout; only its errors are worth
 // showing, and on stderr.
@@ -122,7 +128,11 @@ bool AvrBoard::load(const QString& elfPath)
                             onSpiOutput, this);
     avr_irq_register_notify(avr_io_getirq(m_avr, AVR_IOCTL_IOPORT_GETIRQ('B'), IOPORT_IRQ_PIN2),
                             onChipSelect, this);
-    if (!m_uartInput || !m_spiInput) {
+    m_ack = avr_io_getirq(m_avr, AVR_IOCTL_IOPORT_GETIRQ('D'), kAckPin);
+    // Released, the line sits at the pull-up's level; the first pulse is then a falling edge.
+    if (m_ack)
+        avr_raise_irq(m_ack, 1);
+    if (!m_uartInput || !m_spiInput || !m_ack) {
         m_error = QStringLiteral("the simulated chip has no UART0 or SPI");
         return false;
     }
@@ -324,17 +334,48 @@ void AvrBoard::onSpiOutput(avr_irq_t*, std::uint32_t value, void* param)
         self->m_fault =
             spiFault({self->m_avr->data[kSpcr], self->m_avr->data[kSpsr]}, self->m_frequency);
     // A pad on a bus set up otherwise would see other bits, or none; it is not asked.
-    const std::uint8_t reply =
-        self->m_fault.isEmpty() ? self->m_pad.exchange(std::uint8_t(value)) : 0xff;
+    std::uint8_t reply = 0xff;
+    if (self->m_fault.isEmpty()) {
+        self->m_pad.setBusClockHz(
+            spiClockHz({self->m_avr->data[kSpcr], self->m_avr->data[kSpsr]}, self->m_frequency));
+        reply = self->m_pad.exchange(std::uint8_t(value));
+        if (self->m_pad.acknowledged())
+            avr_cycle_timer_register_usec(self->m_avr, kAckDelayUs, onAckFalls, self);
+    }
     // Raised inside the callback, the reply is what the firmware then reads from SPDR.
     avr_raise_irq(self->m_spiInput, reply);
+}
+
+std::uint64_t AvrBoard::onAckFalls(avr_t* avr, std::uint64_t, void* param)
+{
+    auto* self = static_cast<AvrBoard*>(param);
+    avr_raise_irq(self->m_ack, 0);
+    avr_cycle_timer_register_usec(avr, kAckLowUs, onAckRises, self);
+    return 0;
+}
+
+std::uint64_t AvrBoard::onAckRises(avr_t*, std::uint64_t, void* param)
+{
+    avr_raise_irq(static_cast<AvrBoard*>(param)->m_ack, 1);
+    return 0;
 }
 
 void AvrBoard::onChipSelect(avr_irq_t*, std::uint32_t value, void* param)
 {
     auto* self = static_cast<AvrBoard*>(param);
-    if (value == 0)
+    if (value == 0) {
         self->m_pad.select();
-    else
+    } else {
         self->m_pad.deselect();
+        // A real pad's answer would be lost past the bytes the host read.
+        if (const auto cut = self->m_pad.cutShort(); cut && self->m_fault.isEmpty())
+            self->m_fault = QStringLiteral("the firmware raised ATT after %1 of the %2 bytes that "
+                                           "the pad's ID 0x%3 announces, while the pad still "
+                                           "acknowledged")
+                                .arg(cut->clocked)
+                                .arg(cut->announced)
+                                .arg(cut->id, 2, 16, QChar(u'0'));
+    }
+    if (self->onAttention)
+        self->onAttention(value == 0, self->m_avr->cycle);
 }

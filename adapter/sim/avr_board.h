@@ -56,6 +56,8 @@ public:
     void sendToBoard(std::uint8_t byte);
     // Called with each byte the firmware writes to UDR0 and the cycle it was written at.
     std::function<void(std::uint8_t byte, std::uint64_t cycle)> onByteFromBoard;
+    // Called when ATT falls (true) and rises (false), with the cycle.
+    std::function<void(bool selected, std::uint64_t cycle)> onAttention;
 
     std::uint32_t frequency() const { return m_frequency; }
     std::uint64_t usToCycles(double us) const { return std::uint64_t(us * (m_frequency / 1e6)); }
@@ -67,6 +69,8 @@ private:
     static void onUartXoff(avr_irq_t* irq, std::uint32_t value, void* param);
     static void onSpiOutput(avr_irq_t* irq, std::uint32_t value, void* param);
     static void onChipSelect(avr_irq_t* irq, std::uint32_t value, void* param);
+    static std::uint64_t onAckFalls(avr_t* avr, std::uint64_t when, void* param);
+    static std::uint64_t onAckRises(avr_t* avr, std::uint64_t when, void* param);
     void feedBoard();
     bool lineSettingsHold();
     void quietUart();
@@ -78,6 +82,7 @@ private:
     avr_t* m_avr = nullptr;
     avr_irq_t* m_uartInput = nullptr;
     avr_irq_t* m_spiInput = nullptr;
+    avr_irq_t* m_ack = nullptr; // PD2, driven by the pad
     std::deque<std::uint8_t> m_toBoard;
     bool m_xon = true;
     QString m_error;
