@@ -58,6 +58,7 @@ bool AdapterConversation::write(const QByteArray& bytes)
     }
     m_writtenAtNs = nowNs();
     m_notSent = written <= 0;
+    m_stalled = m_notSent && m_link.writeStalled();
     if (wasLost && !m_link.lost()) {
         m_reopened = true;
         portOpened();

@@ -50,8 +50,10 @@ public:
     qint64 nowNs() const { return m_clock.nsecsElapsed(); }
     // When the latest request was written, on the clock, in ns.
     qint64 writtenAtNs() const { return m_writtenAtNs; }
-    // The latest write wrote nothing: the port is gone and not back yet.
+    // The latest write wrote nothing: the port is gone and not back yet, or the line is stalled.
     bool notSent() const { return m_notSent; }
+    // Not sent because the write before is still under way.
+    bool stalled() const { return m_stalled; }
 
     // A stop request came, the line failed, or the device went away.
     void stop();
@@ -64,7 +66,7 @@ public:
     bool reopened() const { return m_reopened; }
 
 signals:
-    void deviceLost(const QString& message);
+    void deviceLost(const QString& reason, int code);
 
 private:
     void take(int count);
@@ -80,6 +82,7 @@ private:
     QByteArray m_raw; // every byte since the latest raw request
     qint64 m_writtenAtNs = 0;
     bool m_notSent = false;
+    bool m_stalled = false;
     bool m_stopped = false;
     bool m_reopened = false;
     QByteArray m_failure;

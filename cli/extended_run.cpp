@@ -14,9 +14,9 @@ ExtendedRun::ExtendedRun(AdapterConversation& adapter, const Settings& settings,
       m_notes(std::move(notes))
 {
     m_lossWatch = QObject::connect(&m_adapter, &AdapterConversation::deviceLost, &m_adapter,
-                                   [this](const QString& message) {
+                                   [this](const QString& reason, int code) {
                                        m_tally.portLost = true;
-                                       m_notes(lossLine(m_settings.port, message));
+                                       m_notes(lossLine(m_settings.port, reason, code));
                                    });
 }
 
@@ -119,7 +119,7 @@ void ExtendedRun::pollOnce()
     const auto frame = m_adapter.ask(adapterRequest(AdapterCommand::FullPoll),
                                      AdapterCommand::FullPoll, int(limitMs));
     if (m_adapter.notSent()) {
-        ++m_tally.notSent;
+        ++(m_adapter.stalled() ? m_tally.stalled : m_tally.notSent);
         return;
     }
     if (!m_adapter.failure().isEmpty())

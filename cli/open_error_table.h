@@ -14,3 +14,6 @@ struct OpenErrorRow {
 
 // This system's rows; each system has a file of its own.
 std::span<const OpenErrorRow> openErrorRows();
+
+// When this system's link takes a lost port up again, worded to end a sentence.
+const char* reopenCondition();

@@ -33,3 +33,9 @@ std::span<const OpenErrorRow> openErrorRows()
 {
     return kRows;
 }
+
+const char* reopenCondition()
+{
+    // A name that stayed in place may lead to another program's terminal by now.
+    return "once its name is made anew";
+}

@@ -29,3 +29,9 @@ std::span<const OpenErrorRow> openErrorRows()
 {
     return kRows;
 }
+
+const char* reopenCondition()
+{
+    // A COM name stays with its adapter.
+    return "when the adapter is back";
+}

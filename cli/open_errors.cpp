@@ -15,18 +15,6 @@ QByteArray explained(const QString& port, int code)
     return ": " + m.meaning + "; " + QByteArray(m.remedy).replace("PORT", port.toLocal8Bit());
 }
 
-// The link reports a loss as its message alone; the number is at its end, in the form EComPort
-// gives every message.
-int codeInMessage(const QString& message)
-{
-    static const QString kMark = QStringLiteral("(win error code: ");
-    const qsizetype at = message.lastIndexOf(kMark);
-    if (at < 0 || !message.endsWith(u')'))
-        return 0;
-    const qsizetype from = at + kMark.size();
-    return message.mid(from, message.size() - 1 - from).toInt();
-}
-
 } // namespace
 
 PortErrorMeaning portErrorMeaning(int code)
@@ -44,10 +32,11 @@ QByteArray openErrorLine(const QString& port, const EComPort& error)
            explained(port, error.code()) + '\n';
 }
 
-QByteArray lossLine(const QString& port, const QString& message)
+QByteArray lossLine(const QString& port, const QString& reason, int code)
 {
-    const PortErrorMeaning m = portErrorMeaning(codeInMessage(message));
+    const PortErrorMeaning m = portErrorMeaning(code);
     const QByteArray meaning = m.meaning.isEmpty() ? QByteArray() : ": " + m.meaning;
-    return "psxpad-cli: " + port.toLocal8Bit() + " lost: " + message.toLocal8Bit() + meaning +
-           "; polling goes on and reopens it once its name is made anew\n";
+    const std::string message = EComPort::message(reason.toStdString(), code);
+    return "psxpad-cli: " + port.toLocal8Bit() + " lost: " + QByteArray::fromStdString(message) +
+           meaning + "; polling goes on and reopens it " + reopenCondition() + '\n';
 }

@@ -20,5 +20,5 @@ PortErrorMeaning portErrorMeaning(int code);
 //   busy: another program holds the port; fuser -v /dev/ttyUSB0 names it, ...
 QByteArray openErrorLine(const QString& port, const EComPort& error);
 
-// The line for a device that went away while polling, from the link's message.
-QByteArray lossLine(const QString& port, const QString& message);
+// The line for a device that went away while polling, from the link's reason and number.
+QByteArray lossLine(const QString& port, const QString& reason, int code);

@@ -63,7 +63,7 @@ void PollSession::poll()
         return;
     }
     if (m_channel.written <= 0) {
-        ++m_tally.notSent;
+        ++(m_link.writeStalled() ? m_tally.stalled : m_tally.notSent);
         return;
     }
     ++m_tally.sent;
@@ -72,12 +72,12 @@ void PollSession::poll()
         m_notes("psxpad-cli: " + m_settings.port.toLocal8Bit() + " reopened; answers resume\n");
 }
 
-void PollSession::deviceLost(const QString& message)
+void PollSession::deviceLost(const QString& reason, int code)
 {
     if (m_finished)
         return;
     m_tally.portLost = true;
-    m_notes(lossLine(m_settings.port, message));
+    m_notes(lossLine(m_settings.port, reason, code));
 }
 
 void PollSession::showAnswer(const ControllerState& state)

@@ -59,7 +59,7 @@ signals:
 private:
     void tick();
     void poll();
-    void deviceLost(const QString& message);
+    void deviceLost(const QString& reason, int code);
     void showAnswer(const ControllerState& state) override;
     void answerDone() override;
     void finish();

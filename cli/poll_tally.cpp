@@ -41,6 +41,8 @@ QByteArray summaryText(const PollTally& tally)
                       QByteArray::number(tally.unanswered) + " unanswered\n";
     if (tally.notSent > 0)
         text += name + counted(tally.notSent, "poll", "polls") + " not sent: the port was gone\n";
+    if (tally.stalled > 0)
+        text += name + counted(tally.stalled, "poll", "polls") + " not sent: the line is stalled\n";
     if (tally.awaited > 0)
         text += name + "the last poll was still awaiting its answer when the run was stopped\n";
     if (tally.answerUs.empty())
@@ -52,5 +54,6 @@ QByteArray summaryText(const PollTally& tally)
 
 int exitCodeFor(const PollTally& tally)
 {
-    return tally.unanswered == 0 && tally.notSent == 0 && !tally.portLost ? 0 : 1;
+    return tally.unanswered == 0 && tally.notSent == 0 && tally.stalled == 0 && !tally.portLost ? 0
+                                                                                                : 1;
 }

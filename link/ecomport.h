@@ -10,9 +10,14 @@ class EComPort : public std::runtime_error
 {
 public:
     EComPort(const std::string& reason, int errorCode)
-        : std::runtime_error(reason + " (win error code: " + std::to_string(errorCode) + ")"),
-          m_reason(reason), m_code(errorCode)
+        : std::runtime_error(message(reason, errorCode)), m_reason(reason), m_code(errorCode)
     {
+    }
+
+    // The one wording of every message of the link, raised or reported.
+    static std::string message(const std::string& reason, int errorCode)
+    {
+        return reason + " (win error code: " + std::to_string(errorCode) + ")";
     }
 
     const std::string& reason() const { return m_reason; }

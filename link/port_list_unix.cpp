@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "port_list.h"
 
-#include "port_folder.h"
+#include "announcement_folder.h"
+#include "trusted_folder.h"
 
 #include <QFile>
 #include <QSerialPortInfo>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "serial_backend.h"
 
 #include <QObject>
 #include <QString>
@@ -9,13 +10,15 @@
 #include <memory>
 
 // The program's serial line to the controller adapter: 57600 8N1, no flow control, DTR and RTS
-// held inactive, every byte value passed unchanged. All calls are made on the GUI thread. Built
-// over QSerialPort on Linux and over the Win32 API on Windows.
-class SerialLink : public QObject, public ByteChannel
+// held inactive, every byte value passed unchanged. All calls are made on the GUI thread. The
+// device is reached through the system's backend: QSerialPort on Linux, the Win32 API on Windows.
+class SerialLink : public QObject, public ByteChannel, private SerialBackend::Events
 {
     Q_OBJECT
 public:
     explicit SerialLink(QObject* parent = nullptr);
+    // Over another backend: a test's double.
+    explicit SerialLink(std::unique_ptr<SerialBackend> backend, QObject* parent = nullptr);
     ~SerialLink() override;
 
     // The name as the system lists it: "COM5" on Windows; a device path ("/dev/ttyUSB0") or a
@@ -37,7 +40,12 @@ public:
     bool lost() const;
 
     QByteArray readStr(qint64 count) override;
+    // Never holds the caller for long: bytes that do not go out at once go on by themselves
+    // (Windows), and while they are still under way the next write sends nothing.
     qint64 write(const QByteArray& bytes) override;
+    // The latest write sent nothing because an earlier one is still under way: the line is
+    // stalled.
+    bool writeStalled() const { return m_stalled; }
     // Both what the link has read ahead and what the driver holds; nothing when closed.
     void discardWaiting() override;
     void muteUntilDiscard() override;
@@ -47,10 +55,22 @@ signals:
     // another call of the link.
     void rxChar(int count);
     // The device went away (read error or hang-up); emitted once per loss, from the event loop,
-    // with the full EComPort message.
-    void deviceLost(const QString& message);
+    // with the reason and the system's error number, as an EComPort would carry them.
+    void deviceLost(const QString& reason, int code);
 
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    void bytesArrived() override;
+    void lineLost(int code) override;
+    bool reopen();
+
+    std::unique_ptr<SerialBackend> m_backend;
+    QString m_port = QStringLiteral("COM1");
+    bool m_lost = false;
+    // Reopened after a loss on a backend whose ports open without their device, and not heard
+    // from since.
+    bool m_unconfirmed = false;
+    bool m_rxPending = false;
+    bool m_stalled = false;
+    // Nothing that arrives is wanted until the next discard: no notification is passed on.
+    bool m_muted = false;
 };

@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
+#include "ecomport.h"
 #include "error_report.h"
 #include "port_list.h"
 #include "screen_placement.h"
@@ -95,7 +96,7 @@ void TForm1::ComPort1RxChar(int count)
     Adapter.receive(ComPort1, count, Form2->display(), m_adapterView, sessionNowMs());
 }
 
-void TForm1::ComPort1DeviceLost(const QString& message)
+void TForm1::ComPort1DeviceLost(const QString& reason, int code)
 {
     Adapter.closed();
     m_adapterView.adapterGone();
@@ -107,6 +108,7 @@ void TForm1::ComPort1DeviceLost(const QString& message)
     if (Form2->exiting())
         return;
     // Seen while another report is open, it waits for that one; by then the device may be back.
+    const QString message = QString::fromStdString(EComPort::message(reason.toStdString(), code));
     ErrorReport::showWhenFree(message, [this] { return ComPort1.lost() && !Form2->exiting(); });
 }
 

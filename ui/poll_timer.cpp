@@ -1,50 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "poll_timer.h"
 
-#include <QSocketNotifier>
+#include "poll_timer_ticker.h"
+
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdint>
-
-#include <sys/timerfd.h>
-#include <unistd.h>
-
-namespace
-{
-
-timespec toTimespec(int ms)
-{
-    // A zero it_value would disarm the timer; a zero interval means "as soon as the loop is free".
-    if (ms <= 0)
-        return {0, 1};
-    return {ms / 1000, long(ms % 1000) * 1000000L};
-}
-
-} // namespace
 
 PollTimer::PollTimer(QObject* parent, Source source) : QObject(parent)
 {
     if (source == Source::Kernel)
-        m_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (m_fd < 0) {
-        m_fallback = new QTimer(this);
-        m_fallback->setTimerType(Qt::PreciseTimer);
-        connect(m_fallback, &QTimer::timeout, this, &PollTimer::timeout);
+        m_ticker = PollTimerTicker::create(this, [this] { ticked(); });
+    if (m_ticker)
         return;
-    }
-    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &PollTimer::expired);
+    m_fallback = new QTimer(this);
+    m_fallback->setTimerType(Qt::PreciseTimer);
+    connect(m_fallback, &QTimer::timeout, this, &PollTimer::timeout);
 }
 
-PollTimer::~PollTimer()
-{
-    if (m_fd >= 0) {
-        // The notifier must not watch a closed descriptor.
-        delete m_notifier;
-        ::close(m_fd);
-    }
-}
+PollTimer::~PollTimer() = default;
 
 void PollTimer::setInterval(int ms)
 {
@@ -52,7 +26,7 @@ void PollTimer::setInterval(int ms)
     if (m_fallback)
         m_fallback->setInterval(m_interval);
     else if (m_active)
-        arm(m_interval);
+        m_ticker->arm(m_interval);
 }
 
 void PollTimer::start()
@@ -62,7 +36,7 @@ void PollTimer::start()
         return;
     }
     m_active = true;
-    arm(m_interval);
+    m_ticker->arm(m_interval);
 }
 
 void PollTimer::start(int ms)
@@ -78,8 +52,7 @@ void PollTimer::stop()
         return;
     }
     m_active = false;
-    const itimerspec off{};
-    timerfd_settime(m_fd, 0, &off, nullptr);
+    m_ticker->disarm();
 }
 
 bool PollTimer::isActive() const
@@ -91,29 +64,12 @@ int PollTimer::remainingTime() const
 {
     if (m_fallback)
         return m_fallback->remainingTime();
-    if (!m_active)
-        return -1;
-    itimerspec now{};
-    if (timerfd_gettime(m_fd, &now) != 0)
-        return -1;
-    const qint64 ns = qint64(now.it_value.tv_sec) * 1000000000 + now.it_value.tv_nsec;
-    return int((ns + 999999) / 1000000);
+    return m_active ? m_ticker->remainingTime() : -1;
 }
 
-void PollTimer::arm(int ms)
+void PollTimer::ticked()
 {
-    // Relative to now, periodic from then on: the kernel counts each next tick from the previous
-    // one, not from when it was read.
-    const itimerspec schedule{toTimespec(ms), toTimespec(ms)};
-    timerfd_settime(m_fd, 0, &schedule, nullptr);
-}
-
-void PollTimer::expired()
-{
-    std::uint64_t expirations = 0;
-    // Rearming resets the count, so a notification queued before a stop or restart reads nothing.
-    if (::read(m_fd, &expirations, sizeof expirations) != sizeof expirations || !m_active)
-        return;
-    // Ticks missed while the loop was blocked are not made up in a burst: one poll is enough.
-    emit timeout();
+    // A tick read after a stop belongs to no run.
+    if (m_active)
+        emit timeout();
 }

@@ -3,18 +3,20 @@
 
 #include <QObject>
 
-class QSocketNotifier;
+#include <memory>
+
+class PollTimerTicker;
 class QTimer;
 
 // A periodic timer that keeps time to well under a millisecond: Qt's own timers wait in whole
-// milliseconds. On Linux the kernel keeps the schedule (a timerfd), so ticks do not drift with the
-// work done in each slot. The calls are those of QTimer that the windows use, with the same
-// meaning.
+// milliseconds. Where the system can, the kernel keeps the schedule (a timerfd on Linux), so
+// ticks do not drift with the work done in each slot; elsewhere Qt's precise timer does. The
+// calls are those of QTimer that the windows use, with the same meaning.
 class PollTimer : public QObject
 {
     Q_OBJECT
 public:
-    // Kernel: a timerfd, falling back to Qt's precise timer where the system has none.
+    // Kernel: the system's schedule, falling back to Qt's precise timer where it has none.
     enum class Source { Kernel, QtTimer };
     explicit PollTimer(QObject* parent = nullptr, Source source = Source::Kernel);
     ~PollTimer() override;
@@ -33,12 +35,10 @@ signals:
     void timeout();
 
 private:
-    void arm(int ms);
-    void expired();
+    void ticked();
 
-    int m_fd = -1;
     int m_interval = 0;
     bool m_active = false;
-    QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<PollTimerTicker> m_ticker;
     QTimer* m_fallback = nullptr;
 };

@@ -7,7 +7,7 @@
 #include "pad_model.h"
 #include "pad_options.h"
 #include "port_announcer.h"
-#include "port_folder.h"
+#include "announcement_folder.h"
 #include "psxpad_version.h"
 #include "pty_pair.h"
 #include "raw_terminal.h"

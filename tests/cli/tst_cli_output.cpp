@@ -69,7 +69,8 @@ private slots:
     void errorMeaningsAreTheReadmes();
     void openErrorNamesThePortNumberAndMeaning_data();
     void openErrorNamesThePortNumberAndMeaning();
-    void lossLineFindsTheNumberInTheLinksMessage();
+    void lossLineNamesTheReasonNumberAndMeaning_data();
+    void lossLineNamesTheReasonNumberAndMeaning();
 };
 
 void TestCliOutput::answerLineShowsBytesAndPressedBits_data()
@@ -250,6 +251,7 @@ void TestCliOutput::summary_data()
     QTest::addColumn<qint64>("answered");
     QTest::addColumn<qint64>("unanswered");
     QTest::addColumn<qint64>("notSent");
+    QTest::addColumn<qint64>("stalled");
     QTest::addColumn<qint64>("awaited");
     QTest::addColumn<bool>("lost");
     QTest::addColumn<QList<qint64>>("us");
@@ -257,36 +259,53 @@ void TestCliOutput::summary_data()
     QTest::addColumn<int>("exitCode");
 
     QTest::newRow("every poll answered")
-        << qint64(3) << qint64(3) << qint64(0) << qint64(0) << qint64(0) << false
+        << qint64(3) << qint64(3) << qint64(0) << qint64(0) << qint64(0) << qint64(0) << false
         << QList<qint64>{2100, 1900, 2500}
         << QByteArray("psxpad-cli: 3 polls sent, 3 answers, 0 unanswered\n"
                       "psxpad-cli: answer time from write to 8th byte: median 2.100 ms, p99 "
                       "2.500 ms, max 2.500 ms\n")
         << 0;
     QTest::newRow("one, singular")
-        << qint64(1) << qint64(1) << qint64(0) << qint64(0) << qint64(0) << false
+        << qint64(1) << qint64(1) << qint64(0) << qint64(0) << qint64(0) << qint64(0) << false
         << QList<qint64>{1}
         << QByteArray("psxpad-cli: 1 poll sent, 1 answer, 0 unanswered\n"
                       "psxpad-cli: answer time from write to 8th byte: median 0.001 ms, p99 "
                       "0.001 ms, max 0.001 ms\n")
         << 0;
-    QTest::newRow("silent device")
-        << qint64(4) << qint64(0) << qint64(4) << qint64(0) << qint64(0) << false << QList<qint64>{}
-        << QByteArray("psxpad-cli: 4 polls sent, 0 answers, 4 "
-                      "unanswered\n"
-                      "psxpad-cli: answer time from write to 8th "
-                      "byte: no answers\n")
-        << 1;
+    QTest::newRow("silent device") << qint64(4) << qint64(0) << qint64(4) << qint64(0) << qint64(0)
+                                   << qint64(0) << false << QList<qint64>{}
+                                   << QByteArray("psxpad-cli: 4 polls sent, 0 answers, 4 "
+                                                 "unanswered\n"
+                                                 "psxpad-cli: answer time from write to 8th "
+                                                 "byte: no answers\n")
+                                   << 1;
     QTest::newRow("lost and back: every sent poll answered, still a failure")
-        << qint64(5) << qint64(5) << qint64(0) << qint64(3) << qint64(0) << true
+        << qint64(5) << qint64(5) << qint64(0) << qint64(3) << qint64(0) << qint64(0) << true
         << QList<qint64>{1000, 1000, 1000, 1000, 1000}
         << QByteArray("psxpad-cli: 5 polls sent, 5 answers, 0 unanswered\n"
                       "psxpad-cli: 3 polls not sent: the port was gone\n"
                       "psxpad-cli: answer time from write to 8th byte: median 1.000 ms, p99 "
                       "1.000 ms, max 1.000 ms\n")
         << 1;
+    QTest::newRow("a stalled line: every sent poll answered, still a failure")
+        << qint64(2) << qint64(2) << qint64(0) << qint64(1) << qint64(4) << qint64(0) << false
+        << QList<qint64>{1000, 3000}
+        << QByteArray("psxpad-cli: 2 polls sent, 2 answers, 0 unanswered\n"
+                      "psxpad-cli: 1 poll not sent: the port was gone\n"
+                      "psxpad-cli: 4 polls not sent: the line is stalled\n"
+                      "psxpad-cli: answer time from write to 8th byte: median 2.000 ms, p99 "
+                      "3.000 ms, max 3.000 ms\n")
+        << 1;
+    QTest::newRow("stalled once, nothing else: a failure")
+        << qint64(3) << qint64(3) << qint64(0) << qint64(0) << qint64(1) << qint64(0) << false
+        << QList<qint64>{1000, 1000, 1000}
+        << QByteArray("psxpad-cli: 3 polls sent, 3 answers, 0 unanswered\n"
+                      "psxpad-cli: 1 poll not sent: the line is stalled\n"
+                      "psxpad-cli: answer time from write to 8th byte: median 1.000 ms, p99 "
+                      "1.000 ms, max 1.000 ms\n")
+        << 1;
     QTest::newRow("stopped while the last poll was out: not a failure")
-        << qint64(2) << qint64(1) << qint64(0) << qint64(0) << qint64(1) << false
+        << qint64(2) << qint64(1) << qint64(0) << qint64(0) << qint64(0) << qint64(1) << false
         << QList<qint64>{1500}
         << QByteArray("psxpad-cli: 2 polls sent, 1 answer, 0 unanswered\n"
                       "psxpad-cli: the last poll was still awaiting its answer when the run was "
@@ -302,6 +321,7 @@ void TestCliOutput::summary()
     QFETCH(qint64, answered);
     QFETCH(qint64, unanswered);
     QFETCH(qint64, notSent);
+    QFETCH(qint64, stalled);
     QFETCH(qint64, awaited);
     QFETCH(bool, lost);
     QFETCH(QList<qint64>, us);
@@ -312,6 +332,7 @@ void TestCliOutput::summary()
     tally.answered = answered;
     tally.unanswered = unanswered;
     tally.notSent = notSent;
+    tally.stalled = stalled;
     tally.awaited = awaited;
     tally.portLost = lost;
     tally.answerUs.assign(us.begin(), us.end());
@@ -384,23 +405,33 @@ void TestCliOutput::openErrorNamesThePortNumberAndMeaning()
     QCOMPARE(openErrorLine(port, EComPort(reason.toStdString(), code)), line);
 }
 
-void TestCliOutput::lossLineFindsTheNumberInTheLinksMessage()
+void TestCliOutput::lossLineNamesTheReasonNumberAndMeaning_data()
 {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("said");
+    const QByteArray lost = "psxpad-cli: pad lost: ReadFile function failed (win error code: ";
 #ifdef Q_OS_WIN
+    const QByteArray goesOn = "; polling goes on and reopens it when the adapter is back\n";
     // What wine's vanished device fails the next write with (ERROR_NOT_READY).
-    const int code = 21;
-    const QByteArray meaning = "the device is not ready: it went away (unplugged)";
+    QTest::newRow("not ready") << 21
+                               << lost + "21): the device is not ready: it went away (unplugged)" +
+                                      goesOn;
 #else
-    const int code = EIO;
-    const QByteArray meaning = "the device went away (unplugged)";
+    const QByteArray goesOn = "; polling goes on and reopens it once its name is made anew\n";
+    QTest::newRow("hung up") << EIO
+                             << lost + QByteArray::number(EIO) +
+                                    "): the device went away (unplugged)" + goesOn;
 #endif
-    const QString message = QString::fromStdString(EComPort(ComPortReason::Read, code).what());
-    const QByteArray line = lossLine("pad", message);
-    QCOMPARE(line, "psxpad-cli: pad lost: ReadFile function failed (win error code: " +
-                       QByteArray::number(code) + "): " + meaning +
-                       "; polling goes on and reopens it once its name is made anew\n");
-    QVERIFY(!lossLine("pad", "ReadFile function failed").contains("unplugged"));
-    QVERIFY(!lossLine("pad", "x (win error code: " + QString::number(code)).contains("unplugged"));
+    // A number the table lacks is given bare; the meaning of another is never borrowed.
+    QTest::newRow("unknown number") << 9999 << lost + "9999)" + goesOn;
+    QTest::newRow("no number") << 0 << lost + "0)" + goesOn;
+}
+
+void TestCliOutput::lossLineNamesTheReasonNumberAndMeaning()
+{
+    QFETCH(int, code);
+    QFETCH(QByteArray, said);
+    QCOMPARE(lossLine("pad", QString::fromLatin1(ComPortReason::Read), code), said);
 }
 
 QTEST_GUILESS_MAIN(TestCliOutput)

@@ -124,7 +124,7 @@ void TestCliWine::eachLossIsNotedOnceAndAnswersResume()
     // Wine fails the next write with ERROR_NOT_READY, or the waiting read with
     // ERROR_BROKEN_PIPE: both mean the device went away.
     const QByteArray lostAt = "psxpad-cli: " + port.toLatin1() + " lost: ReadFile function failed ";
-    const QByteArray goesOn = "; polling goes on and reopens it once its name is made anew";
+    const QByteArray goesOn = "; polling goes on and reopens it when the adapter is back";
     const QByteArrayList lost{
         lostAt + "(win error code: 21): the device is not ready: it went away (unplugged)" + goesOn,
         lostAt + "(win error code: 109): the device went away (unplugged)" + goesOn};

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "announcer_child.h"
 #include "port_announcer.h"
-#include "port_folder.h"
+#include "announcement_folder.h"
+#include "trusted_folder.h"
 #include "port_list.h"
 #include "pty_pair.h"
 

@@ -29,8 +29,13 @@ double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-const QString LostMessage =
-    QStringLiteral("ReadFile function failed (win error code: %1)").arg(EIO);
+// A loss as the link reports it: the read's reason and the hang-up's number.
+QString lossOf(const QSignalSpy& spy, int i)
+{
+    return spy.at(i).at(0).toString() + QLatin1Char(' ') + QString::number(spy.at(i).at(1).toInt());
+}
+
+const QString LostMessage = QStringLiteral("ReadFile function failed %1").arg(EIO);
 
 } // namespace
 
@@ -100,7 +105,7 @@ void TestSerialLinkLoss::hangUpLosesDeviceOnceWithoutSpinning()
     QSignalSpy lostSpy(link, &SerialLink::deviceLost);
     pty->close();
     QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
-    QCOMPARE(lostSpy.at(0).at(0).toString(), LostMessage);
+    QCOMPARE(lossOf(lostSpy, 0), LostMessage);
     QVERIFY(link->lost());
     QVERIFY(!link->connected());
 
@@ -156,7 +161,7 @@ void TestSerialLinkLoss::hangUpNoticedByWrite()
     QVERIFY(link->lost());
     QCOMPARE(lostSpy.count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
-    QCOMPARE(lostSpy.at(0).at(0).toString(), LostMessage);
+    QCOMPARE(lossOf(lostSpy, 0), LostMessage);
     QTest::qWait(100);
     QCOMPARE(lostSpy.count(), 1);
 }
@@ -179,7 +184,7 @@ void TestSerialLinkLoss::vanishingWhileMutedIsMetByTheNextPoll()
     QCOMPARE(link->write(QByteArray(1, '1')), qint64(0));
     QVERIFY(link->lost());
     QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
-    QCOMPARE(lostSpy.at(0).at(0).toString(), LostMessage);
+    QCOMPARE(lossOf(lostSpy, 0), LostMessage);
 
     PtyPair replugged;
     QVERIFY2(replugged.open(), qPrintable(replugged.errorString()));
@@ -227,8 +232,7 @@ void TestSerialLinkLoss::secondReaderIsNoLoss()
     ::close(other);
     QVERIFY(written);
     QVERIFY2(taken > 0, "the second reader took nothing: the race was not run");
-    QVERIFY2(lostSpy.isEmpty(),
-             qPrintable(lostSpy.isEmpty() ? QString() : lostSpy.at(0).at(0).toString()));
+    QVERIFY2(lostSpy.isEmpty(), qPrintable(lostSpy.isEmpty() ? QString() : lossOf(lostSpy, 0)));
     QVERIFY(link->connected());
     QVERIFY(!link->lost());
 

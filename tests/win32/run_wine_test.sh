@@ -3,14 +3,16 @@
 # Runs one cross-built test of the Windows line under wine, in a wine machine of its own, with
 # Linux simulators as its devices: each --device starts a psxpad-sim with the given flags,
 # registers its port as a wine COM port and tells the test its name in PSXPAD_TEST_<VAR>.
-# --absent names a port with nothing behind it. With --ports-vanish a device that hangs up takes
+# --absent names a port with nothing behind it; --stalled VAR gives device VAR a reader that never
+# reads, a simulator stopped once it has announced its port, so that its line fills and writes
+# stall. With --ports-vanish a device that hangs up takes
 # its COM port with it until it comes back, as an unplugged adapter's port goes on Windows: the
 # simulator's own link stays in place meanwhile, naming a freed pseudo-terminal that the next
 # terminal opened on this machine gets, and wine would open that one. --adapter-device starts
 # the simulated adapter (--adapter-sim) instead of psxpad-sim.
 #   run_wine_test.sh --dlls "DIR;DIR" [--sim SIM_EXE] [--adapter-sim EXE] [--ports-vanish]
 #                    [--device VAR COMn "FLAGS"]... [--adapter-device VAR COMn "FLAGS"]...
-#                    [--absent VAR COMn]... PROGRAM.exe [ARGS]
+#                    [--absent VAR COMn]... [--stalled VAR]... PROGRAM.exe [ARGS]
 # Exit: the test's own code; 77 when a tool is missing (a failure with CI set).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,6 +24,7 @@ sim_exe=
 adapter_sim_exe=
 ports_vanish=0
 devices=()
+stalled=" "
 while (($#)); do
     case $1 in
     --dlls) dlls=$2; shift 2 ;;
@@ -31,6 +34,7 @@ while (($#)); do
     --device) devices+=("$2" "$3" "$4" sim); shift 4 ;;
     --adapter-device) devices+=("$2" "$3" "$4" adapter); shift 4 ;;
     --absent) export "PSXPAD_TEST_$2=$3"; shift 3 ;;
+    --stalled) stalled+="$2 "; shift 2 ;;
     *) break ;;
     esac
 done
@@ -59,6 +63,8 @@ sim_pids=()
 cleanup() {
     local pid
     for pid in "${sim_pids[@]}"; do
+        # A stopped simulator takes its TERM only once it runs again.
+        kill -CONT "$pid" 2> /dev/null
         stop_process "$pid"
     done
     wine_session_cleanup
@@ -103,6 +109,7 @@ for ((i = 0; i < ${#devices[@]}; i += 4)); do
         cat "$out"
         exit 1
     fi
+    [[ $stalled == *" $var "* ]] && kill -STOP "${sim_pids[-1]}"
     port=$session/ports/pad-$var
     if ((ports_vanish)); then
         port=$session/com/$com

@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -112,6 +114,7 @@ private slots:
     void deviceThatHangsUpIsLostOnceAndTakenUpAgain();
     void deviceGoneForGoodIsLostOnceWithoutSpinning();
     void closeEndsItAll();
+    void stalledLineHoldsNoCallLong();
 };
 
 void TestWin32SerialLink::initTestCase()
@@ -291,13 +294,13 @@ void TestWin32SerialLink::deviceThatHangsUpIsLostOnceAndTakenUpAgain()
     QStringList losses;
     QElapsedTimer clock;
     clock.start();
-    connect(&link, &SerialLink::deviceLost, this, [&](const QString& message) {
+    connect(&link, &SerialLink::deviceLost, this, [&](const QString& reason, int code) {
         if (answersAtLoss < 0)
             answersAtLoss = answers.shown.size();
         losses << QStringLiteral("%1 ms, after %2 answers: %3")
                       .arg(clock.elapsed())
                       .arg(answers.shown.size())
-                      .arg(message);
+                      .arg(QString::fromStdString(EComPort::message(reason.toStdString(), code)));
     });
 
     // The simulator hangs up after every few polls of each device it makes: the run stops at
@@ -307,7 +310,8 @@ void TestWin32SerialLink::deviceThatHangsUpIsLostOnceAndTakenUpAgain()
         poller.runFor(100, 100);
     QVERIFY2(poller.error.isEmpty(), qPrintable(poller.error));
     QVERIFY2(lostSpy.count() == 1, qPrintable(losses.join(QStringLiteral("; "))));
-    const QString message = lostSpy.at(0).at(0).toString();
+    const QString message = QString::fromStdString(EComPort::message(
+        lostSpy.at(0).at(0).toString().toStdString(), lostSpy.at(0).at(1).toInt()));
     QVERIFY2(message.startsWith(QStringLiteral("ReadFile function failed (win error code: ")),
              qPrintable(message));
     // Wine reports a hang-up to the waiting read as ERROR_BROKEN_PIPE; a device that vanished
@@ -400,6 +404,58 @@ void TestWin32SerialLink::closeEndsItAll()
     Reader reader(link);
     QCOMPARE(link.write(QByteArray(1, kPoll)), qint64(1));
     QTRY_COMPARE_WITH_TIMEOUT(reader.received, kReport, 5000);
+}
+
+// The device reads nothing (its simulator is stopped): the line fills, and a write stays under
+// way in the driver. No call may then hold the GUI thread anywhere near a write's time-out (100 ms
+// a byte plus 1 s); the polls due meanwhile are not sent.
+void TestWin32SerialLink::stalledLineHoldsNoCallLong()
+{
+    SerialLink link;
+    link.setPort(portOf("STUCK"));
+    link.open();
+    QElapsedTimer clock;
+    qint64 longestMs = 0;
+    auto timed = [&](auto call) {
+        clock.start();
+        call();
+        longestMs = std::max(longestMs, clock.elapsed());
+    };
+
+    const QByteArray block(4096, kPoll);
+    int blocks = 0;
+    while (blocks < 256) {
+        qint64 written = -1;
+        timed([&] { written = link.write(block); });
+        if (link.writeStalled()) {
+            QCOMPARE(written, qint64(0));
+            break;
+        }
+        QCOMPARE(written, qint64(block.size()));
+        ++blocks;
+    }
+    QVERIFY2(
+        link.writeStalled(),
+        qPrintable(QStringLiteral("%1 KiB written and the line never filled").arg(blocks * 4)));
+    for (int poll = 0; poll < 5; ++poll) {
+        timed([&] { QCOMPARE(link.write(QByteArray(1, kPoll)), qint64(0)); });
+        QVERIFY(link.writeStalled());
+        QTest::qWait(20);
+    }
+    QVERIFY(link.connected());
+    QVERIFY(!link.lost());
+    QVERIFY2(longestMs < 100,
+             qPrintable(QStringLiteral("a write held the thread %1 ms after %2 KiB")
+                            .arg(longestMs)
+                            .arg(blocks * 4)));
+
+    // Closing aborts the write under way; the bytes it was given live on until it has ended.
+    timed([&] { link.close(); });
+    QVERIFY2(longestMs < 1500, qPrintable(QStringLiteral("close took %1 ms").arg(longestMs)));
+    QVERIFY(!link.writeStalled());
+    link.open();
+    QVERIFY(link.connected());
+    link.close();
 }
 
 QTEST_GUILESS_MAIN(TestWin32SerialLink)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "port_folder.h"
+#include "trusted_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,14 +19,6 @@ bool isPrivateDirectory(const QString& path)
 }
 
 } // namespace
-
-QString simulatedPortFolder()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty())
-        return runtime + QStringLiteral("/psxpad/ports");
-    return QStringLiteral("/tmp/psxpad-%1/ports").arg(::getuid());
-}
 
 bool isTrustedPortFolder(const QString& folder)
 {

@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+#include "serial_link.h"
+
+#include "ecomport.h"
+
+#include <climits>
+
+namespace
+{
+
+constexpr int kQueueSize = 1024;
+// A flooding device could refill the line as fast as a discard reads it, so a discard takes at
+// most this much.
+constexpr qint64 kDiscardLimit = 16 * kQueueSize;
+constexpr LineSettings kLine{57600, kQueueSize, 100, 1000};
+
+} // namespace
+
+SerialLink::SerialLink(QObject* parent) : SerialLink(makeSystemSerialBackend(), parent) {}
+
+SerialLink::SerialLink(std::unique_ptr<SerialBackend> backend, QObject* parent)
+    : QObject(parent), m_backend(std::move(backend))
+{
+    m_backend->setEvents(this);
+}
+
+SerialLink::~SerialLink()
+{
+    if (m_backend->isOpen())
+        m_backend->drop();
+}
+
+QString SerialLink::port() const
+{
+    return m_port;
+}
+
+void SerialLink::setPort(const QString& name)
+{
+    if (m_backend->isOpen())
+        throw EComPort("Port cannot be changed while open", m_backend->errorCode(LinkFault::Busy));
+    m_port = name;
+}
+
+bool SerialLink::connected() const
+{
+    return m_backend->isOpen();
+}
+
+bool SerialLink::lost() const
+{
+    return m_lost;
+}
+
+void SerialLink::open()
+{
+    if (m_backend->isOpen())
+        return;
+    m_muted = false;
+    m_backend->open(m_port, kLine);
+    m_lost = false;
+    m_unconfirmed = false;
+}
+
+void SerialLink::close()
+{
+    m_stalled = false;
+    m_lost = false;
+    m_unconfirmed = false;
+    if (!m_backend->isOpen())
+        return;
+    m_backend->close();
+}
+
+bool SerialLink::reopen()
+{
+    if (!m_backend->mayReopen(m_port))
+        return false;
+    m_muted = false;
+    try {
+        m_backend->open(m_port, kLine);
+    } catch (const EComPort&) {
+        return false;
+    }
+    m_lost = false;
+    m_unconfirmed = m_backend->opensWithoutDevice();
+    return true;
+}
+
+void SerialLink::bytesArrived()
+{
+    m_unconfirmed = false;
+    // Bytes may arrive inside another call of the link; the owner's handler must only ever run
+    // from the event loop, and one pending notification covers any number of arrivals.
+    if (m_rxPending || m_muted)
+        return;
+    m_rxPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rxPending = false;
+            if (!m_backend->isOpen() || m_muted)
+                return;
+            const qint64 waiting = m_backend->bytesWaiting();
+            if (waiting > 0)
+                emit rxChar(int(qMin<qint64>(waiting, INT_MAX)));
+        },
+        Qt::QueuedConnection);
+}
+
+void SerialLink::lineLost(int code)
+{
+    if (!m_backend->isOpen())
+        return;
+    m_backend->drop();
+    m_lost = true;
+    if (m_unconfirmed)
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, code] { emit deviceLost(QString::fromLatin1(ComPortReason::Read), code); },
+        Qt::QueuedConnection);
+}
+
+QByteArray SerialLink::readStr(qint64 count)
+{
+    if (count <= 0 || !m_backend->isOpen())
+        return {};
+    return m_backend->read(count);
+}
+
+qint64 SerialLink::write(const QByteArray& bytes)
+{
+    m_stalled = false;
+    if (m_backend->isOpen()) {
+        if (bytes.isEmpty())
+            m_backend->probe();
+        else if (m_backend->writeInFlight()) {
+            m_stalled = true;
+            return 0;
+        }
+    }
+    if (m_lost && !reopen())
+        return 0;
+    if (!m_backend->isOpen())
+        throw EComPort(ComPortReason::Write, m_backend->errorCode(LinkFault::NotOpen));
+    if (bytes.isEmpty())
+        return 0;
+    const qint64 written = m_backend->write(bytes);
+    // An unplugged adapter may be met here first, before its read notification ran; when
+    // nothing went out, the device back under the port takes the bytes instead.
+    if (written == 0 && m_lost && reopen())
+        return m_backend->write(bytes);
+    return written;
+}
+
+void SerialLink::muteUntilDiscard()
+{
+    if (!m_backend->isOpen() || m_muted)
+        return;
+    m_muted = true;
+    m_backend->setMuted(true);
+}
+
+void SerialLink::discardWaiting()
+{
+    if (!m_backend->isOpen())
+        return;
+    if (m_muted) {
+        m_muted = false;
+        m_backend->setMuted(false);
+    }
+    m_backend->discard(kDiscardLimit);
+}
