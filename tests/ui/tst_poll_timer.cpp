@@ -2,7 +2,6 @@
 #include "poll_timer.h"
 
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTest>
@@ -157,6 +156,7 @@ void TestPollTimer::scheduleDoesNotDrift()
     const auto timer = makeTimer(fallback);
     constexpr int interval = 20;
     constexpr int count = 20;
+    constexpr int work = 5;
     QElapsedTimer clock;
     int ticks = 0;
     double last = 0;
@@ -165,13 +165,16 @@ void TestPollTimer::scheduleDoesNotDrift()
             last = elapsedMs(clock);
             timer->stop();
         }
-        // Work of varying length in each slot must not push the next ticks later.
-        sleepMs(QRandomGenerator::global()->bounded(6));
+        // Work in each slot must not push the next ticks later.
+        sleepMs(work);
     });
     clock.start();
     timer->start(interval);
     QTRY_COMPARE_WITH_TIMEOUT(ticks, count, 2000);
-    QVERIFY2(last >= count * interval - 1 && last <= count * interval + 20,
+    // A timer that counts each interval from the end of the slot's work ends count * work later
+    // (500 ms here). Half of that is left for a loaded machine's late wake-ups, which do not add
+    // up on a schedule that keeps its own time.
+    QVERIFY2(last >= count * interval - 1 && last <= count * interval + count * work / 2,
              qPrintable(QString::number(last)));
 }
 
