@@ -17,8 +17,9 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 # the common leak suppressions, or the leak checker's options given; NO_STRICT_STRINGS leaves out
 # the one check that libraries outside this program trip.
 function(psxpad_register_test name)
-    cmake_parse_arguments(T "SKIPPABLE;RUN_SERIAL;NO_STRICT_STRINGS" "LABEL;TIMEOUT;LSAN_OPTIONS"
-        "COMMAND;ENVIRONMENT" ${ARGN})
+    # PARSE_ARGV keeps an argument that holds a list (a ;-separated path list) one argument.
+    cmake_parse_arguments(PARSE_ARGV 1 T "SKIPPABLE;RUN_SERIAL;NO_STRICT_STRINGS"
+        "LABEL;TIMEOUT;LSAN_OPTIONS" "COMMAND;ENVIRONMENT")
     if(NOT T_LABEL IN_LIST PSXPAD_TEST_LABELS)
         message(FATAL_ERROR "psxpad_register_test(${name}): LABEL must be one of ${PSXPAD_TEST_LABELS}")
     endif()
