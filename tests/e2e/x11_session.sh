@@ -31,11 +31,16 @@ session_missing_tools() {
     printf '%s' "${missing[*]}"
 }
 
-# Waits up to $1 seconds for the command that follows to succeed, trying every 50 ms.
+# Waits up to $1 seconds for the command that follows to succeed, trying every 50 ms. A miss is
+# logged with the time waited, so that a slow machine's misses can be told from a hang.
 wait_until() {
-    local deadline=$((SECONDS + $1)) ; shift
+    local limit=$1 deadline=$((SECONDS + $1)) begun=${EPOCHREALTIME/[.,]/}
+    shift
     until "$@"; do
-        ((SECONDS < deadline)) || return 1
+        if ((SECONDS >= deadline)); then
+            session_log "deadline missed: $* (${limit} s allowed, $(((${EPOCHREALTIME/[.,]/} - begun) / 1000)) ms waited)"
+            return 1
+        fi
         sleep 0.05
     done
 }
