@@ -31,14 +31,19 @@ session_missing_tools() {
     printf '%s' "${missing[*]}"
 }
 
+# Microseconds of the wall clock. SECONDS counts whole seconds, which would cut a wait of N s
+# to anything between N - 1 and N.
+now_us() { echo "${EPOCHREALTIME/[.,]/}"; }
+
 # Waits up to $1 seconds for the command that follows to succeed, trying every 50 ms. A miss is
 # logged with the time waited, so that a slow machine's misses can be told from a hang.
 wait_until() {
-    local limit=$1 deadline=$((SECONDS + $1)) begun=${EPOCHREALTIME/[.,]/}
+    local limit=$1 begun
+    begun=$(now_us)
     shift
     until "$@"; do
-        if ((SECONDS >= deadline)); then
-            session_log "deadline missed: $* (${limit} s allowed, $(((${EPOCHREALTIME/[.,]/} - begun) / 1000)) ms waited)"
+        if (($(now_us) - begun >= limit * 1000000)); then
+            session_log "deadline missed: $* (${limit} s allowed, $((($(now_us) - begun) / 1000)) ms waited)"
             return 1
         fi
         sleep 0.05
