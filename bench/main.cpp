@@ -30,6 +30,10 @@ constexpr Scenario kScenarios[] = {
     {"changing", true, changingScenario, "CPU per poll with every shape changing; paints per poll"},
     {"floods", true, floodsScenario,
      "CPU under floods at the line's rate and at full speed; the exit during the latter"},
+    {"pad-bars", false, padBarsScenario,
+     "a full poll's frame to the last pressure bar it changed painted, the pad window alone"},
+    {"cli-full-polls", false, cliFullPollsScenario,
+     "1,000 full polls at 16 ms through psxpad-cli and the simulated adapter; answer times"},
 };
 
 void usage(FILE* to)

@@ -24,6 +24,10 @@ void startupScenario(Results& results, BenchOptions& options);  // startup
 void atRestScenario(Results& results, BenchOptions& options);   // at-rest, under X
 void changingScenario(Results& results, BenchOptions& options); // changing, under X
 void floodsScenario(Results& results, BenchOptions& options);   // floods, under X
+void padBarsScenario(Results& results, BenchOptions& options);  // pad-bars
+
+// cli-full-polls: psxpad-cli against the simulated adapter.
+void cliFullPollsScenario(Results& results, BenchOptions& options);
 
 // Helpers the scenarios start as programs of their own.
 // floor: the flashing-indicator floor, a bare window flashing one circle at every tick.

@@ -1,18 +1,50 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "adapter_protocol.h"
+
 #include <QByteArray>
+#include <QByteArrayList>
+
+#include <array>
+#include <cstdint>
 
 struct ControllerState;
+
+// The default line fits a console of this width, whatever the answer.
+inline constexpr int kLineColumns = 80;
+
+// A pad sends a pressed button as a 0 bit; an adapter that inverts sends a 1.
+enum class PressedBit { Low, High };
+
+using Pressures = std::array<std::uint8_t, kPressureCount>;
+
+// What an answer line shows besides the 8 bytes.
+struct AnswerExtras {
+    PressedBit pressed = PressedBit::Low;
+    bool withPressures = false;
+    // Set when the answer carried them; with withPressures and none, the line says so.
+    const Pressures* pressures = nullptr;
+};
+
+// The names of the pressed buttons, in the order of the button table.
+QByteArrayList pressedButtonNames(const ControllerState& state, PressedBit pressed);
 
 // One answer as a line of standard output, newline included. seconds is the time since the
 // port opened.
 //
-// Text: the time, the 8 bytes as the "Answers:" box shows them, and the names of the buttons
-// whose bit is 1, in the order of the button table:
-//    12.345  115,90,255,255,128,128,128,128  Select R3 L3 Start ...
-QByteArray answerLine(double seconds, const ControllerState& state);
+// Text: the time, the 8 bytes as the "Answers:" box shows them, and the pressed buttons by name
+// in the order of the button table:
+//    12.345  115,90,255,239,128,128,128,128  Triangle
+// Where all the names would not fit in 80 columns, each is given by its two-letter code
+// instead (Se L3 R3 St Up Rt Dn Lt Sq Cr Ci Tr R1 L1 R2 L2). With pressures, the 12 of them
+// follow the bytes after "p ", Right first.
+QByteArray answerLine(double seconds, const ControllerState& state,
+                      const AnswerExtras& extras = {});
 // JSON, one object per line, for scripts:
-//   {"time":12.345,"bytes":[...],"id":115,"status":90,"buttons":[...],
+//   {"time":12.345,"bytes":[...],"id":115,"status":90,"buttons":["Triangle"],
 //    "axes":{"lx":128,"ly":128,"rx":128,"ry":128}}
-QByteArray answerJson(double seconds, const ControllerState& state);
+// with pressures also "pressure":{"right":N,...,"r2":N}, or "pressure":null when the answer
+// carried none.
+QByteArray answerJson(double seconds, const ControllerState& state,
+                      const AnswerExtras& extras = {});

@@ -15,7 +15,9 @@ struct Switch {
 constexpr Switch kSwitches[] = {
     {"--help", &CliOptions::help},           {"-h", &CliOptions::help},
     {"--version", &CliOptions::version},     {"--json", &CliOptions::json},
-    {"--changes", &CliOptions::changesOnly},
+    {"--changes", &CliOptions::changesOnly}, {"--active-high", &CliOptions::activeHigh},
+    {"--sticks", &CliOptions::sticks},       {"--info", &CliOptions::info},
+    {"--pressure", &CliOptions::pressure},   {"--sweep", &CliOptions::sweep},
 };
 
 // An option that takes a whole number: "--name N" or "--name=N".
@@ -59,6 +61,11 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
     bool onlyPositional = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
+        // Windows' way of asking for help, the same on every system.
+        if (!onlyPositional && arg == QLatin1String("/?")) {
+            options.help = true;
+            continue;
+        }
         if (onlyPositional || arg == QLatin1String("-") || !arg.startsWith(u'-')) {
             positional << arg;
             continue;
@@ -75,15 +82,30 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
         const QString name = equals < 0 ? arg : arg.left(equals);
         if (find(kSwitches, name))
             return refuse(QStringLiteral("%1: takes no value").arg(name));
+        QString value;
+        const auto takeValue = [&]() -> bool {
+            if (equals >= 0)
+                value = arg.mid(equals + 1);
+            else if (i + 1 < args.size())
+                value = args.at(++i); // the next word, whatever it looks like
+            else
+                return false;
+            return true;
+        };
+        if (name == QLatin1String("--motors")) {
+            if (!takeValue())
+                return refuse(QStringLiteral("--motors: needs a value"));
+            options.motors = parseMotors(value);
+            if (!options.motors)
+                return refuse(
+                    QStringLiteral("--motors: needs small=on|off,large=0..255, got \"%1\"")
+                        .arg(value));
+            continue;
+        }
         const Number* number = find(kNumbers, name);
         if (!number)
             return refuse(QStringLiteral("unknown option \"%1\"").arg(name));
-        QString value;
-        if (equals >= 0)
-            value = arg.mid(equals + 1);
-        else if (i + 1 < args.size())
-            value = args.at(++i); // the next word, whatever it looks like
-        else
+        if (!takeValue())
             return refuse(QStringLiteral("%1: needs a value").arg(name));
         bool ok = false;
         const qint64 n = value.toLongLong(&ok);
@@ -97,6 +119,13 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
     }
     if (options.help || options.version)
         return {options, {}};
+    if (options.info && options.sweep)
+        return refuse(QStringLiteral("--info and --sweep: one at a time"));
+    if ((options.info || options.sweep) && (options.extendedRun() || options.sticks))
+        return refuse(
+            QStringLiteral("%1 reports and ends: it takes no --pressure, --motors or "
+                           "--sticks")
+                .arg(options.info ? QStringLiteral("--info") : QStringLiteral("--sweep")));
     if (positional.isEmpty())
         return refuse(QStringLiteral("no port given"));
     if (positional.size() > 1)
@@ -106,6 +135,31 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
         return refuse(QStringLiteral("the port name is empty"));
     options.port = positional.constFirst();
     return {options, {}};
+}
+
+std::optional<MotorState> parseMotors(const QString& value)
+{
+    MotorState motors;
+    bool any = false;
+    for (const QString& part : value.split(u',')) {
+        const qsizetype equals = part.indexOf(u'=');
+        const QString key = part.left(equals);
+        const QString setting = equals < 0 ? QString() : part.mid(equals + 1);
+        if (key == QLatin1String("small") &&
+            (setting == QLatin1String("on") || setting == QLatin1String("off"))) {
+            motors.small = setting == QLatin1String("on");
+        } else if (key == QLatin1String("large")) {
+            bool ok = false;
+            const int n = setting.toInt(&ok);
+            if (!ok || n < 0 || n > 255)
+                return std::nullopt;
+            motors.large = static_cast<std::uint8_t>(n);
+        } else {
+            return std::nullopt;
+        }
+        any = true;
+    }
+    return any ? std::optional<MotorState>(motors) : std::nullopt;
 }
 
 QString cliUsage()
@@ -120,9 +174,10 @@ QString cliHelpText()
 Polls a PlayStation 2 style gamepad through its adapter on the serial port PORT
 (/dev/ttyUSB0, ttyACM0, a simulated port; COM3 on Windows) and prints one line
 per answer: the seconds since the port opened, the 8 bytes in decimal and the
-buttons whose bit is 1. The first poll goes out 200 ms after opening and one interval later.
-At the end a summary goes to standard error: polls sent, answers, polls left
-unanswered, and the answer time from the poll's write to the 8th byte.
+pressed buttons by name. The first poll goes out 200 ms after opening and one
+interval later. At the end a summary goes to standard error: polls sent,
+answers, polls left unanswered, and the answer time from the poll's write to
+its last byte.
 
 Options:
   --interval MS  poll every MS milliseconds, 100 to 500 as in the window
@@ -136,10 +191,29 @@ Options:
   --json         one JSON object per answer: time, bytes, id, status, buttons,
                  axes
   --changes      print only the answers that differ from the one before
-  -h, --help     show this help and exit
+  --active-high  a pressed button is a 1 bit (an adapter that inverts); a pad
+                 itself sends a 0
+  --sticks       at the end, per stick axis: centre, noise at rest, lowest and
+                 highest value, and the share of the round gate reached
+  -h, --help, /? show this help and exit
   --version      show the version and exit
 
+With psxpad's own adapter (docs/protocol.md):
+  --info         print the adapter, the pad's kind and mode and the bus
+                 counters, and exit
+  --pressure     put the pad in analog mode with pressure; each line also
+                 carries the 12 pressures after "p", Right, Left, Up, Down,
+                 Triangle, Circle, Cross, Square, L1, R1, L2, R2 (JSON:
+                 "pressure":{"right":N,...})
+  --motors small=on|off,large=0..255
+                 run the motors for as long as the run lasts; they stop when
+                 it ends, however it ends
+  --sweep        50 full polls at each bus clock the adapter can set: the
+                 share answered and the bus counters per clock
+
 Exit status: 0 when every poll was answered, 1 when some were not, or the port
-could not be opened or was lost, 2 for a wrong option or value.
+could not be opened or was lost, or the adapter lacks what an option needs; 2
+for a wrong option or value. --info: 0 when an adapter answered. --sweep: 0
+when the highest clock answered every poll.
 )");
 }

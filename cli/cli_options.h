@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "adapter_protocol.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,16 @@ struct CliOptions {
     bool changesOnly = false;
     bool help = false;
     bool version = false;
+    bool activeHigh = false; // the adapter inverts: a pressed button is a 1 bit
+    bool sticks = false;     // the sticks' statistics at the end
+    // These need psxpad's own adapter.
+    bool info = false;
+    bool pressure = false;
+    bool sweep = false;
+    std::optional<MotorState> motors;
+
+    // A run of polls that needs the extended commands.
+    bool extendedRun() const { return pressure || motors.has_value(); }
 };
 
 struct CliOptionsOrError {
@@ -29,6 +41,9 @@ struct CliOptionsOrError {
 
 // Reads the arguments that follow the program's name. Opens nothing.
 CliOptionsOrError parseCliOptions(const QStringList& args);
+
+// "small=on,large=200", either part alone, in any order.
+std::optional<MotorState> parseMotors(const QString& value);
 
 // "Usage: psxpad-cli [options] PORT", one line.
 QString cliUsage();

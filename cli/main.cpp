@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: MIT
+#include "adapter_conversation.h"
+#include "adapter_reports.h"
+#include "adapter_text.h"
 #include "cli_options.h"
 #include "ecomport.h"
+#include "extended_run.h"
 #include "open_errors.h"
 #include "poll_session.h"
 #include "psxpad_version.h"
 #include "serial_link.h"
+#include "stick_stats.h"
 #include "stop_requests.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -27,7 +33,17 @@ bool printAnswer(const QByteArray& line)
     return n == std::size_t(line.size()) && std::fflush(stdout) == 0;
 }
 
-PollSession::Settings settingsFrom(const CliOptions& options)
+void printReport(const QByteArray& lines)
+{
+    printAnswer(lines);
+}
+
+PressedBit pressedBitOf(const CliOptions& options)
+{
+    return options.activeHigh ? PressedBit::High : PressedBit::Low;
+}
+
+PollSession::Settings settingsFrom(const CliOptions& options, StickStats* sticks)
 {
     PollSession::Settings s;
     s.port = options.port;
@@ -35,7 +51,65 @@ PollSession::Settings settingsFrom(const CliOptions& options)
     s.count = options.count;
     s.format = options.json ? PollSession::Format::Json : PollSession::Format::Text;
     s.changesOnly = options.changesOnly;
+    s.pressed = pressedBitOf(options);
+    s.sticks = sticks;
     return s;
+}
+
+ExtendedRun::Settings extendedSettingsFrom(const CliOptions& options, StickStats* sticks)
+{
+    ExtendedRun::Settings s;
+    s.port = options.port;
+    s.intervalMs = options.intervalMs;
+    s.count = options.count;
+    s.json = options.json;
+    s.changesOnly = options.changesOnly;
+    s.pressed = pressedBitOf(options);
+    s.pressure = options.pressure;
+    s.motors = options.motors;
+    s.sticks = sticks;
+    return s;
+}
+
+// Closes the port, the queues dropped: whatever was to go out has been answered by now.
+void closeLink(SerialLink& link)
+{
+    try {
+        link.close();
+    } catch (const EComPort&) {
+        // The queues could not be discarded; the port is closed all the same.
+    }
+}
+
+// The options that need psxpad's own adapter: a conversation of requests and framed answers
+// instead of the plain run's polls.
+int runWithAdapter(SerialLink& link, StopRequests& stops, const CliOptions& options)
+{
+    QElapsedTimer clock;
+    clock.start();
+    AdapterConversation adapter(link, clock);
+    QObject::connect(&stops, &StopRequests::requested, &adapter, &AdapterConversation::stop);
+    adapter.portOpened();
+    int code = 0;
+    if (options.info) {
+        code = reportInfo(adapter, options.port, printReport, printNote);
+    } else if (options.sweep) {
+        code = reportSweep(adapter, options.port, printReport, printNote);
+    } else {
+        const auto sticks = options.sticks ? std::make_unique<StickStats>() : nullptr;
+        ExtendedRun run(adapter, extendedSettingsFrom(options, sticks.get()), printAnswer,
+                        printNote);
+        code = run.run();
+        closeLink(link);
+        if (adapter.discovery().result() == AdapterDiscovery::Result::Extended) {
+            printNote(summaryText(run.tally()));
+            if (sticks)
+                printReport(stickText(*sticks));
+        }
+        return code;
+    }
+    closeLink(link);
+    return code;
 }
 
 int run(QCoreApplication& app, const CliOptions& options)
@@ -53,12 +127,17 @@ int run(QCoreApplication& app, const CliOptions& options)
         printNote(openErrorLine(options.port, e));
         return 1;
     }
-    PollSession session(link, settingsFrom(options), printAnswer, printNote);
+    if (options.extendedRun() || options.info || options.sweep)
+        return runWithAdapter(link, stops, options);
+    const auto sticks = options.sticks ? std::make_unique<StickStats>() : nullptr;
+    PollSession session(link, settingsFrom(options, sticks.get()), printAnswer, printNote);
     QObject::connect(&stops, &StopRequests::requested, &session, &PollSession::stop);
     QObject::connect(&session, &PollSession::finished, &app, [] { QCoreApplication::exit(0); });
     session.start();
     app.exec();
     printNote(summaryText(session.tally()));
+    if (sticks)
+        printReport(stickText(*sticks));
     return exitCodeFor(session.tally());
 }
 

@@ -5,6 +5,7 @@
 #include "ecomport.h"
 #include "open_errors.h"
 #include "serial_link.h"
+#include "stick_stats.h"
 
 PollSession::PollSession(SerialLink& link, const Settings& settings, Output output, Notes notes,
                          QObject* parent)
@@ -89,13 +90,17 @@ void PollSession::showAnswer(const ControllerState& state)
         ++m_tally.answered;
         m_tally.answerUs.push_back((now - m_channel.writtenAtNs) / 1000);
     }
+    if (m_settings.sticks)
+        m_settings.sticks->add(state);
     const bool changed = !m_previous || m_previous->bytes != state.bytes;
     m_previous = state;
     bool taken = true;
     if (changed || !m_settings.changesOnly) {
         const double seconds = double(now) / 1e9;
-        taken = m_output(m_settings.format == Format::Json ? answerJson(seconds, state)
-                                                           : answerLine(seconds, state));
+        AnswerExtras extras;
+        extras.pressed = m_settings.pressed;
+        taken = m_output(m_settings.format == Format::Json ? answerJson(seconds, state, extras)
+                                                           : answerLine(seconds, state, extras));
     }
     // Ended from the event loop: the receive state is still at work on the link here.
     if (!taken || (m_settings.count > 0 && m_pollsDue >= m_settings.count))

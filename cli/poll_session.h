@@ -2,6 +2,7 @@
 #pragma once
 
 #include "answer_consumer.h"
+#include "answer_format.h"
 #include "controller_state.h"
 #include "poll_tally.h"
 #include "receive_state.h"
@@ -15,6 +16,7 @@
 #include <optional>
 
 class SerialLink;
+class StickStats;
 
 // As in the window: an adapter needs a moment after its port opens before it answers polls.
 inline constexpr int kSettleMs = 200;
@@ -33,6 +35,8 @@ public:
         qint64 count = 0; // 0: no end of its own
         Format format = Format::Text;
         bool changesOnly = false;
+        PressedBit pressed = PressedBit::Low;
+        StickStats* sticks = nullptr; // fed every answer when set
     };
     // Each takes one whole line; the output returns false when it can take no more.
     using Output = std::function<bool(const QByteArray&)>;

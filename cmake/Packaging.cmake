@@ -7,15 +7,26 @@
 # folder, without debhelper or a second description of the files. A distribution that packages
 # psxpad writes its own debian/ folder around plain cmake; nothing here stands in its way.
 
-# Nothing here invents an address: the Maintainer is whoever builds the package names
-# ("Name <mail>"), by default just the project's name, and the project's web page
+# Nothing here invents an address: the Maintainer is whoever builds the package, found as Debian's
+# tools find it (DEBFULLNAME and DEBEMAIL, or the builder's user@host: DebianMaintainer.cmake)
+# when cpack runs, unless the build is given one ("Name <mail>"); the project's web page
 # (PSXPAD_HOMEPAGE, assets/CMakeLists.txt) is written only where one is given.
-# Build folders configured before keep the made-up address that used to be the default.
-if(PSXPAD_MAINTAINER STREQUAL "The psxpad developers <psxpad@example.org>")
+# Build folders configured before keep the defaults that used to be written into the cache.
+if(PSXPAD_MAINTAINER STREQUAL "The psxpad developers <psxpad@example.org>" OR
+   PSXPAD_MAINTAINER STREQUAL "${PROJECT_NAME}")
     unset(PSXPAD_MAINTAINER CACHE)
 endif()
-set(PSXPAD_MAINTAINER "${PROJECT_NAME}"
-    CACHE STRING "The Maintainer field of the Debian package and its changelog, e.g. \"Name <mail>\"")
+set(PSXPAD_MAINTAINER "" CACHE STRING
+    "The Maintainer of the Debian package and its changelog, \"Name <mail>\"; empty: from DEBFULLNAME and DEBEMAIL, or the builder's user@host")
+include(${PROJECT_SOURCE_DIR}/cmake/DebianMaintainer.cmake)
+if(PSXPAD_MAINTAINER STREQUAL "")
+    psxpad_debian_maintainer(psxpad_maintainer)
+else()
+    set(psxpad_maintainer "${PSXPAD_MAINTAINER}")
+endif()
+# The changelog is made again when the builder's name or address changes.
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/packaging/maintainer
+    CONTENT "${psxpad_maintainer}\n" @ONLY)
 
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 set(psxpad_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
@@ -44,10 +55,11 @@ set(psxpad_changelog ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog)
 add_custom_command(
     OUTPUT ${psxpad_changelog}.gz
     COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${psxpad_changelog}
-            -DPACKAGE=${PROJECT_NAME} -DMAINTAINER=${PSXPAD_MAINTAINER}
+            -DPACKAGE=${PROJECT_NAME} -DMAINTAINER=${psxpad_maintainer}
             -P ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
     COMMAND ${GZIP_EXECUTABLE} -9nf ${psxpad_changelog}
     DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+            ${CMAKE_CURRENT_BINARY_DIR}/packaging/maintainer
     VERBATIM)
 add_custom_target(psxpad_changelog ALL DEPENDS ${psxpad_changelog}.gz)
 install(FILES ${psxpad_changelog}.gz DESTINATION ${psxpad_doc_dir})
@@ -61,7 +73,11 @@ endif()
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The psxpad developers")
-set(CPACK_PACKAGE_CONTACT "${PSXPAD_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${psxpad_maintainer}")
+set(CPACK_PSXPAD_MAINTAINER "${PSXPAD_MAINTAINER}")
+set(CPACK_PSXPAD_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackChangelog.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PlayStation 2 style controller tester for serial adapters")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
@@ -102,7 +118,8 @@ hardware and can play a misbehaving adapter.")
 if(TARGET psxpad_adapter_firmware)
     string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 .
-The adapter's firmware for an ATmega328P board comes along, ready to flash.")
+The adapter's firmware for an ATmega328P board comes along, ready to flash,
+with the same firmware as an Arduino sketch for the Arduino IDE.")
 endif()
 if(TARGET psxpad-adapter-sim)
     string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "

@@ -6,6 +6,7 @@
 // The last figures come from the psxpad-adapter-sim program beside it, through its port.
 
 #include "avr_board.h"
+#include "full_poll.h"
 #include "paced_clock.h"
 #include "pad_model.h"
 #include "through_the_port.h"
@@ -191,6 +192,7 @@ int main(int argc, char* argv[])
     const int polls = args.size() > 2 ? args[2].toInt() : 1000;
 
     latency(elf, polls);
+    fullPollFigures(elf, polls / 5);
     std::printf("| Simulation speed | against real time | ahead of real time at most | host CPU |\n"
                 "|---|---|---|---|\n");
     unpaced(elf, "idle firmware (sleeping)", 10e6, 0);

@@ -22,9 +22,10 @@
 #define PAD_DATA PB4 /* D12, MISO */
 #define PAD_CLK PB5  /* D13, SCK */
 
-/* ACK (D2) is wired for completeness but never read: fixed pauses between bytes are long enough
- * for every pad, and a pad that never acknowledges must still give 255s, not a hang. */
+/* ACK (D2) is INT0's pin: its interrupt on the falling edge catches the pad's pulse of a few
+ * microseconds even while the SPI transfer is still being waited for. */
 #define PAD_ACK_PORT PORTD
+#define PAD_ACK_DDR DDRD
 #define PAD_ACK PD2
 
 /* The pad's side of the bus: SPI mode 3 (the clock idles high, data is read on its rising edge),
@@ -37,13 +38,28 @@
 #define PAD_SPI_LSB_FIRST 1
 #endif
 
-/* F_CPU / 128: 125 kHz at 16 MHz, half the console's rate, kind to long cables, slow pull-ups
- * and clone pads, and still well under a millisecond for a poll. Pads take 500 kHz at most. */
-#define PAD_SPI_DIVIDER 128
-#define PAD_SPI_MAX_HZ 500000UL
+/* The bus clocks a host can choose from, by number. The SPI divides F_CPU by a power of two from
+ * 2 to 128, so only some of them exist on a given board: 125 to 500 kHz at 16 MHz, all four at
+ * 8 MHz. Pads take 500 kHz at most; 125 kHz, the clock at start, is kind to long cables, slow
+ * pull-ups and clone pads. */
+#define PAD_CLOCK_62K5 0
+#define PAD_CLOCK_125K 1
+#define PAD_CLOCK_250K 2
+#define PAD_CLOCK_500K 3
+#define PAD_CLOCK_COUNT 4
+#define PAD_CLOCK_AT_START PAD_CLOCK_125K
 
-#if F_CPU / PAD_SPI_DIVIDER > PAD_SPI_MAX_HZ
-#error "The pad's clock F_CPU / PAD_SPI_DIVIDER is above 500 kHz: choose a larger divider"
+#define PAD_DIVIDER_FITS(hz)                                                                       \
+    (F_CPU % (hz) == 0 && F_CPU / (hz) >= 2 && F_CPU / (hz) <= 128 &&                              \
+     ((F_CPU / (hz)) & (F_CPU / (hz)-1)) == 0)
+#if !PAD_DIVIDER_FITS(125000UL)
+#error "F_CPU gives no SPI divider for the 125 kHz bus clock: use a clock of 2^n * 125 kHz"
+#endif
+
+/* Build with -DPAD_SEED_ONLY=1 for a firmware that answers the poll 0x31 and nothing else, as an
+ * adapter without the extended commands does. */
+#ifndef PAD_SEED_ONLY
+#define PAD_SEED_ONLY 0
 #endif
 
 #endif

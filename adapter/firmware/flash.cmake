@@ -19,10 +19,16 @@ endif()
 if(DEFINED ENV{BAUD})
     set(BAUD "$ENV{BAUD}")
 endif()
+# More avrdude options, for example AVRDUDE_OPTIONS="-v" or "-x attempts=1" (give up after one
+# try instead of ten).
+separate_arguments(options UNIX_COMMAND "$ENV{AVRDUDE_OPTIONS}")
 execute_process(
-    COMMAND ${AVRDUDE} -p ${MCU} -c ${PROGRAMMER} -P ${PORT} -b ${BAUD} -D -U flash:w:${HEX}:i
+    COMMAND ${AVRDUDE} -p ${MCU} -c ${PROGRAMMER} -P ${PORT} -b ${BAUD} ${options} -D
+            -U flash:w:${HEX}:i
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-    message(FATAL_ERROR "avrdude failed (${result}); a Nano or Pro Mini with the old boot loader "
-                        "needs BAUD=57600")
+    message(FATAL_ERROR "avrdude failed (${result}). \"not in sync\" or \"not responding\": "
+                        "the boot loader speaks at another speed (BAUD=115200 for an Uno and a "
+                        "Nano with the new boot loader, BAUD=57600 for the old one and most "
+                        "Pro Minis), or ${PORT} is not the board, or another program holds it.")
 endif()

@@ -2,6 +2,7 @@
 #include "serial.h"
 
 #include "board.h"
+#include "ms_clock.h"
 
 #include <avr/interrupt.h>
 
@@ -26,6 +27,9 @@
 #endif
 
 static volatile uint8_t rx_buffer[SERIAL_RX_BUFFER_SIZE];
+/* When each byte arrived: a request's argument gap is measured between arrivals, not between the
+ * moments the main loop gets round to them. */
+static volatile uint16_t rx_time[SERIAL_RX_BUFFER_SIZE];
 /* Free-running counters: their difference is the fill level, so a full buffer is told apart from
  * an empty one without giving up a slot. */
 static volatile uint8_t rx_head;
@@ -38,6 +42,8 @@ ISR(USART_RX_vect)
     if ((uint8_t)(head - rx_tail) >= SERIAL_RX_BUFFER_SIZE)
         return; /* a poll beyond the buffer is lost, as on an overrun */
     rx_buffer[head & RX_MASK] = byte;
+    ms_clock_run_in_isr();
+    rx_time[head & RX_MASK] = ms_clock_now_in_isr();
     rx_head = head + 1;
 }
 
@@ -52,12 +58,13 @@ void serial_init(void)
     UCSR0B = _BV(RXCIE0) | _BV(RXEN0) | _BV(TXEN0);
 }
 
-bool serial_take(uint8_t* byte)
+bool serial_take(uint8_t* byte, uint16_t* arrived_ms)
 {
     const uint8_t tail = rx_tail;
     if (rx_head == tail)
         return false;
     *byte = rx_buffer[tail & RX_MASK];
+    *arrived_ms = rx_time[tail & RX_MASK];
     rx_tail = tail + 1;
     return true;
 }
@@ -68,4 +75,9 @@ void serial_write(const uint8_t* bytes, uint8_t count)
         loop_until_bit_is_set(UCSR0A, UDRE0);
         UDR0 = bytes[i];
     }
+}
+
+bool serial_waiting(void)
+{
+    return rx_head != rx_tail;
 }

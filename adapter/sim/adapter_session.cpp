@@ -2,7 +2,9 @@
 #include "adapter_session.h"
 
 #include "client_watcher.h"
+#include "line_speed.h"
 #include "monotonic_clock.h"
+#include "pad_options.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,14 +26,27 @@ constexpr qint64 kWatchIntervalUs = 150000;
 
 constexpr char kKeyUnplug = 'p';
 constexpr char kKeyResetPad = 'm';
+constexpr char kKeyAnalogButton = 'z';
+
+// The pressure that buttons pressed by key read with: from the lightest touch that counts as a
+// press to fully down.
+struct PressureKey {
+    char key;
+    std::uint8_t level;
+};
+constexpr PressureKey kPressureKeys[] = {{'3', 0x01}, {'4', 0x40}, {'5', 0x80}, {'6', 0xff}};
 
 } // namespace
 
 AdapterSession::AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, SignalPipe& endings)
     : m_board(board), m_pad(pad), m_pair(pair), m_endings(endings), m_keyFd(STDIN_FILENO),
       m_initialReport(pad.report()), m_clock(PacedClock::kDefaultMaxLagUs, board.frequency()),
-      m_lastAnalogue(pad.analogue()), m_lastConnected(pad.connected())
+      m_lastAnalogue(pad.analogue()), m_lastPressure(pad.pressureMode()),
+      m_lastConnected(pad.connected())
 {
+    m_pad.onMotorsChanged = [this] {
+        reportMotors();
+    };
     m_board.onByteFromBoard = [this](std::uint8_t byte, std::uint64_t) {
         onByteFromBoard(byte);
     };
@@ -76,8 +91,17 @@ int AdapterSession::run()
 
 void AdapterSession::onByteFromBoard(std::uint8_t byte)
 {
-    m_toPort.append(char(byte));
+    const QByteArray sent(1, char(byte));
+    m_toPort.append(m_board.hasBootLoader() ? reframe(sent, m_board.uartBaud(), hostBaud()) : sent);
     flushToPort();
+}
+
+double AdapterSession::hostBaud() const
+{
+    termios settings{};
+    if (::tcgetattr(m_pair.deviceFd(), &settings) != 0)
+        return 0;
+    return termiosBaud(::cfgetospeed(&settings));
 }
 
 void AdapterSession::flushToPort()
@@ -103,8 +127,13 @@ void AdapterSession::readPort()
         const ssize_t n = ::read(m_pair.masterFd(), buffer, sizeof buffer);
         if (n <= 0)
             return;
-        for (ssize_t i = 0; i < n; ++i)
-            m_board.sendToBoard(std::uint8_t(buffer[i]));
+        QByteArray bytes(buffer, int(n));
+        // A board with a boot loader is reached at two rates, the boot loader's and the
+        // firmware's: what the chip reads depends on the one the host's program has set.
+        if (m_board.hasBootLoader())
+            bytes = reframe(bytes, hostBaud(), m_board.uartBaud());
+        for (const char byte : bytes)
+            m_board.sendToBoard(std::uint8_t(byte));
     }
 }
 
@@ -146,6 +175,25 @@ bool AdapterSession::applyAdapterKey(const QByteArray& key)
         reportPadChanges();
         return true;
     }
+    if (key[0] == kKeyAnalogButton) {
+        if (!m_pad.pressAnalogButton()) {
+            std::fprintf(stderr, "analog button: no change (%s)\n",
+                         !m_pad.connected()                        ? "no pad"
+                         : m_pad.kind() == PadModel::Kind::Digital ? "a digital pad"
+                                                                   : "mode locked");
+            std::fflush(stderr);
+        }
+        reportPadChanges();
+        return true;
+    }
+    for (const PressureKey& entry : kPressureKeys) {
+        if (key[0] == entry.key) {
+            m_pad.setPressedLevel(entry.level);
+            std::fprintf(stderr, "pressed buttons read pressure %d\n", entry.level);
+            std::fflush(stderr);
+            return true;
+        }
+    }
     if (key[0] == kKeyResetPad) {
         m_pad.resetToDigital();
         std::fprintf(stderr, "pad reset to digital\n");
@@ -168,6 +216,17 @@ void AdapterSession::reportPadChanges()
         std::fprintf(stderr, m_lastAnalogue ? "pad analogue\n" : "pad digital\n");
         std::fflush(stderr);
     }
+    if (m_pad.pressureMode() != m_lastPressure) {
+        m_lastPressure = m_pad.pressureMode();
+        std::fprintf(stderr, m_lastPressure ? "pad pressure on\n" : "pad pressure off\n");
+        std::fflush(stderr);
+    }
+}
+
+void AdapterSession::reportMotors()
+{
+    std::fprintf(stderr, "%s\n", qPrintable(motorLine(m_pad.motorSmall(), m_pad.motorLarge())));
+    std::fflush(stderr);
 }
 
 void AdapterSession::watchClient()
@@ -185,5 +244,11 @@ void AdapterSession::watchClient()
     m_client = holder;
     if (holder > 0)
         std::fprintf(stderr, "port opened by pid %lld\n", static_cast<long long>(holder));
+    if (holder > 0 && m_board.hasBootLoader()) {
+        // Opening the port raises DTR, which resets an Arduino into its boot loader.
+        m_board.resetFromPin();
+        m_toPort.clear();
+        std::fprintf(stderr, "board reset: the boot loader waits\n");
+    }
     std::fflush(stderr);
 }

@@ -26,12 +26,14 @@ public:
 
 private:
     void onByteFromBoard(std::uint8_t byte);
+    double hostBaud() const;
     void flushToPort();
     void readPort();
     bool readKeys();
     bool applyAdapterKey(const QByteArray& key);
     void watchClient();
     void reportPadChanges();
+    void reportMotors();
 
     AvrBoard& m_board;
     PadModel& m_pad;
@@ -45,5 +47,6 @@ private:
     qint64 m_client = 0;
     qint64 m_nextWatchUs = 0;
     bool m_lastAnalogue = false;
+    bool m_lastPressure = false;
     bool m_lastConnected = true;
 };

@@ -29,7 +29,18 @@ QString frequencyText(double hz)
                      : QStringLiteral("%1 kHz").arg(hz / 1e3);
 }
 
+int spiDivider(SpiRegisters spi)
+{
+    static constexpr int kDividers[] = {4, 16, 64, 128};
+    return kDividers[spi.spcr & kSprMask] / (spi.spsr & kSpi2x ? 2 : 1);
+}
+
 } // namespace
+
+std::uint32_t spiClockHz(SpiRegisters spi, std::uint32_t cpuHz)
+{
+    return cpuHz / std::uint32_t(spiDivider(spi));
+}
 
 QString spiFault(SpiRegisters spi, std::uint32_t cpuHz)
 {
@@ -46,8 +57,7 @@ QString spiFault(SpiRegisters spi, std::uint32_t cpuHz)
     if (!(spi.spcr & kDord))
         return QStringLiteral("the SPI sends the most significant bit first (DORD clear); the pad "
                               "reads the least significant bit first");
-    static constexpr int kDividers[] = {4, 16, 64, 128};
-    const int divider = kDividers[spi.spcr & kSprMask] / (spi.spsr & kSpi2x ? 2 : 1);
+    const int divider = spiDivider(spi);
     const double clockHz = double(cpuHz) / divider;
     if (clockHz > kPadMaxClockHz)
         return QStringLiteral("the SPI clock is %1 (%2 / %3); the pad takes 500 kHz at most")

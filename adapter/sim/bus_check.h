@@ -31,5 +31,7 @@ struct UartRegisters {
     std::uint16_t ubrr = 0;
 };
 
+// The clock SCK runs at: cpuHz over the divider that SPR1:SPR0 and SPI2X choose.
+std::uint32_t spiClockHz(SpiRegisters spi, std::uint32_t cpuHz);
 QString spiFault(SpiRegisters spi, std::uint32_t cpuHz);
 QString uartFault(UartRegisters uart, std::uint32_t cpuHz);

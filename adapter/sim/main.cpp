@@ -5,6 +5,7 @@
 #include "key_map.h"
 #include "monotonic_clock.h"
 #include "pad_model.h"
+#include "pad_options.h"
 #include "port_announcer.h"
 #include "port_folder.h"
 #include "psxpad_version.h"
@@ -39,7 +40,9 @@ QString adapterKeyHelp()
 {
     return QStringLiteral(
         "  p            unplug the pad / plug it in again (it comes back digital)\n"
-        "  m            reset the pad to digital mode, as its own reset would\n");
+        "  m            reset the pad to digital mode, as its own reset would\n"
+        "  z            the pad's Analog button (ignored while the mode is locked)\n"
+        "  3 4 5 6      buttons pressed by key read pressure 1, 64, 128 or 255\n");
 }
 
 } // namespace
@@ -75,9 +78,40 @@ int main(int argc, char* argv[])
          QStringLiteral("The board's clock in Hz, 1000000 to 20000000 (default 16000000; 8000000 "
                         "for a 3.3 V Pro Mini). The firmware must have been built for it."),
          QStringLiteral("HZ")},
-        {QStringLiteral("no-pad"), QStringLiteral("Start with no pad plugged in.")},
+        {QStringLiteral("bootloader"),
+         QStringLiteral("An Intel hex boot loader (such as the Uno's Optiboot) to write into the "
+                        "boot section, which then holds the reset vector: the board starts in it, "
+                        "and is reset into it whenever a program opens the port, as an Arduino "
+                        "is by DTR. The line then carries bytes as the rates of both ends make "
+                        "them."),
+         QStringLiteral("HEX")},
+        {QStringLiteral("erased"),
+         QStringLiteral("With --bootloader: no firmware, an erased application flash, until one "
+                        "is flashed through the boot loader.")},
+        {QStringLiteral("pad"),
+         QStringLiteral("The pad: dualshock2 (configuration, pressures, motors; the default), "
+                        "dualshock (no pressures), digital (ID 0x41 only) or none."),
+         QStringLiteral("KIND")},
+        {QStringLiteral("pressure"),
+         QStringLiteral("Pressures of the 12 pressure-sensitive buttons, 0 to 255, any subset: "
+                        "right=N,left=N,up=N,down=N,triangle=N,circle=N,cross=N,square=N,"
+                        "l1=N,r1=N,l2=N,r2=N. A button with a pressure above 0 reads as "
+                        "pressed."),
+         QStringLiteral("NAME=N,...")},
+        {QStringLiteral("max-clock"),
+         QStringLiteral("The pad misreads a bus clock above HZ: its answers come out garbled "
+                        "and unacknowledged (default: no limit)."),
+         QStringLiteral("HZ")},
+        {QStringLiteral("fault"),
+         QStringLiteral(
+             "A worn pad: drop-5a (the byte after the ID reads 0xFF), short (it lets "
+             "go of the bus after two data bytes), no-ack (a sound pad on a board without "
+             "the ACK wire) or none."),
+         QStringLiteral("FAULT")},
+        {QStringLiteral("no-pad"), QStringLiteral("Start with no pad plugged in (--pad none).")},
         {QStringLiteral("digital-only"),
-         QStringLiteral("A pad without an analogue mode: it ignores configuration.")},
+         QStringLiteral("A pad without an analogue mode: it ignores configuration (--pad "
+                        "digital).")},
         {QStringLiteral("name"), QStringLiteral("Name of the announced port (a plain file name)."),
          QStringLiteral("NAME"), QStringLiteral("psxpad-adapter0")},
         {QStringLiteral("folder"),
@@ -133,6 +167,47 @@ int main(int argc, char* argv[])
         }
         clock = value;
     }
+    PadKindChoice padKind;
+    if (parser.isSet(QStringLiteral("pad"))) {
+        const auto parsed = parsePadKind(parser.value(QStringLiteral("pad")));
+        if (!parsed) {
+            printError(QStringLiteral("--pad needs dualshock2, dualshock, digital or none, got "
+                                      "\"%1\"")
+                           .arg(parser.value(QStringLiteral("pad"))));
+            return 2;
+        }
+        padKind = *parsed;
+    }
+    PressureSet pressures;
+    if (parser.isSet(QStringLiteral("pressure"))) {
+        QString error;
+        const auto parsed = parsePressures(parser.value(QStringLiteral("pressure")), &error);
+        if (!parsed) {
+            printError(QStringLiteral("--pressure: ") + error);
+            return 2;
+        }
+        pressures = *parsed;
+    }
+    std::uint32_t maxBusClock = 0;
+    if (parser.isSet(QStringLiteral("max-clock"))) {
+        bool ok = false;
+        maxBusClock = parser.value(QStringLiteral("max-clock")).toUInt(&ok);
+        if (!ok || maxBusClock == 0) {
+            printError(QStringLiteral("--max-clock needs a whole number of Hz above 0, got \"%1\"")
+                           .arg(parser.value(QStringLiteral("max-clock"))));
+            return 2;
+        }
+    }
+    PadModel::Fault fault = PadModel::Fault::None;
+    if (parser.isSet(QStringLiteral("fault"))) {
+        const auto parsed = parseFault(parser.value(QStringLiteral("fault")));
+        if (!parsed) {
+            printError(QStringLiteral("--fault needs drop-5a, short, no-ack or none, got \"%1\"")
+                           .arg(parser.value(QStringLiteral("fault"))));
+            return 2;
+        }
+        fault = *parsed;
+    }
     const QString name = parser.value(QStringLiteral("name"));
     if (!PortAnnouncer::isValidName(name)) {
         printError(QStringLiteral("--name needs a plain file name, got \"%1\"").arg(name));
@@ -141,15 +216,34 @@ int main(int argc, char* argv[])
     const QString folder = parser.isSet(QStringLiteral("folder"))
                                ? parser.value(QStringLiteral("folder"))
                                : simulatedPortFolder();
-    const QString firmware = parser.isSet(QStringLiteral("firmware"))
+    const bool erased = parser.isSet(QStringLiteral("erased"));
+    if (erased &&
+        (!parser.isSet(QStringLiteral("bootloader")) || parser.isSet(QStringLiteral("firmware")))) {
+        printError(QStringLiteral("--erased needs --bootloader, and no --firmware"));
+        return 2;
+    }
+    const QString firmware = erased ? QString()
+                             : parser.isSet(QStringLiteral("firmware"))
                                  ? parser.value(QStringLiteral("firmware"))
                                  : defaultFirmwarePath();
 
     PadModel pad(report);
-    pad.setConnected(!parser.isSet(QStringLiteral("no-pad")));
+    pad.setKind(padKind.kind);
+    pad.setConnected(padKind.plugged && !parser.isSet(QStringLiteral("no-pad")));
     pad.setDigitalOnly(parser.isSet(QStringLiteral("digital-only")));
+    for (int i = 0; i < PadModel::kPressureCount; ++i) {
+        if (pressures[i])
+            pad.setPressure(i, *pressures[i]);
+    }
+    pad.setMaxClockHz(maxBusClock);
+    pad.setFault(fault);
     AvrBoard board(pad, clock);
     if (!board.load(firmware)) {
+        printError(board.errorString());
+        return 1;
+    }
+    if (parser.isSet(QStringLiteral("bootloader")) &&
+        !board.loadBootLoader(parser.value(QStringLiteral("bootloader")))) {
         printError(board.errorString());
         return 1;
     }

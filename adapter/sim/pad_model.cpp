@@ -16,16 +16,38 @@ constexpr std::uint8_t kCmdConstant1 = 0x46;
 constexpr std::uint8_t kCmdConstant2 = 0x47;
 constexpr std::uint8_t kCmdConstant3 = 0x4c;
 constexpr std::uint8_t kCmdMotorMap = 0x4d;
-constexpr std::uint8_t kCmdNativeMode = 0x4f;
+constexpr std::uint8_t kCmdAnswerFormat = 0x4f;
+
+constexpr std::uint8_t kLockKey = 0x03;
+constexpr std::uint8_t kUnmapped = 0xff;
+constexpr std::uint8_t kMapSmall = 0x00;
+constexpr std::uint8_t kMapLarge = 0x01;
+constexpr std::uint8_t kTypeDualShock2 = 0x03;
+constexpr std::uint8_t kTypeDualShock = 0x01;
 
 // Data bytes of a transaction start after address, ID and 0x5A.
 constexpr int kHeaderLength = 3;
+// After this many data bytes a pad with the Short fault lets go of the bus.
+constexpr int kShortDataLength = 2;
+constexpr int kLongestTransaction = kHeaderLength + 18;
+
+// Where each pressure's button sits in the report, in the pad's order of pressures.
+struct PressureBit {
+    int byteIndex;
+    std::uint8_t mask;
+};
+constexpr PressureBit kPressureBits[PadModel::kPressureCount] = {
+    {2, 0x20}, {2, 0x80}, {2, 0x10}, {2, 0x40}, // Right Left Up Down
+    {3, 0x10}, {3, 0x20}, {3, 0x40}, {3, 0x80}, // Triangle Circle Cross Square
+    {3, 0x04}, {3, 0x08}, {3, 0x01}, {3, 0x02}, // L1 R1 L2 R2
+};
 
 } // namespace
 
 PadModel::PadModel(const QByteArray& report)
     : m_report(report.size() == 8 ? report : QByteArray(8, char(0xff)))
 {
+    m_motorMap.fill(kUnmapped);
 }
 
 bool PadModel::setReport(const QByteArray& report)
@@ -40,26 +62,75 @@ void PadModel::setConnected(bool connected)
 {
     if (connected && !m_connected)
         resetToDigital();
+    if (!connected)
+        setMotors(false, 0);
     m_connected = connected;
 }
 
 void PadModel::resetToDigital()
 {
     m_analogue = false;
+    m_pressure = false;
+    m_locked = false;
     m_config = false;
+    m_motorMap.fill(kUnmapped);
+    setMotors(false, 0);
+}
+
+bool PadModel::pressAnalogButton()
+{
+    if (!m_connected || m_kind == Kind::Digital || m_locked || m_config)
+        return false;
+    m_analogue = !m_analogue;
+    m_pressure = false;
+    return true;
+}
+
+std::array<std::uint8_t, PadModel::kPressureCount> PadModel::pressures() const
+{
+    std::array<std::uint8_t, kPressureCount> values = m_pressures;
+    for (int i = 0; i < kPressureCount; ++i) {
+        const PressureBit bit = kPressureBits[i];
+        if ((quint8(m_report[bit.byteIndex]) & bit.mask) == 0)
+            values[i] = m_pressedLevel;
+    }
+    return values;
+}
+
+void PadModel::setPressure(int index, std::uint8_t value)
+{
+    if (index >= 0 && index < kPressureCount)
+        m_pressures[index] = value;
 }
 
 void PadModel::select()
 {
     m_selected = true;
+    m_cutShort.reset();
+    m_garbled = false;
+    m_acknowledged = false;
     m_received.clear();
 }
 
 std::uint8_t PadModel::exchange(std::uint8_t command)
 {
-    const std::uint8_t out = m_selected ? reply() : kIdle;
-    if (m_selected && m_received.size() < 64)
+    if (!m_selected) {
+        m_acknowledged = false;
+        return kIdle;
+    }
+    m_garbled = m_garbled || (m_maxClockHz != 0 && m_clockHz > m_maxClockHz);
+    std::uint8_t out = reply();
+    if (m_garbled && m_connected) {
+        // Sampled on the wrong edges: every bit one place late.
+        out = std::uint8_t(out >> 1 | 0x80);
+    }
+    const int index = int(m_received.size());
+    // The answer's length is the one its ID announced, whatever happens to the pad meanwhile.
+    if (index == 1)
+        m_answerId = id();
+    if (index < kLongestTransaction + 8)
         m_received.append(char(command));
+    m_acknowledged = !m_garbled && acknowledges(index);
     return out;
 }
 
@@ -68,33 +139,111 @@ void PadModel::deselect()
     if (!m_selected)
         return;
     m_selected = false;
-    if (!m_connected || m_received.size() < 4 || quint8(m_received[0]) != kAddress)
-        return;
-    if (m_digitalOnly)
+    m_cutShort.reset();
+    if (m_acknowledged && m_fault == Fault::None && !m_garbled)
+        m_cutShort = CutShort{int(m_received.size()), kHeaderLength + dataLength(), m_answerId};
+    m_acknowledged = false;
+    if (!m_connected || m_garbled || m_received.size() < 4 || quint8(m_received[0]) != kAddress ||
+        m_kind == Kind::Digital)
         return;
     const std::uint8_t command = quint8(m_received[1]);
-    const std::uint8_t first = quint8(m_received[3]);
+    if (!commandKnown(command))
+        return;
+    if (command == kCmdPoll)
+        driveMotors();
+    else
+        applyConfiguration(command);
+}
+
+void PadModel::applyConfiguration(std::uint8_t command)
+{
+    const auto received = [this](int dataIndex) -> int {
+        const int at = kHeaderLength + dataIndex;
+        return at < m_received.size() ? quint8(m_received[at]) : -1;
+    };
+    const int first = received(0);
     if (command == kCmdConfig) {
         if (first == 0x01)
             m_config = true;
         else if (first == 0x00)
             m_config = false;
-    } else if (command == kCmdSetMode && m_config) {
-        m_analogue = first == 0x01;
+        return;
     }
+    if (!m_config)
+        return;
+    switch (command) {
+    case kCmdSetMode:
+        if (first == 0x00 || first == 0x01) {
+            m_analogue = first == 0x01;
+            m_locked = received(1) == kLockKey;
+            // Setting the mode also sets the answer's format back to the mode's own.
+            m_pressure = false;
+        }
+        break;
+    case kCmdMotorMap:
+        for (int i = 0; i < int(m_motorMap.size()); ++i) {
+            if (const int value = received(i); value >= 0)
+                m_motorMap[i] = std::uint8_t(value);
+        }
+        break;
+    case kCmdAnswerFormat:
+        if (m_kind == Kind::DualShock2) {
+            // All 18 data bytes, or the analogue mode's 6.
+            m_pressure = first == 0xff && received(1) == 0xff && received(2) == 0x03;
+            m_analogue = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void PadModel::driveMotors()
+{
+    bool small = m_motorSmall;
+    std::uint8_t large = m_motorLarge;
+    for (int i = 0; i < int(m_motorMap.size()); ++i) {
+        const int at = kHeaderLength + i;
+        if (at >= m_received.size())
+            break;
+        if (m_motorMap[i] == kMapSmall)
+            small = (quint8(m_received[at]) & 0x01) != 0;
+        else if (m_motorMap[i] == kMapLarge)
+            large = quint8(m_received[at]);
+    }
+    setMotors(small, large);
+}
+
+void PadModel::setMotors(bool small, std::uint8_t large)
+{
+    if (small == m_motorSmall && large == m_motorLarge)
+        return;
+    m_motorSmall = small;
+    m_motorLarge = large;
+    if (onMotorsChanged)
+        onMotorsChanged();
 }
 
 std::uint8_t PadModel::id() const
 {
     if (m_config)
         return kIdConfig;
-    return m_analogue ? kIdAnalogue : kIdDigital;
+    if (!m_analogue)
+        return kIdDigital;
+    return m_pressure ? kIdPressure : kIdAnalogue;
 }
 
 int PadModel::dataLength() const
 {
     // The ID's low nibble counts the 16-bit words that follow the header.
-    return (id() & 0x0f) * 2;
+    const std::uint8_t announced = m_received.size() >= 2 ? m_answerId : id();
+    return (announced & 0x0f) * 2;
+}
+
+bool PadModel::commandKnown(std::uint8_t command) const
+{
+    return command == kCmdPoll || command == kCmdConfig ||
+           (m_config && command >= 0x40 && command <= 0x4f);
 }
 
 std::uint8_t PadModel::reply() const
@@ -105,24 +254,54 @@ std::uint8_t PadModel::reply() const
     if (n == 1)
         return id();
     const std::uint8_t command = quint8(m_received[1]);
-    const bool known = command == kCmdPoll || command == kCmdConfig ||
-                       (m_config && command >= 0x40 && command <= 0x4f);
-    if (!known)
+    if (!commandKnown(command))
         return kIdle;
     if (n == 2)
-        return kReady;
+        return m_fault == Fault::Drop5A ? kIdle : kReady;
     const int dataIndex = n - kHeaderLength;
     if (dataIndex >= dataLength())
+        return kIdle;
+    if (m_fault == Fault::Short && dataIndex >= kShortDataLength)
         return kIdle;
     if (!m_config && (command == kCmdPoll || command == kCmdConfig))
         return pollReply(dataIndex);
     return configReply(command, dataIndex);
 }
 
+bool PadModel::acknowledges(int index) const
+{
+    if (!m_connected || m_received.isEmpty() || quint8(m_received[0]) != kAddress)
+        return false;
+    if (index == 0)
+        return true;
+    if (!commandKnown(quint8(m_received[1])))
+        return false;
+    if (m_fault == Fault::Short && index >= kHeaderLength + kShortDataLength - 1)
+        return false;
+    if (m_fault == Fault::NoAckWire)
+        return false;
+    return index < kHeaderLength + dataLength() - 1;
+}
+
+std::uint8_t PadModel::buttonByte(int dataIndex) const
+{
+    std::uint8_t byte = quint8(m_report[2 + dataIndex]);
+    for (int i = 0; i < kPressureCount; ++i) {
+        const PressureBit bit = kPressureBits[i];
+        if (bit.byteIndex == 2 + dataIndex && m_pressures[i] > 0)
+            byte &= std::uint8_t(~bit.mask);
+    }
+    return byte;
+}
+
 std::uint8_t PadModel::pollReply(int dataIndex) const
 {
-    // Buttons, then in analogue mode RX RY LX LY: report bytes 2 to 7.
-    return quint8(m_report[2 + dataIndex]);
+    // Buttons, then in analogue mode RX RY LX LY, then the pressures.
+    if (dataIndex < 2)
+        return buttonByte(dataIndex);
+    if (dataIndex < 6)
+        return quint8(m_report[2 + dataIndex]);
+    return pressures()[dataIndex - 6];
 }
 
 std::uint8_t PadModel::configReply(std::uint8_t command, int dataIndex) const
@@ -133,7 +312,8 @@ std::uint8_t PadModel::configReply(std::uint8_t command, int dataIndex) const
     case kCmdPoll:
         return pollReply(dataIndex);
     case kCmdStatus: {
-        const std::uint8_t status[6] = {0x03, 0x02, std::uint8_t(m_analogue ? 0x01 : 0x00),
+        const std::uint8_t type = m_kind == Kind::DualShock2 ? kTypeDualShock2 : kTypeDualShock;
+        const std::uint8_t status[6] = {type, 0x02, std::uint8_t(m_analogue ? 0x01 : 0x00),
                                         0x02, 0x01, 0x00};
         return status[dataIndex];
     }
@@ -149,8 +329,9 @@ std::uint8_t PadModel::configReply(std::uint8_t command, int dataIndex) const
     case kCmdConstant3:
         return dataIndex == 3 ? (selector == 0x01 ? 0x07 : 0x04) : 0x00;
     case kCmdMotorMap:
-        return kIdle;
-    case kCmdNativeMode:
+        // The map as it was before this command.
+        return m_motorMap[dataIndex];
+    case kCmdAnswerFormat:
         return dataIndex == 5 ? kReady : 0x00;
     default:
         return 0x00;

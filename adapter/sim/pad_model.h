@@ -3,7 +3,10 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 // A PlayStation 2 style controller as its bus shows it. The bus is full duplex, so reply N is
 // chosen from the host's bytes 0..N-1 alone. Buttons and sticks are an 8-byte report laid out
@@ -14,7 +17,21 @@ class PadModel
 public:
     static constexpr std::uint8_t kIdDigital = 0x41;
     static constexpr std::uint8_t kIdAnalogue = 0x73;
+    static constexpr std::uint8_t kIdPressure = 0x79;
     static constexpr std::uint8_t kIdConfig = 0xf3;
+    static constexpr int kPressureCount = 12;
+
+    // DualShock 2: configuration, pressures, motors. DualShock: configuration and motors, no
+    // pressures (its answer format command changes nothing). Digital: ID 0x41 only, no
+    // configuration, no motors.
+    enum class Kind { DualShock2, DualShock, Digital };
+    // Faults of a worn pad or a bad cable, for the adapter's counters.
+    enum class Fault {
+        None,
+        Drop5A,    // the byte after the ID reads 0xFF instead of 0x5A
+        Short,     // the pad stops driving DATA and ACK after its second data byte
+        NoAckWire, // a sound pad on a board without the ACK wire: no ACK ever reaches it
+    };
 
     explicit PadModel(const QByteArray& report);
 
@@ -22,35 +39,93 @@ public:
     void select();
     // The host sends one byte; returns the pad's reply to it.
     std::uint8_t exchange(std::uint8_t command);
+    // Whether the pad pulls ACK low after the byte just exchanged: after every byte of its
+    // answer but the last.
+    bool acknowledged() const { return m_acknowledged; }
     // ATT rises: what the transaction asked for takes effect.
     void deselect();
+    // The last transaction ended while a sound pad was still acknowledging: the host raised ATT
+    // before the bytes the pad's ID announced. Such a host reads 9 bytes of a 21-byte answer.
+    struct CutShort {
+        int clocked = 0;   // bytes of the transaction
+        int announced = 0; // bytes the ID announced
+        std::uint8_t id = 0;
+    };
+    std::optional<CutShort> cutShort() const { return m_cutShort; }
 
     QByteArray report() const { return m_report; }
     // Anything but 8 bytes is refused.
     bool setReport(const QByteArray& report);
 
-    // Unplugged, nothing drives DATA: every byte reads 0xFF. Plugging in again powers the pad up:
-    // digital, out of configuration.
+    Kind kind() const { return m_kind; }
+    void setKind(Kind kind) { m_kind = kind; }
+    // A pad without an analogue mode: it takes no configuration and stays digital.
+    void setDigitalOnly(bool digitalOnly) { m_kind = digitalOnly ? Kind::Digital : m_kind; }
+    void setFault(Fault fault) { m_fault = fault; }
+
+    // Unplugged, nothing drives DATA: every byte reads 0xFF, and the motors lose their supply.
+    // Plugging in again powers the pad up: digital, out of configuration.
     bool connected() const { return m_connected; }
     void setConnected(bool connected);
     bool analogue() const { return m_analogue; }
-    // As after the pad's own reset: digital, out of configuration.
+    bool pressureMode() const { return m_pressure; }
+    bool locked() const { return m_locked; }
+    // As after the pad's own reset: digital, pressures off, unlocked, motors unmapped.
     void resetToDigital();
-    // A pad without an analogue mode: it takes no configuration and stays digital.
-    void setDigitalOnly(bool digitalOnly) { m_digitalOnly = digitalOnly; }
+    // The pad's Analog button: toggles digital and analogue, pressures off, unless the mode is
+    // locked or the pad has no analogue mode. True when it changed the mode.
+    bool pressAnalogButton();
+
+    // Pressures in the pad's order: Right, Left, Up, Down, Triangle, Circle, Cross, Square, L1,
+    // R1, L2, R2. A button with a pressure above 0 reads as pressed.
+    std::array<std::uint8_t, kPressureCount> pressures() const;
+    void setPressure(int index, std::uint8_t value);
+    // The pressure a button pressed in the report reads with.
+    std::uint8_t pressedLevel() const { return m_pressedLevel; }
+    void setPressedLevel(std::uint8_t level) { m_pressedLevel = level; }
+
+    // The bus clock of the byte to come, from the board's SPI settings. Above maxClock (0: no
+    // limit) the pad misreads the host's bytes and its own come out garbled, unacknowledged.
+    void setBusClockHz(std::uint32_t hz) { m_clockHz = hz; }
+    void setMaxClockHz(std::uint32_t hz) { m_maxClockHz = hz; }
+
+    bool motorSmall() const { return m_motorSmall; }
+    std::uint8_t motorLarge() const { return m_motorLarge; }
+    // Called after each change of either motor.
+    std::function<void()> onMotorsChanged;
 
 private:
     std::uint8_t id() const;
     int dataLength() const;
+    bool commandKnown(std::uint8_t command) const;
     std::uint8_t reply() const;
+    bool acknowledges(int index) const;
     std::uint8_t pollReply(int dataIndex) const;
     std::uint8_t configReply(std::uint8_t command, int dataIndex) const;
+    std::uint8_t buttonByte(int dataIndex) const;
+    void applyConfiguration(std::uint8_t command);
+    void driveMotors();
+    void setMotors(bool small, std::uint8_t large);
 
     QByteArray m_report;
+    Kind m_kind = Kind::DualShock2;
+    Fault m_fault = Fault::None;
     bool m_connected = true;
     bool m_analogue = false;
+    bool m_pressure = false;
+    bool m_locked = false;
     bool m_config = false;
-    bool m_digitalOnly = false;
     bool m_selected = false;
+    bool m_garbled = false; // this transaction ran above the pad's clock
+    bool m_acknowledged = false;
+    std::array<std::uint8_t, 6> m_motorMap{};
+    bool m_motorSmall = false;
+    std::uint8_t m_motorLarge = 0;
+    std::array<std::uint8_t, kPressureCount> m_pressures{};
+    std::uint8_t m_pressedLevel = 0xff;
+    std::uint32_t m_clockHz = 0;
+    std::uint32_t m_maxClockHz = 0;
     QByteArray m_received; // this transaction's bytes so far
+    std::optional<CutShort> m_cutShort;
+    std::uint8_t m_answerId = 0; // the ID this transaction's answer went out with
 };

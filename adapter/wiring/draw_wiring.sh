@@ -9,13 +9,13 @@ set -euo pipefail
 wires=(
     "1:DATA:brown:#8b4513:D12 (MISO):pad to board, 10 kΩ pull-up to 3.3 V"
     "2:CMD:orange:#ff8c00:D11 (MOSI):board to pad"
-    "3:Motor 7.6 V:grey:#909090::no rumble"
+    "3:Motors 7.2–9 V:grey:#909090::motors: 7.2–9 V"
     "4:GND:black:#000000:GND:"
     "5:VCC 3.3 V:red:#e00000:3.3V:the pad's supply, never 5 V"
     "6:ATT:yellow:#e6c200:D10 (SS):board to pad, low while talking"
-    "7:CLK:blue:#1e50ff:D13 (SCK):board to pad, 125 kHz"
+    "7:CLK:blue:#1e50ff:D13 (SCK):board to pad, 125 kHz at start, up to 500 kHz"
     "8:unused:white:#ffffff::"
-    "9:ACK:green:#109010:D2:pad to board, wired but not read"
+    "9:ACK:green:#109010:D2 (INT0):pad to board, read after every byte"
 )
 
 pin_y() { echo $((90 + ($1 - 1) * 44)); }

@@ -30,11 +30,22 @@ public:
     DeviceEnd& device() { return m_device; }
     QString port() const { return m_port; }
 
+    // The firmware the board runs unless a test names its own: the build's, or the image that
+    // PSXPAD_ADAPTER_FIRMWARE names (the Arduino sketch's, built by arduino-builder).
+    static QStringList firmwareArguments(const QStringList& arguments)
+    {
+        const QString image = qEnvironmentVariable("PSXPAD_ADAPTER_FIRMWARE");
+        if (image.isEmpty() || arguments.contains(QStringLiteral("--firmware")))
+            return arguments;
+        return QStringList{QStringLiteral("--firmware"), image} + arguments;
+    }
+
     // Starts the program and reads the port from its first line; opens the port when asked.
     bool start(const QStringList& arguments, bool open = true)
     {
         m_process.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE),
-                        QStringList{QStringLiteral("--folder"), folder()} + arguments);
+                        QStringList{QStringLiteral("--folder"), folder()} +
+                            firmwareArguments(arguments));
         if (!m_process.waitForStarted(kWaitMs))
             return false;
         QDeadlineTimer deadline(kWaitMs);

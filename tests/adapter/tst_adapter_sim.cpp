@@ -5,7 +5,9 @@
 #include "report_editor.h"
 #include "report_text.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -56,6 +58,10 @@ private slots:
     void helpAndVersion();
     void clockOutOfRangeIsAUsageError_data();
     void clockOutOfRangeIsAUsageError();
+    void bootLoaderOptionsAreChecked_data();
+    void bootLoaderOptionsAreChecked();
+    void padOptionsOutOfRangeAreUsageErrors_data();
+    void padOptionsOutOfRangeAreUsageErrors();
 };
 
 void TestAdapterSim::pollGivesThePadsState_data()
@@ -148,16 +154,29 @@ void TestAdapterSim::digitalPadIsSwitchedToAnalogue()
 
 void TestAdapterSim::otherBytesAreIgnored_data()
 {
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("nul") << QByteArray(1, '\0');
-    QTest::newRow("the characters around 1") << QByteArray("02");
-    QTest::newRow("0x31 with the top bit set") << QByteArray("\xb1");
-    QTest::newRow("0xFF") << QByteArray("\xff");
-    QTest::newRow("text") << QByteArray("hello, adapter\r\n");
-    QTest::newRow("every value but 0x31") << [] {
+    QTest::newRow("nul") << QStringList{} << QByteArray(1, '\0');
+    QTest::newRow("the characters around 1") << QStringList{} << QByteArray("02");
+    QTest::newRow("0x31 with the top bit set") << QStringList{} << QByteArray("\xb1");
+    QTest::newRow("0xFF") << QStringList{} << QByteArray("\xff");
+    QTest::newRow("text") << QStringList{} << QByteArray("hello, adapter\r\n");
+    // An adapter that speaks only the poll ignores everything else.
+    QTest::newRow("every value but 0x31, to the seed-only build")
+        << QStringList{"--firmware", PSXPAD_FIRMWARE_SEED_ONLY} << [] {
+               QByteArray all;
+               for (int value = 0; value < 256; ++value) {
+                   if (value != 0x31)
+                       all.append(char(value));
+               }
+               return all;
+           }();
+    // The extended commands' bytes start requests of their own.
+    QTest::newRow("every value but 0x31 and the commands' bytes") << QStringList{} << [] {
+        const QByteArray commands("1?PIMRBKk");
         QByteArray all;
         for (int value = 0; value < 256; ++value) {
-            if (value != 0x31)
+            if (!commands.contains(char(value)))
                 all.append(char(value));
         }
         return all;
@@ -166,9 +185,10 @@ void TestAdapterSim::otherBytesAreIgnored_data()
 
 void TestAdapterSim::otherBytesAreIgnored()
 {
+    QFETCH(QStringList, arguments);
     QFETCH(QByteArray, bytes);
     AdapterProcess adapter;
-    QVERIFY(adapter.start({}));
+    QVERIFY(adapter.start(arguments));
     QVERIFY(adapter.device().send(bytes));
     // 255 bytes take 49 ms on the line; the firmware has had them all well before this ends.
     QCOMPARE(adapter.strayBytes(150), QByteArray());
@@ -343,7 +363,9 @@ void TestAdapterSim::helpAndVersion()
     QCOMPARE(help.exitCode(), 0);
     const QByteArray text = help.readAllStandardOutput();
     for (const char* expected : {"--firmware", "--clock", "--no-pad", "--digital-only", "--report",
-                                 "unplug the pad", "Ctrl-D"})
+                                 "--bootloader", "--erased", "unplug the pad", "Ctrl-D", "--pad",
+                                 "--pressure", "--max-clock", "--fault", "Analog button",
+                                 "pressure 1, 64, 128 or 255"})
         QVERIFY2(text.contains(expected), expected);
 
     QProcess wrong;
@@ -375,6 +397,90 @@ void TestAdapterSim::clockOutOfRangeIsAUsageError()
     const QByteArray why = adapter.readAllStandardError();
     QVERIFY2(why.contains("--clock needs a whole number of Hz from 1000000 to 20000000"),
              why.constData());
+}
+
+void TestAdapterSim::bootLoaderOptionsAreChecked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("fileText"); // written to the file that {file} names
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("why");
+
+    const QByteArray usage("--erased needs --bootloader, and no --firmware");
+    QTest::newRow("--erased alone") << QStringList{"--erased"} << QByteArray() << 2 << usage;
+    QTest::newRow("--erased with a firmware")
+        << QStringList{"--bootloader", "{file}", "--erased", "--firmware", "x.elf"} << QByteArray()
+        << 2 << usage;
+    QTest::newRow("a boot loader that is no file")
+        << QStringList{"--bootloader", "{file}.missing"} << QByteArray() << 1
+        << QByteArray("cannot read the boot loader");
+    QTest::newRow("a boot loader that is not Intel hex")
+        << QStringList{"--bootloader", "{file}"}
+        << QByteArray("\x7f"
+                      "ELF")
+        << 1 << QByteArray("is not an Intel hex file: line 1: a record starts with ':'");
+    // 16 bytes at 0x0100: an application's place, not a boot section's.
+    QTest::newRow("an image low in the flash")
+        << QStringList{"--bootloader", "{file}"}
+        << QByteArray(":10010000112484B714BE81FFFDD085E08093810067\n:00000001FF\n") << 1
+        << QByteArray("below the largest boot section (0x7000 to the end of the flash)");
+}
+
+void TestAdapterSim::bootLoaderOptionsAreChecked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, fileText);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, why);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("boot.hex"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(fileText);
+    out.close();
+    arguments.replaceInStrings(QStringLiteral("{file}"), file);
+
+    AdapterProcess adapter;
+    QVERIFY(!adapter.start(arguments, false));
+    QTRY_COMPARE_WITH_TIMEOUT(adapter.process().state(), QProcess::NotRunning,
+                              AdapterProcess::kWaitMs);
+    QCOMPARE(adapter.process().exitCode(), exitCode);
+    QVERIFY2(adapter.errors().contains(why), adapter.errors().constData());
+    QVERIFY(!QFileInfo::exists(adapter.folder() + "/psxpad-adapter0"));
+}
+
+void TestAdapterSim::padOptionsOutOfRangeAreUsageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("why");
+    QTest::newRow("an unknown pad")
+        << QStringList{"--pad", "dualshock3"}
+        << QByteArray("--pad needs dualshock2, dualshock, digital or none");
+    QTest::newRow("an unknown button")
+        << QStringList{"--pressure", "select=3"} << QByteArray("\"select=3\" is not NAME=N");
+    QTest::newRow("a pressure above 255") << QStringList{"--pressure", "cross=256"}
+                                          << QByteArray("cross needs a pressure from 0 to 255");
+    QTest::newRow("a button twice")
+        << QStringList{"--pressure", "l1=1,r1=2,l1=3"} << QByteArray("l1 is given twice");
+    QTest::newRow("no value") << QStringList{"--pressure", "up"} << QByteArray("\"up\" is not");
+    QTest::newRow("a clock limit of 0")
+        << QStringList{"--max-clock", "0"} << QByteArray("--max-clock needs a whole number of Hz");
+    QTest::newRow("an unknown fault")
+        << QStringList{"--fault", "loose"} << QByteArray("--fault needs drop-5a, short, no-ack or none");
+}
+
+void TestAdapterSim::padOptionsOutOfRangeAreUsageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, why);
+    QProcess adapter;
+    adapter.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), arguments);
+    QVERIFY(adapter.waitForFinished(AdapterProcess::kWaitMs));
+    QCOMPARE(adapter.exitCode(), 2);
+    QCOMPARE(adapter.readAllStandardOutput(), QByteArray());
+    const QByteArray errors = adapter.readAllStandardError();
+    QVERIFY2(errors.contains("psxpad-adapter-sim: ") && errors.contains(why), errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestAdapterSim)

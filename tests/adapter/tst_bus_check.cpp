@@ -30,6 +30,8 @@ class TestBusCheck : public QObject
 private slots:
     void spi_data();
     void spi();
+    void busClocks_data();
+    void busClocks();
     void uart_data();
     void uart();
 };
@@ -79,6 +81,41 @@ void TestBusCheck::spi()
         QCOMPARE(reason, QString());
     else
         QVERIFY2(reason.contains(fault), qPrintable(reason));
+}
+
+// The four bus clocks a host can choose, as the firmware sets them, and what the pad is told.
+void TestBusCheck::busClocks_data()
+{
+    QTest::addColumn<quint8>("spcr");
+    QTest::addColumn<quint8>("spsr");
+    QTest::addColumn<quint32>("cpuHz");
+    QTest::addColumn<quint32>("clockHz");
+
+    const quint8 base = kFirmwareSpcr & ~kSpr;
+    QTest::newRow("16 MHz / 128: 125 kHz")
+        << quint8(base | 0x03) << quint8(0) << k16MHz << quint32(125000);
+    QTest::newRow("16 MHz / 64: 250 kHz")
+        << quint8(base | 0x02) << quint8(0) << k16MHz << quint32(250000);
+    QTest::newRow("16 MHz / 32: 500 kHz")
+        << quint8(base | 0x02) << kSpi2x << k16MHz << quint32(500000);
+    QTest::newRow("8 MHz / 128: 62.5 kHz")
+        << quint8(base | 0x03) << quint8(0) << k8MHz << quint32(62500);
+    QTest::newRow("8 MHz / 64: 125 kHz")
+        << quint8(base | 0x02) << quint8(0) << k8MHz << quint32(125000);
+    QTest::newRow("8 MHz / 16: 500 kHz")
+        << quint8(base | 0x01) << quint8(0) << k8MHz << quint32(500000);
+    QTest::newRow("SPI2X with /128 is /64")
+        << quint8(base | 0x03) << kSpi2x << k16MHz << quint32(250000);
+}
+
+void TestBusCheck::busClocks()
+{
+    QFETCH(quint8, spcr);
+    QFETCH(quint8, spsr);
+    QFETCH(quint32, cpuHz);
+    QFETCH(quint32, clockHz);
+    QCOMPARE(spiClockHz({spcr, spsr}, cpuHz), clockHz);
+    QCOMPARE(spiFault({spcr, spsr}, cpuHz), QString());
 }
 
 void TestBusCheck::uart_data()

@@ -26,12 +26,16 @@ private slots:
 void TestCliAdapter::fiftyPollsAt20MsAllAnswered()
 {
     DeviceProcess adapter;
-    QVERIFY(adapter.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), {"--report", kReport}));
+    // The build's firmware, or the image PSXPAD_ADAPTER_FIRMWARE names (the Arduino sketch's).
+    QStringList arguments{"--report", kReport};
+    if (const QString image = qEnvironmentVariable("PSXPAD_ADAPTER_FIRMWARE"); !image.isEmpty())
+        arguments << "--firmware" << image;
+    QVERIFY(adapter.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), arguments));
     const CliRun run = runCli({"--count", "50", "--interval", "20", adapter.port()});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.out.size(), 50);
-    const QByteArray right = "115,90,254,253,1,2,3,4           R3 L3 Start Up Right Down Left "
-                             "Square Cross Circle Triangle R1 L1 L2";
+    // Bit 0 of byte 3 and bit 1 of byte 4 are 0: Select and R2 are pressed.
+    const QByteArray right = "115,90,254,253,1,2,3,4           Select R2";
     for (const QByteArray& line : run.out)
         QVERIFY2(line.endsWith(right), line.constData());
 

@@ -12,6 +12,9 @@ private slots:
     void refuses_data();
     void refuses();
     void helpSaysWhyBenchIntervalsAreTaken();
+    void adapterOptions_data();
+    void adapterOptions();
+    void helpFitsEightyColumns();
 };
 
 void TestCliOptions::accepts_data()
@@ -92,6 +95,27 @@ void TestCliOptions::refuses_data()
         << QStringList{"p", "--count"} << "--count: needs a value";
     QTest::newRow("switch given a value")
         << QStringList{"--json=1", "p"} << "--json: takes no value";
+    QTest::newRow("motors without a value")
+        << QStringList{"p", "--motors"} << "--motors: needs a value";
+    QTest::newRow("motors large above 255")
+        << QStringList{"--motors", "large=256", "p"}
+        << "--motors: needs small=on|off,large=0..255, got \"large=256\"";
+    QTest::newRow("motors large negative")
+        << QStringList{"--motors=large=-1", "p"} << "got \"large=-1\"";
+    QTest::newRow("motors small as a number")
+        << QStringList{"--motors", "small=1", "p"} << "got \"small=1\"";
+    QTest::newRow("motors, an unknown motor")
+        << QStringList{"--motors", "big=on", "p"} << "got \"big=on\"";
+    QTest::newRow("motors, empty") << QStringList{"--motors=", "p"} << "got \"\"";
+    QTest::newRow("motors, a trailing comma")
+        << QStringList{"--motors", "small=on,", "p"} << "got \"small=on,\"";
+    QTest::newRow("info and sweep") << QStringList{"--info", "--sweep", "p"} << "one at a time";
+    QTest::newRow("info with pressure")
+        << QStringList{"--info", "--pressure", "p"} << "--info reports and ends";
+    QTest::newRow("sweep with motors")
+        << QStringList{"--sweep", "--motors", "small=on", "p"} << "--sweep reports and ends";
+    QTest::newRow("/? is no port after --")
+        << QStringList{"--", "/?", "p"} << "unexpected argument \"p\"";
 }
 
 void TestCliOptions::refuses()
@@ -117,6 +141,76 @@ void TestCliOptions::helpSaysWhyBenchIntervalsAreTaken()
     QVERIFY(text.contains("Down to 10"));
     QVERIFY(text.contains("bench run"));
     QVERIFY(text.contains("Exit status"));
+}
+
+void TestCliOptions::adapterOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<QByteArray>("what"); // the options set, in the order below
+    QTest::addColumn<int>("small");       // -1: no --motors
+    QTest::addColumn<int>("large");
+    QTest::newRow("/? alone: Windows' help")
+        << QStringList{"/?"} << true << QByteArray() << -1 << 0;
+    QTest::newRow("/? with a port") << QStringList{"COM3", "/?"} << true << QByteArray() << -1 << 0;
+    QTest::newRow("info") << QStringList{"--info", "p"} << false << QByteArray("info") << -1 << 0;
+    QTest::newRow("sweep") << QStringList{"p", "--sweep"} << false << QByteArray("sweep") << -1
+                           << 0;
+    QTest::newRow("pressure, sticks, active high")
+        << QStringList{"--pressure", "--sticks", "--active-high", "p"} << false
+        << QByteArray("pressure sticks activeHigh") << -1 << 0;
+    QTest::newRow("both motors") << QStringList{"--motors", "small=on,large=255", "p"} << false
+                                 << QByteArray("motors") << 1 << 255;
+    QTest::newRow("motors in the other order, joined with =")
+        << QStringList{"--motors=large=0,small=off", "p"} << false << QByteArray("motors") << 0
+        << 0;
+    QTest::newRow("large alone: small stays off")
+        << QStringList{"--motors", "large=96", "p"} << false << QByteArray("motors") << 0 << 96;
+    QTest::newRow("small alone: large stays 0")
+        << QStringList{"--motors", "small=on", "--pressure", "p"} << false
+        << QByteArray("pressure motors") << 1 << 0;
+}
+
+void TestCliOptions::adapterOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, help);
+    QFETCH(QByteArray, what);
+    QFETCH(int, small);
+    QFETCH(int, large);
+    const CliOptionsOrError parsed = parseCliOptions(args);
+    QVERIFY2(parsed.options, qPrintable(parsed.error));
+    const CliOptions& o = *parsed.options;
+    QCOMPARE(o.help, help);
+    QByteArrayList set;
+    if (o.info)
+        set << "info";
+    if (o.sweep)
+        set << "sweep";
+    if (o.pressure)
+        set << "pressure";
+    if (o.motors)
+        set << "motors";
+    if (o.sticks)
+        set << "sticks";
+    if (o.activeHigh)
+        set << "activeHigh";
+    QCOMPARE(set.join(' '), what);
+    QCOMPARE(o.motors.has_value(), small >= 0);
+    if (o.motors)
+        QCOMPARE(*o.motors, (MotorState{small == 1, std::uint8_t(large)}));
+    QCOMPARE(o.extendedRun(), o.pressure || o.motors.has_value());
+}
+
+// The help is read in a console of 80 columns, Windows' default among them.
+void TestCliOptions::helpFitsEightyColumns()
+{
+    const QStringList lines = cliHelpText().split(u'\n');
+    for (const QString& line : lines)
+        QVERIFY2(line.size() <= 80, qPrintable(line));
+    for (const char* option :
+         {"--info", "--pressure", "--motors", "--sweep", "--sticks", "--active-high", "/?"})
+        QVERIFY2(cliHelpText().contains(QLatin1String(option)), option);
 }
 
 QTEST_GUILESS_MAIN(TestCliOptions)

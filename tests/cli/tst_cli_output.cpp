@@ -58,7 +58,10 @@ private slots:
     void answerLineShowsBytesAndPressedBits_data();
     void answerLineShowsBytesAndPressedBits();
     void everyButtonIsNamedByItsOwnBit();
+    void everyLineFitsEightyColumns();
     void answerJsonIsOneObjectPerLine();
+    void pressures_data();
+    void pressures();
     void answerTimes_data();
     void answerTimes();
     void summary_data();
@@ -73,41 +76,76 @@ void TestCliOutput::answerLineShowsBytesAndPressedBits_data()
 {
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("activeHigh");
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("pad at rest, released buttons read as 1")
-        << 0.0 << byteList({115, 90, 255, 255, 128, 128, 128, 128})
-        << QByteArray("   0.000  115,90,255,255,128,128,128,128   Select R3 L3 Start Up Right "
-                      "Down Left Square Cross Circle Triangle R1 L1 R2 L2\n");
-    QTest::newRow("no bit set: no names, no trailing blanks")
-        << 12.3456 << byteList({0, 0, 0, 0, 0, 0, 0, 0})
-        << QByteArray("  12.346  0,0,0,0,0,0,0,0\n");
-    QTest::newRow("the widest answer, Select, left and square")
-        << 3600.5 << byteList({255, 255, 129, 128, 255, 255, 255, 255})
-        << QByteArray("3600.500  255,255,129,128,255,255,255,255  Select Left Square\n");
+    QTest::newRow("pad at rest: every bit 1, nothing pressed, no trailing blanks")
+        << 0.0 << byteList({115, 90, 255, 255, 128, 128, 128, 128}) << false
+        << QByteArray("   0.000  115,90,255,255,128,128,128,128\n");
+    QTest::newRow("Select, Left and Square on the widest answer")
+        << 3600.5 << byteList({255, 255, 126, 127, 255, 255, 255, 255}) << false
+        << QByteArray("3600.500  255,255,126,127,255,255,255,255  Select Left Square\n");
     QTest::newRow("a narrow answer: the names still line up")
-        << 0.2 << byteList({65, 90, 8, 0, 1, 2, 3, 4})
+        << 0.2 << byteList({65, 90, 247, 255, 1, 2, 3, 4}) << false
+        << QByteArray("   0.200  65,90,247,255,1,2,3,4") + QByteArray(31 - 21, ' ') + "  Start\n";
+    // Names that would pass 80 columns give way to their codes.
+    QTest::newRow("every bit 0: all sixteen as codes")
+        << 12.3456 << byteList({0, 0, 0, 0, 0, 0, 0, 0}) << false
+        << QByteArray("  12.346  0,0,0,0,0,0,0,0  Se R3 L3 St Up Rt Dn Lt Sq Cr Ci Tr R1 L1 R2 "
+                      "L2\n");
+    QTest::newRow("thirteen on the widest answer: codes run together")
+        << 3600.5 << byteList({255, 255, 129, 128, 255, 255, 255, 255}) << false
+        << QByteArray("3600.500  255,255,129,128,255,255,255,255  R3L3StUpRtDnCrCiTrR1L1R2L2\n");
+    QTest::newRow("an inverting adapter: bit 1 is pressed")
+        << 0.2 << byteList({65, 90, 8, 0, 1, 2, 3, 4}) << true
         << QByteArray("   0.200  65,90,8,0,1,2,3,4") + QByteArray(31 - 17, ' ') + "  Start\n";
+    QTest::newRow("an inverting adapter at rest")
+        << 0.2 << byteList({65, 90, 0, 0, 1, 2, 3, 4}) << true
+        << QByteArray("   0.200  65,90,0,0,1,2,3,4\n");
 }
 
 void TestCliOutput::answerLineShowsBytesAndPressedBits()
 {
     QFETCH(double, seconds);
     QFETCH(QByteArray, answer);
+    QFETCH(bool, activeHigh);
     QFETCH(QByteArray, line);
-    QCOMPARE(answerLine(seconds, decodeAnswer(answer)), line);
+    AnswerExtras extras;
+    extras.pressed = activeHigh ? PressedBit::High : PressedBit::Low;
+    QCOMPARE(answerLine(seconds, decodeAnswer(answer), extras), line);
 }
 
-// A name printed for the wrong bit would pass the rows above that set many bits at once.
+// A name printed for the wrong bit would pass the rows above that press many at once.
 void TestCliOutput::everyButtonIsNamedByItsOwnBit()
 {
-    for (const ButtonRow& row : kButtonTable) {
-        QByteArray answer = byteList({65, 90, 0, 0, 128, 128, 128, 128});
-        answer[row.answerByte - 1] = char(1 << row.bit);
-        const QByteArray line = answerLine(1, decodeAnswer(answer));
-        QVERIFY2(line.endsWith("  " + QByteArray(row.name) + '\n'), line.constData());
-        const QJsonObject o = QJsonDocument::fromJson(answerJson(1, decodeAnswer(answer))).object();
-        QCOMPARE(o.value("buttons").toArray(), QJsonArray{QString::fromLatin1(row.name)});
+    for (const PressedBit pressed : {PressedBit::Low, PressedBit::High}) {
+        AnswerExtras extras;
+        extras.pressed = pressed;
+        const int rest = pressed == PressedBit::Low ? 255 : 0;
+        for (const ButtonRow& row : kButtonTable) {
+            QByteArray answer = byteList({65, 90, rest, rest, 128, 128, 128, 128});
+            answer[row.answerByte - 1] = char(rest ^ (1 << row.bit));
+            const QByteArray line = answerLine(1, decodeAnswer(answer), extras);
+            QVERIFY2(line.endsWith("  " + QByteArray(row.name) + '\n'), line.constData());
+            const QJsonObject o =
+                QJsonDocument::fromJson(answerJson(1, decodeAnswer(answer), extras)).object();
+            QCOMPARE(o.value("buttons").toArray(), QJsonArray{QString::fromLatin1(row.name)});
+        }
     }
+}
+
+// Whatever is pressed and however wide the bytes, a default line fits an 80-column console,
+// and still names each pressed button once, in the table's order.
+void TestCliOutput::everyLineFitsEightyColumns()
+{
+    int longest = 0;
+    for (int buttons = 0; buttons < 0x10000; ++buttons) {
+        const ControllerState state =
+            decodeAnswer(byteList({255, 255, buttons & 0xff, buttons >> 8, 255, 255, 255, 255}));
+        const QByteArray line = answerLine(99999.999, state);
+        longest = std::max(longest, int(line.size()) - 1);
+        QVERIFY2(line.size() - 1 <= 80, line.constData());
+    }
+    qInfo("the longest line: %d columns", longest);
 }
 
 void TestCliOutput::answerJsonIsOneObjectPerLine()
@@ -125,14 +163,48 @@ void TestCliOutput::answerJsonIsOneObjectPerLine()
     QCOMPARE(o.value("bytes").toArray(), (QJsonArray{115, 90, 254, 191, 1, 2, 3, 0}));
     QCOMPARE(o.value("id").toInt(), 115);
     QCOMPARE(o.value("status").toInt(), 90);
-    // 254: all of byte 3 but Select; 191: all of byte 4 but cross.
-    QCOMPARE(o.value("buttons").toArray(),
-             (QJsonArray{"R3", "L3", "Start", "Up", "Right", "Down", "Left", "Square", "Circle",
-                         "Triangle", "R1", "L1", "R2", "L2"}));
+    // 254: bit 0 of byte 3 is 0, Select pressed; 191: bit 6 of byte 4, Cross.
+    QCOMPARE(o.value("buttons").toArray(), (QJsonArray{"Select", "Cross"}));
     // Bytes 5 and 6 are the right stick, 7 and 8 the left.
     QCOMPARE(o.value("axes").toObject(), (QJsonObject{{"rx", 1}, {"ry", 2}, {"lx", 3}, {"ly", 0}}));
     // The order in which people read them, not the alphabet's.
     QVERIFY(json.startsWith("{\"time\":1.250,\"bytes\":["));
+}
+
+void TestCliOutput::pressures_data()
+{
+    QTest::addColumn<bool>("carried");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("a DualShock 2 in pressure mode")
+        << true
+        << QByteArray("   2.000  121,90,255,191,128,128,128,128  p 0,1,2,3,4,5,255,7,8,9,10,11  "
+                      "Cross\n")
+        << QByteArray(",\"pressure\":{\"right\":0,\"left\":1,\"up\":2,\"down\":3,"
+                      "\"triangle\":4,\"circle\":5,\"cross\":255,\"square\":7,\"l1\":8,"
+                      "\"r1\":9,\"l2\":10,\"r2\":11}}\n");
+    // A pad that gave no pressures this time (unplugged, a DualShock) says so, never zeros.
+    QTest::newRow("an answer without pressures")
+        << false << QByteArray("   2.000  121,90,255,191,128,128,128,128  p none  Cross\n")
+        << QByteArray(",\"pressure\":null}\n");
+}
+
+void TestCliOutput::pressures()
+{
+    QFETCH(bool, carried);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, json);
+    const Pressures values{0, 1, 2, 3, 4, 5, 255, 7, 8, 9, 10, 11};
+    AnswerExtras extras;
+    extras.withPressures = true;
+    extras.pressures = carried ? &values : nullptr;
+    const ControllerState state = decodeAnswer(byteList({121, 90, 255, 191, 128, 128, 128, 128}));
+    QCOMPARE(answerLine(2, state, extras), line);
+    const QByteArray object = answerJson(2, state, extras);
+    QVERIFY2(object.endsWith(json), object.constData());
+    QJsonParseError error;
+    QJsonDocument::fromJson(object, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
 }
 
 void TestCliOutput::answerTimes_data()

@@ -15,8 +15,8 @@ namespace
 {
 
 constexpr char kReport[] = "1,2,254,191,5,6,7,8";
-// Bits 0 of byte 3 and 6 of byte 4 are 0: every button but Select and cross.
-constexpr char kReportNames[] = "R3 L3 Start Up Right Down Left Square Circle Triangle R1 L1 R2 L2";
+// Bits 0 of byte 3 and 6 of byte 4 are 0: Select and Cross are pressed, as a pad sends them.
+constexpr char kReportNames[] = "Select Cross";
 
 QString simulator()
 {
@@ -147,7 +147,7 @@ void TestCliSim::jsonCarriesTheDecodedAnswer()
         QCOMPARE(o.value("bytes").toArray(), (QJsonArray{1, 2, 254, 191, 5, 6, 7, 8}));
         QCOMPARE(o.value("id").toInt(), 1);
         QCOMPARE(o.value("status").toInt(), 2);
-        QCOMPARE(o.value("buttons").toArray().size(), 14);
+        QCOMPARE(o.value("buttons").toArray(), (QJsonArray{"Select", "Cross"}));
         QCOMPARE(o.value("axes").toObject(),
                  (QJsonObject{{"rx", 5}, {"ry", 6}, {"lx", 7}, {"ly", 8}}));
         QVERIFY(o.value("time").toDouble() >= 0);

@@ -60,6 +60,11 @@ void TestCliUsage::helpAndVersion()
     QCOMPARE(run.out.first(), QByteArray("Usage: psxpad-cli [options] PORT"));
     QVERIFY(run.out.join('\n').contains("bench run"));
 
+    // Windows' way of asking gives the same help, on every system.
+    const CliRun slash = runCli({"/?"});
+    QCOMPARE(slash.exitCode, 0);
+    QCOMPARE(slash.out, run.out);
+
     run = runCli({"--version"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QByteArrayList{"psxpad-cli " PSXPAD_VERSION});

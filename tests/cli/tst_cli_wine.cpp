@@ -11,8 +11,8 @@ namespace
 {
 
 constexpr char kReport[] = "1,2,254,191,5,6,7,8";
-// Bits 0 of byte 3 and 6 of byte 4 are 0: every button but Select and cross.
-constexpr char kReportNames[] = "R3 L3 Start Up Right Down Left Square Circle Triangle R1 L1 R2 L2";
+// Bits 0 of byte 3 and 6 of byte 4 are 0: Select and Cross are pressed, as a pad sends them.
+constexpr char kReportNames[] = "Select Cross";
 
 QString portOf(const char* device)
 {

@@ -97,8 +97,15 @@ adapter_exe=$work/prefix/bin/psxpad-adapter-sim
 
 start_screen
 
-step "starting psxpad-adapter-sim with its installed firmware"
-session_start_sim "$adapter_exe" || fail "cannot start psxpad-adapter-sim"
+# PSXPAD_ADAPTER_FIRMWARE names another image to run instead: the Arduino sketch's.
+if [[ -n ${PSXPAD_ADAPTER_FIRMWARE:-} ]]; then
+    step "starting psxpad-adapter-sim with $PSXPAD_ADAPTER_FIRMWARE"
+    session_start_sim "$adapter_exe" --firmware "$PSXPAD_ADAPTER_FIRMWARE" ||
+        fail "cannot start psxpad-adapter-sim"
+else
+    step "starting psxpad-adapter-sim with its installed firmware"
+    session_start_sim "$adapter_exe" || fail "cannot start psxpad-adapter-sim"
+fi
 echo "  port $sim_port"
 [[ $sim_port == */psxpad-adapter0 ]] || fail "unexpected port name $sim_port"
 

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian package from a finished build tree with cpack, as scripts/package does, and
 # checks what a user's apt and a distribution's lintian see: the file name, the control fields
-# (shlibdeps' library dependencies among them), the files, stripped programs, the icon sizes,
+# (shlibdeps' library dependencies among them), the Maintainer from the packager's environment,
+# the files (the adapter's firmware and sketch among them), stripped programs, the icon sizes,
 # no address that nobody gave, and no lintian error.
 #   check_deb.sh BUILD_DIR VERSION WORK_DIR
 set -uo pipefail
@@ -11,8 +12,14 @@ version=$2
 work=$3
 # What the build was configured with; no PSXPAD_HOMEPAGE, no Homepage field.
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"; }
-maintainer=$(cached PSXPAD_MAINTAINER)
+given_maintainer=$(cached PSXPAD_MAINTAINER)
 homepage=$(cached PSXPAD_HOMEPAGE)
+source_dir=$(cached CMAKE_HOME_DIRECTORY)
+# A packager who says who they are, as Debian's tools are told: the Maintainer is theirs unless
+# the build was given one.
+packager_name="Builder of psxpad"
+packager_mail=builder@psxpad.test
+maintainer=${given_maintainer:-"$packager_name <$packager_mail>"}
 
 failures=0
 fail() {
@@ -28,18 +35,35 @@ need file file required
 
 rm -rf "$work"
 mkdir -p "$work"
-if ! cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 2>&1; then
-    cat "$work/cpack.log"
-    fail "cpack could not build the package"
-    exit 1
-fi
-
 arch=$(dpkg --print-architecture)
-deb=$work/psxpad_${version}_${arch}.deb
-if [[ ! -f $deb ]]; then
-    fail "no $(basename "$deb"); cpack made: $(cd "$work" && ls -- *.deb 2> /dev/null)"
-    exit 1
+# make_deb FOLDER [ENV...]: the package, made by cpack in FOLDER with the environment changed so.
+make_deb() {
+    local out=$work/$1
+    shift
+    if ! env -u DEBFULLNAME -u DEBEMAIL -u EMAIL -u NAME "$@" \
+        cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$out" > "$out.log" 2>&1; then
+        cat "$out.log"
+        fail "cpack could not build the package"
+        exit 1
+    fi
+    deb=$out/psxpad_${version}_${arch}.deb
+    if [[ ! -f $deb ]]; then
+        fail "no $(basename "$deb"); cpack made: $(cd "$out" && ls -- *.deb 2> /dev/null)"
+        exit 1
+    fi
+}
+
+# Without DEBFULLNAME, DEBEMAIL or EMAIL the packager is the account that runs cpack, at its
+# host, as dh_make names them.
+make_deb anonymous
+if [[ -z $given_maintainer ]]; then
+    user=$(id -un)
+    host=$(head -n 1 /etc/mailname 2> /dev/null || hostname --fqdn)
+    field=$(dpkg-deb -f "$deb" Maintainer)
+    [[ $field == *" <$user@$host>" ]] ||
+        fail "without DEBFULLNAME and DEBEMAIL the Maintainer is '$field', not the builder's $user@$host"
 fi
+make_deb package DEBFULLNAME="$packager_name" DEBEMAIL="$packager_mail"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == psxpad ]] || fail "Package is '$(field Package)'"
@@ -77,7 +101,9 @@ for path in \
     ./usr/share/man/man1/psxpad-sim.1.gz \
     ./usr/share/man/man1/psxpad-cli.1.gz \
     ./usr/share/doc/psxpad/copyright \
-    ./usr/share/doc/psxpad/changelog.gz; do
+    ./usr/share/doc/psxpad/changelog.gz \
+    ./usr/share/psxpad/README-firmware.txt \
+    ./usr/share/psxpad/psxpad-adapter/psxpad-adapter.ino; do
     grep -qxF -- "$path" <<< "$contents" || fail "the package lacks $path"
 done
 # Nothing from the build or the tests rides along.
@@ -87,6 +113,22 @@ stray=$(grep -v -e '^\./usr/bin/psxpad' -e '^\./usr/share/' -e '^\./usr/lib/psxp
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+# The adapter's firmware: the .hex the build made, and the sketch with every source file of the
+# firmware as it is in the repository, nothing else.
+firmware_build=$build_dir/adapter/firmware
+if [[ -f $firmware_build/psxpad-adapter.hex ]]; then
+    cmp -s "$firmware_build/psxpad-adapter.hex" "$root/usr/share/psxpad/psxpad-adapter.hex" ||
+        fail "the package's psxpad-adapter.hex is not the build's"
+fi
+sketch=$root/usr/share/psxpad/psxpad-adapter
+names() { local f; for f in "$@"; do [[ -e $f ]] && printf '%s\n' "${f##*/}"; done | sort; }
+want=$(names "$source_dir"/adapter/firmware/*.c "$source_dir"/adapter/firmware/*.h)
+have=$(names "$sketch"/* | grep -vx psxpad-adapter.ino)
+[[ $want == "$have" ]] || fail "the sketch holds '$(tr '\n' ' ' <<< "$have")', the firmware is '$(tr '\n' ' ' <<< "$want")'"
+for name in $want; do
+    cmp -s "$source_dir/adapter/firmware/$name" "$sketch/$name" ||
+        fail "the sketch's $name is not the firmware's"
+done
 for exe in "$root"/usr/bin/*; do
     sections=$(readelf -S --wide "$exe" 2> /dev/null)
     if grep -q -e '\.symtab' -e '\.debug_info' <<< "$sections"; then
@@ -126,12 +168,6 @@ if command -v lintian > /dev/null 2>&1; then
     lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1)
     printf '%s\n' "$lintian_out" > "$work/lintian.log"
     errors=$(grep '^E: ' <<< "$lintian_out")
-    if [[ $maintainer != *'<'*'>'* ]]; then
-        # Debian wants an address beside the name, and none was given to make up for: a package
-        # to be published is built with PSXPAD_MAINTAINER="Name <mail>".
-        errors=$(grep -vxF "E: psxpad: malformed-contact Maintainer $maintainer" <<< "$errors")
-        echo "note: the Maintainer '$maintainer' has no address; lintian's malformed-contact is expected"
-    fi
     if [[ -n $errors ]]; then
         printf '%s\n' "$lintian_out"
         fail "lintian reports errors"

@@ -6,9 +6,11 @@
 # --absent names a port with nothing behind it. With --ports-vanish a device that hangs up takes
 # its COM port with it until it comes back, as an unplugged adapter's port goes on Windows: the
 # simulator's own link stays in place meanwhile, naming a freed pseudo-terminal that the next
-# terminal opened on this machine gets, and wine would open that one.
-#   run_wine_test.sh --dlls "DIR;DIR" [--sim SIM_EXE] [--ports-vanish]
-#                    [--device VAR COMn "FLAGS"]... [--absent VAR COMn]... PROGRAM.exe [ARGS]
+# terminal opened on this machine gets, and wine would open that one. --adapter-device starts
+# the simulated adapter (--adapter-sim) instead of psxpad-sim.
+#   run_wine_test.sh --dlls "DIR;DIR" [--sim SIM_EXE] [--adapter-sim EXE] [--ports-vanish]
+#                    [--device VAR COMn "FLAGS"]... [--adapter-device VAR COMn "FLAGS"]...
+#                    [--absent VAR COMn]... PROGRAM.exe [ARGS]
 # Exit: the test's own code; 77 when a tool is missing (a failure with CI set).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,6 +19,7 @@ source "$here/../wine/wine_session.sh" || exit 1
 
 dlls=
 sim_exe=
+adapter_sim_exe=
 ports_vanish=0
 devices=()
 while (($#)); do
@@ -24,7 +27,9 @@ while (($#)); do
     --dlls) dlls=$2; shift 2 ;;
     --sim) sim_exe=$2; shift 2 ;;
     --ports-vanish) ports_vanish=1; shift ;;
-    --device) devices+=("$2" "$3" "$4"); shift 4 ;;
+    --adapter-sim) adapter_sim_exe=$2; shift 2 ;;
+    --device) devices+=("$2" "$3" "$4" sim); shift 4 ;;
+    --adapter-device) devices+=("$2" "$3" "$4" adapter); shift 4 ;;
     --absent) export "PSXPAD_TEST_$2=$3"; shift 3 ;;
     *) break ;;
     esac
@@ -39,9 +44,13 @@ skip() {
 }
 missing=$(wine_missing_tools)
 [[ -z $missing ]] || skip "missing tools: $missing (install wine wine64 xvfb xdotool)"
-if ((${#devices[@]})) && [[ ! -x $sim_exe ]]; then
-    skip "no Linux simulator at '$sim_exe' (build the Linux tree first)"
-fi
+for ((i = 3; i < ${#devices[@]}; i += 4)); do
+    if [[ ${devices[i]} == adapter && ! -x $adapter_sim_exe ]]; then
+        skip "no simulated adapter at '$adapter_sim_exe' (build the Linux tree first)"
+    elif [[ ${devices[i]} == sim && ! -x $sim_exe ]]; then
+        skip "no Linux simulator at '$sim_exe' (build the Linux tree first)"
+    fi
+done
 
 session=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-wine-line.XXXXXX")
 chmod 0700 "$session"
@@ -73,19 +82,23 @@ follow_device() {
 
 wine_session_start "$session" || exit 1
 mkdir -m 0700 "$session/ports" "$session/com"
-for ((i = 0; i < ${#devices[@]}; i += 3)); do
+for ((i = 0; i < ${#devices[@]}; i += 4)); do
     var=${devices[i]} com=${devices[i + 1]} flags=${devices[i + 2]}
+    device_exe=$sim_exe
+    [[ ${devices[i + 3]} == adapter ]] && device_exe=$adapter_sim_exe
     out=$session/sim-$var.out
+    # The test may read what the device says on stderr (the motors, for one).
+    export "PSXPAD_TEST_${var}_OUT=Z:$out"
     # shellcheck disable=SC2086 # the flags are words
     if ((ports_vanish)); then
-        "$sim_exe" --folder "$session/ports" --name "pad-$var" $flags < /dev/null \
+        "$device_exe" --folder "$session/ports" --name "pad-$var" $flags < /dev/null \
             > >(follow_device "$out" "$session/com/$com") 2>&1 &
     else
-        "$sim_exe" --folder "$session/ports" --name "pad-$var" $flags < /dev/null > "$out" 2>&1 &
+        "$device_exe" --folder "$session/ports" --name "pad-$var" $flags < /dev/null > "$out" 2>&1 &
     fi
     sim_pids+=($!)
     if ! wait_until 10 file_has_line "$out" "$session/ports/pad-$var"; then
-        echo "psxpad-sim for $var announced no port:"
+        echo "the device for $var announced no port:"
         cat "$out"
         exit 1
     fi

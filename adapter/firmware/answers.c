@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "answers.h"
+
+#include "board.h"
+#include "pad_bus.h"
+#include "pad_control.h"
+#include "serial.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#define FRAME_START 0xa5
+#define PROTOCOL_VERSION 1
+#define CAPABILITIES 0x3f /* full poll, pad info, mode, motors, bus clock, counters */
+#define POLL_ANSWER_SIZE 8
+#define PAD_INFO_SIZE 5
+#define COUNTERS_SIZE 24
+
+/* The frame's first two bytes depend on nothing the pad says: a full poll sends them before its
+ * exchange, so that the line is busy while the bus is. */
+static void start_frame(uint8_t command)
+{
+    const uint8_t head[2] = {FRAME_START, command};
+    serial_write(head, sizeof head);
+}
+
+static void finish_frame(uint8_t command, const uint8_t* payload, uint8_t length)
+{
+    uint8_t check = FRAME_START + command + length;
+    for (uint8_t i = 0; i < length; ++i)
+        check += payload[i];
+    serial_write(&length, 1);
+    serial_write(payload, length);
+    serial_write(&check, 1);
+}
+
+static void send_frame(uint8_t command, const uint8_t* payload, uint8_t length)
+{
+    start_frame(command);
+    finish_frame(command, payload, length);
+}
+
+static void answer_poll(void)
+{
+    struct pad_reply reply;
+    pad_poll(&reply);
+    /* From the ID on, cut or filled with the pull-up's 0xFF to eight, whatever the mode. */
+    uint8_t answer[POLL_ANSWER_SIZE];
+    for (uint8_t i = 0; i < POLL_ANSWER_SIZE; ++i) {
+        const uint8_t at = PAD_AT_ID + i;
+        answer[i] = at < reply.count ? reply.bytes[at] : 0xff;
+    }
+    serial_write(answer, POLL_ANSWER_SIZE);
+    pad_keep_mode();
+}
+
+static void answer_full_poll(void)
+{
+    start_frame(REQ_FULL_POLL);
+    struct pad_reply reply;
+    pad_poll(&reply);
+    uint8_t payload[1 + PAD_REPLY_MAX - PAD_AT_ID];
+    payload[0] = reply.result;
+    /* The ID and the byte after it are always there, read from the pull-up at worst. */
+    const uint8_t pad_bytes = reply.count - PAD_AT_ID;
+    memcpy(payload + 1, reply.bytes + PAD_AT_ID, pad_bytes);
+    finish_frame(REQ_FULL_POLL, payload, 1 + pad_bytes);
+    pad_keep_mode();
+}
+
+static void send_pad_info(uint8_t command)
+{
+    struct pad_info info;
+    pad_get_info(&info);
+    const uint8_t payload[PAD_INFO_SIZE] = {info.id, info.type, info.led, info.mode, info.pressure};
+    send_frame(command, payload, sizeof payload);
+}
+
+static void put_u32(uint8_t* at, uint32_t value)
+{
+    for (uint8_t i = 0; i < 4; ++i)
+        at[i] = (uint8_t)(value >> (8 * i));
+}
+
+static void send_counters(uint8_t command)
+{
+    const struct pad_counters* counts = pad_get_counters();
+    uint8_t payload[COUNTERS_SIZE];
+    put_u32(payload + 0, counts->exchanges);
+    put_u32(payload + 4, counts->no_ack);
+    put_u32(payload + 8, counts->no_pad);
+    put_u32(payload + 12, counts->bad_5a);
+    put_u32(payload + 16, counts->gone);
+    put_u32(payload + 20, counts->back);
+    send_frame(command, payload, sizeof payload);
+}
+
+void answer(const struct request* request)
+{
+    const uint8_t* arguments = request->arguments;
+    switch (request->command) {
+    case REQ_POLL:
+        answer_poll();
+        break;
+    case REQ_HELLO: {
+        const uint8_t payload[] = {'P',
+                                   'S',
+                                   'X',
+                                   'P',
+                                   'A',
+                                   'D',
+                                   PROTOCOL_VERSION,
+                                   CAPABILITIES,
+                                   pad_bus_clocks(),
+                                   pad_bus_clock()};
+        send_frame(REQ_HELLO, payload, sizeof payload);
+        break;
+    }
+    case REQ_FULL_POLL:
+        answer_full_poll();
+        break;
+    case REQ_PAD_INFO:
+        send_pad_info(REQ_PAD_INFO);
+        break;
+    case REQ_MODE:
+        pad_set_mode(arguments[0], arguments[1]);
+        send_pad_info(REQ_MODE);
+        break;
+    case REQ_MOTORS: {
+        pad_set_motors(arguments[0], arguments[1]);
+        const uint8_t payload[] = {pad_motor_small(), pad_motor_large()};
+        send_frame(REQ_MOTORS, payload, sizeof payload);
+        break;
+    }
+    case REQ_BUS_CLOCK: {
+        pad_bus_set_clock(arguments[0]);
+        const uint8_t payload[] = {pad_bus_clock(), pad_bus_clocks()};
+        send_frame(REQ_BUS_CLOCK, payload, sizeof payload);
+        break;
+    }
+    case REQ_COUNTERS:
+        send_counters(REQ_COUNTERS);
+        break;
+    case REQ_COUNTERS_RESET:
+        send_counters(REQ_COUNTERS_RESET);
+        pad_reset_counters();
+        break;
+    default:
+        break;
+    }
+}

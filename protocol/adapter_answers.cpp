@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: MIT
+#include "adapter_answers.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr int kNameSize = 6;
+constexpr int kSignatureSize = 10;
+constexpr int kPadInfoSize = 5;
+constexpr int kCountersSize = 24;
+constexpr int kPressureId = 0x79;
+constexpr int kPadBytesWithPressure = 2 + 18;
+
+constexpr std::array<const char*, kPressureCount> kPressureNames{
+    "right", "left", "up", "down", "triangle", "circle", "cross", "square", "l1", "r1", "l2", "r2"};
+
+std::uint8_t at(const QByteArray& bytes, int i)
+{
+    return static_cast<std::uint8_t>(bytes[i]);
+}
+
+std::uint32_t littleEndian32(const QByteArray& bytes, int offset)
+{
+    return std::uint32_t(at(bytes, offset)) | std::uint32_t(at(bytes, offset + 1)) << 8 |
+           std::uint32_t(at(bytes, offset + 2)) << 16 | std::uint32_t(at(bytes, offset + 3)) << 24;
+}
+
+bool isCommand(const AdapterFrame& frame, AdapterCommand command)
+{
+    return frame.command == static_cast<std::uint8_t>(command);
+}
+
+// The number of pad bytes the bus result and ID promise.
+int padBytesPromised(std::uint8_t busResult, std::uint8_t id)
+{
+    const int words = id & 0x0f;
+    if ((busResult & (kBusNoPad | kBusBad5A)) != 0 || words == 0 || words > 9)
+        return 2;
+    return 2 + 2 * words;
+}
+} // namespace
+
+std::optional<AdapterSignature> decodeHello(const AdapterFrame& frame)
+{
+    const QByteArray& p = frame.payload;
+    if (!isCommand(frame, AdapterCommand::Hello) || p.size() < kSignatureSize)
+        return std::nullopt;
+    if (std::memcmp(p.constData(), kAdapterName, kNameSize) != 0)
+        return std::nullopt;
+    const int version = at(p, 6);
+    if (version < kAdapterProtocolVersion)
+        return std::nullopt;
+    if (version == kAdapterProtocolVersion && p.size() != kSignatureSize)
+        return std::nullopt;
+    if (at(p, 9) >= kBusClockCount)
+        return std::nullopt;
+    AdapterSignature s;
+    s.version = version;
+    s.capabilities = at(p, 7);
+    s.clocks = at(p, 8);
+    s.clock = static_cast<BusClock>(at(p, 9));
+    return s;
+}
+
+std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame)
+{
+    const QByteArray& p = frame.payload;
+    if (!isCommand(frame, AdapterCommand::FullPoll) || p.size() < 3)
+        return std::nullopt;
+    FullPoll poll;
+    poll.busResult = at(p, 0);
+    poll.padBytes = p.mid(1);
+    if (poll.padBytes.size() != padBytesPromised(poll.busResult, at(poll.padBytes, 0)))
+        return std::nullopt;
+
+    QByteArray eight = poll.padBytes.left(kAnswerSize);
+    eight.append(QByteArray(kAnswerSize - eight.size(), '\xff'));
+    poll.seedAnswer = decodeAnswer(eight);
+
+    if (poll.busResult == 0 && at(poll.padBytes, 0) == kPressureId &&
+        poll.padBytes.size() == kPadBytesWithPressure) {
+        std::array<std::uint8_t, kPressureCount> pressures{};
+        for (int i = 0; i < kPressureCount; ++i)
+            pressures[static_cast<std::size_t>(i)] = at(poll.padBytes, kAnswerSize + i);
+        poll.pressures = pressures;
+    }
+    return poll;
+}
+
+std::optional<PadInfo> decodePadInfo(const AdapterFrame& frame)
+{
+    const QByteArray& p = frame.payload;
+    if (!isCommand(frame, AdapterCommand::PadInfo) && !isCommand(frame, AdapterCommand::Mode))
+        return std::nullopt;
+    if (p.size() != kPadInfoSize || at(p, 3) > 2 || at(p, 4) > 1)
+        return std::nullopt;
+    PadInfo info;
+    info.id = at(p, 0);
+    info.type = at(p, 1);
+    info.led = at(p, 2);
+    info.mode = static_cast<PadMode>(at(p, 3));
+    info.pressure = at(p, 4) == 1;
+    return info;
+}
+
+std::optional<MotorState> decodeMotors(const AdapterFrame& frame)
+{
+    const QByteArray& p = frame.payload;
+    if (!isCommand(frame, AdapterCommand::Motors) || p.size() != 2 || at(p, 0) > 1)
+        return std::nullopt;
+    return MotorState{at(p, 0) == 1, at(p, 1)};
+}
+
+std::optional<BusClockAnswer> decodeBusClock(const AdapterFrame& frame)
+{
+    const QByteArray& p = frame.payload;
+    if (!isCommand(frame, AdapterCommand::BusClock) || p.size() != 2 || at(p, 0) >= kBusClockCount)
+        return std::nullopt;
+    return BusClockAnswer{static_cast<BusClock>(at(p, 0)), at(p, 1)};
+}
+
+std::optional<BusCounters> decodeCounters(const AdapterFrame& frame)
+{
+    const QByteArray& p = frame.payload;
+    if (!isCommand(frame, AdapterCommand::Counters) &&
+        !isCommand(frame, AdapterCommand::CountersReset))
+        return std::nullopt;
+    if (p.size() != kCountersSize)
+        return std::nullopt;
+    BusCounters c;
+    c.exchanges = littleEndian32(p, 0);
+    c.noAck = littleEndian32(p, 4);
+    c.allFF = littleEndian32(p, 8);
+    c.bad5A = littleEndian32(p, 12);
+    c.padGone = littleEndian32(p, 16);
+    c.padBack = littleEndian32(p, 20);
+    return c;
+}
+
+PadKind PadInfo::kind() const
+{
+    if (id == 0xff)
+        return PadKind::None;
+    if (type == 0x03)
+        return PadKind::DualShock2;
+    if (type == 0x01)
+        return PadKind::DualShock;
+    // An analog ID from a pad that has no status command to ask.
+    if ((id & 0xf0) == 0x70)
+        return PadKind::DualShock;
+    return PadKind::Digital;
+}
+
+const char* pressureButtonName(PressureButton button)
+{
+    return kPressureNames[static_cast<std::size_t>(button)];
+}
+
+std::optional<PressureButton> pressureButtonNamed(const QByteArray& name)
+{
+    for (int i = 0; i < kPressureCount; ++i) {
+        if (name == kPressureNames[static_cast<std::size_t>(i)])
+            return static_cast<PressureButton>(i);
+    }
+    return std::nullopt;
+}
+
+const char* busClockName(BusClock clock)
+{
+    switch (clock) {
+    case BusClock::Khz62_5:
+        return "62.5 kHz";
+    case BusClock::Khz125:
+        return "125 kHz";
+    case BusClock::Khz250:
+        return "250 kHz";
+    case BusClock::Khz500:
+        return "500 kHz";
+    }
+    return "?";
+}
+
+int busClockHz(BusClock clock)
+{
+    return 62500 << static_cast<int>(clock);
+}

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "adapter_protocol.h"
+
+#include <optional>
+
+// The frames' payloads as values. Each gives nothing for a frame of another command, or whose
+// payload does not hold what its command promises, so a damaged answer is never shown as one.
+std::optional<AdapterSignature> decodeHello(const AdapterFrame& frame);
+std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame);
+// Answers both pad info and mode.
+std::optional<PadInfo> decodePadInfo(const AdapterFrame& frame);
+std::optional<MotorState> decodeMotors(const AdapterFrame& frame);
+std::optional<BusClockAnswer> decodeBusClock(const AdapterFrame& frame);
+// Answers both counters and counters with reset.
+std::optional<BusCounters> decodeCounters(const AdapterFrame& frame);
+
+// The lower-case name of a pressure-sensitive button, as psxpad-cli and the simulated adapter
+// write it: "right", "left", ..., "r2".
+const char* pressureButtonName(PressureButton button);
+// The button of that name, or nothing.
+std::optional<PressureButton> pressureButtonNamed(const QByteArray& name);
+
+// "62.5 kHz", "125 kHz", ...
+const char* busClockName(BusClock clock);
+// The pad's bus clock in Hz.
+int busClockHz(BusClock clock);

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#include "adapter_frame_reader.h"
+
+namespace
+{
+constexpr int kHeaderSize = 3; // start, command, length
+// A later version's signature may be longer; a bound keeps a noise byte that looks like a hello
+// header from holding back the frames behind it for long.
+constexpr int kHelloMaxPayload = 64;
+
+std::uint8_t checkOf(const char* bytes, int count)
+{
+    unsigned sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += static_cast<std::uint8_t>(bytes[i]);
+    return static_cast<std::uint8_t>(sum & 0xffu);
+}
+} // namespace
+
+bool adapterPayloadLengthFits(std::uint8_t command, int length)
+{
+    switch (static_cast<AdapterCommand>(command)) {
+    case AdapterCommand::Hello:
+        return length >= 10 && length <= kHelloMaxPayload;
+    case AdapterCommand::FullPoll:
+        return length >= 1 + 2 && length <= 1 + 20;
+    case AdapterCommand::PadInfo:
+    case AdapterCommand::Mode:
+        return length == 5;
+    case AdapterCommand::Motors:
+    case AdapterCommand::BusClock:
+        return length == 2;
+    case AdapterCommand::Counters:
+    case AdapterCommand::CountersReset:
+        return length == 24;
+    }
+    return false;
+}
+
+QByteArray adapterFrameBytes(const AdapterFrame& frame)
+{
+    QByteArray bytes;
+    bytes.append(static_cast<char>(kFrameStart));
+    bytes.append(static_cast<char>(frame.command));
+    bytes.append(static_cast<char>(frame.payload.size()));
+    bytes.append(frame.payload);
+    bytes.append(static_cast<char>(checkOf(bytes.constData(), static_cast<int>(bytes.size()))));
+    return bytes;
+}
+
+void AdapterFrameReader::append(const QByteArray& bytes)
+{
+    held.append(bytes);
+}
+
+AdapterFrameReader::Candidate AdapterFrameReader::candidateAt(qsizetype at) const
+{
+    const qsizetype left = held.size() - at;
+    if (left < kHeaderSize)
+        return {Fit::Incomplete, 0};
+    const auto command = static_cast<std::uint8_t>(held[at + 1]);
+    const int length = static_cast<std::uint8_t>(held[at + 2]);
+    if (!adapterPayloadLengthFits(command, length))
+        return {Fit::Invalid, 0};
+    const int frameSize = kHeaderSize + length + 1;
+    if (left < frameSize)
+        return {Fit::Incomplete, frameSize};
+    const bool checked = checkOf(held.constData() + at, frameSize - 1) ==
+                         static_cast<std::uint8_t>(held[at + frameSize - 1]);
+    return {checked ? Fit::Complete : Fit::Invalid, frameSize};
+}
+
+std::optional<AdapterFrame> AdapterFrameReader::next()
+{
+    for (;;) {
+        const qsizetype start = held.indexOf(static_cast<char>(kFrameStart));
+        if (start < 0) {
+            held.clear();
+            return std::nullopt;
+        }
+        held.remove(0, start);
+        const Candidate first = candidateAt(0);
+        if (first.fit == Fit::Invalid) {
+            held.remove(0, 1);
+            continue;
+        }
+        if (first.fit == Fit::Incomplete) {
+            // The adapter sends nothing after a frame until it has all gone out, so a whole
+            // frame behind an unfinished one shows that the unfinished one was noise: the
+            // frame is not kept waiting for bytes that may never come.
+            qsizetype later = 0;
+            while ((later = held.indexOf(static_cast<char>(kFrameStart), later + 1)) > 0) {
+                if (candidateAt(later).fit == Fit::Complete)
+                    break;
+            }
+            if (later <= 0)
+                return std::nullopt;
+            held.remove(0, later);
+            continue;
+        }
+        AdapterFrame frame{static_cast<std::uint8_t>(held[1]),
+                           held.mid(kHeaderSize, first.size - kHeaderSize - 1)};
+        held.remove(0, first.size);
+        return frame;
+    }
+}
+
+void AdapterFrameReader::clear()
+{
+    held.clear();
+}

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "adapter_requests.h"
+
+namespace
+{
+QByteArray request(AdapterCommand command, std::initializer_list<std::uint8_t> arguments)
+{
+    QByteArray bytes(1, static_cast<char>(command));
+    for (std::uint8_t a : arguments)
+        bytes.append(static_cast<char>(a));
+    return bytes;
+}
+} // namespace
+
+int adapterArgumentCount(std::uint8_t command)
+{
+    switch (static_cast<AdapterCommand>(command)) {
+    case AdapterCommand::Hello:
+    case AdapterCommand::FullPoll:
+    case AdapterCommand::PadInfo:
+    case AdapterCommand::Counters:
+    case AdapterCommand::CountersReset:
+        return 0;
+    case AdapterCommand::BusClock:
+        return 1;
+    case AdapterCommand::Mode:
+    case AdapterCommand::Motors:
+        return 2;
+    }
+    return -1;
+}
+
+QByteArray adapterRequest(AdapterCommand command)
+{
+    if (adapterArgumentCount(static_cast<std::uint8_t>(command)) != 0)
+        return {};
+    return request(command, {});
+}
+
+QByteArray modeRequest(PadMode mode, bool pressure)
+{
+    return request(AdapterCommand::Mode,
+                   {static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(pressure ? 1 : 0)});
+}
+
+QByteArray motorsRequest(MotorState motors)
+{
+    return request(AdapterCommand::Motors,
+                   {static_cast<std::uint8_t>(motors.small ? 1 : 0), motors.large});
+}
+
+QByteArray busClockRequest(BusClock clock)
+{
+    return request(AdapterCommand::BusClock, {static_cast<std::uint8_t>(clock)});
+}

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "adapter_protocol.h"
+
+#include <QByteArray>
+
+// The bytes to write for each extended request. A command that takes arguments has its own
+// builder; adapterRequest() gives nothing for one, since a request cut short is dropped by the
+// adapter after its argument time limit and would only cost that time.
+QByteArray adapterRequest(AdapterCommand command);
+QByteArray modeRequest(PadMode mode, bool pressure);
+QByteArray motorsRequest(MotorState motors);
+QByteArray busClockRequest(BusClock clock);
+
+// How many argument bytes follow the command byte; -1 for a byte that is no command.
+int adapterArgumentCount(std::uint8_t command);

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+#include "adapter_frames.h"
+#include "adapter_requests.h"
+#include "cli_run.h"
+#include "pty_drain.h"
+#include "pty_pair.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace
+{
+
+const QByteArray kPressures = byteList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 254, 255});
+const QByteArray kBootNoise("\x00\xf0\xa5\x3f\x0a boot\r\n\xa5\xa5\x50\x15", 15);
+
+// How a misbehaving adapter delivers its answers.
+struct Delivery {
+    int bootMs = 0;      // deaf this long after the run starts, as a board in its boot loader
+    bool burst = false;  // prints noise when the port opens, as a resetting board does
+    bool singly = false; // one byte per write, 1 ms apart
+    QByteArray noise;    // before every answer
+};
+
+// psxpad's adapter, scripted, on a pseudo-terminal: answers hello, mode, motors, pad info and
+// full poll as the firmware does, delivered as the row says.
+class ScriptedAdapter : public QObject
+{
+public:
+    explicit ScriptedAdapter(const Delivery& delivery) : m_delivery(delivery)
+    {
+        m_open = m_pair.open();
+        m_reader = new QSocketNotifier(m_pair.masterFd(), QSocketNotifier::Read, this);
+        connect(m_reader, &QSocketNotifier::activated, this,
+                [this] { take(drainMaster(m_pair.masterFd())); });
+        m_sender.setInterval(1);
+        connect(&m_sender, &QTimer::timeout, this, &ScriptedAdapter::sendSome);
+        m_clock.start();
+        if (m_delivery.burst)
+            send(kBootNoise);
+    }
+    bool isOpen() const { return m_open; }
+    QString port() const { return m_pair.devicePath(); }
+    // Answered, and heard at all (in the boot loader too).
+    int requests(AdapterCommand command) const { return m_counts.value(std::uint8_t(command)); }
+    int heard(AdapterCommand command) const { return m_heard.value(std::uint8_t(command)); }
+
+private:
+    void take(const QByteArray& bytes)
+    {
+        m_request += bytes;
+        while (!m_request.isEmpty()) {
+            const auto command = std::uint8_t(m_request[0]);
+            const int arguments = adapterArgumentCount(command);
+            if (arguments < 0) {
+                m_request.remove(0, 1);
+                continue;
+            }
+            if (m_request.size() < 1 + arguments)
+                return;
+            const QByteArray request = m_request.left(1 + arguments);
+            m_request.remove(0, 1 + arguments);
+            m_heard[command] += 1;
+            if (m_clock.elapsed() < m_delivery.bootMs)
+                continue;
+            m_counts[command] += 1;
+            answer(request);
+        }
+    }
+
+    void answer(const QByteArray& request)
+    {
+        const QByteArray padInfo = byteList({0x79, 0x03, 0x01, 2, 1});
+        switch (static_cast<AdapterCommand>(std::uint8_t(request[0]))) {
+        case AdapterCommand::Hello:
+            return send(m_delivery.noise + helloFrame());
+        case AdapterCommand::Mode:
+            return send(m_delivery.noise + frameBytes(AdapterCommand::Mode, padInfo));
+        case AdapterCommand::PadInfo:
+            return send(m_delivery.noise + frameBytes(AdapterCommand::PadInfo, padInfo));
+        case AdapterCommand::Motors:
+            return send(m_delivery.noise + frameBytes(AdapterCommand::Motors, request.mid(1)));
+        case AdapterCommand::FullPoll:
+            return send(m_delivery.noise + fullPollFrame(0, pressurePadBytes(kPressures)));
+        default:
+            return;
+        }
+    }
+
+    void send(const QByteArray& bytes)
+    {
+        m_toSend += bytes;
+        if (!m_delivery.singly) {
+            sendSome();
+            return;
+        }
+        if (!m_sender.isActive())
+            m_sender.start();
+    }
+
+    void sendSome()
+    {
+        const qsizetype n = m_delivery.singly ? 1 : m_toSend.size();
+        if (n > 0 && ::write(m_pair.masterFd(), m_toSend.constData(), size_t(n)) == n)
+            m_toSend.remove(0, n);
+        if (m_toSend.isEmpty())
+            m_sender.stop();
+    }
+
+    Delivery m_delivery;
+    PtyPair m_pair;
+    bool m_open = false;
+    QSocketNotifier* m_reader = nullptr;
+    QTimer m_sender;
+    QElapsedTimer m_clock;
+    QByteArray m_request;
+    QByteArray m_toSend;
+    QHash<std::uint8_t, int> m_counts;
+    QHash<std::uint8_t, int> m_heard;
+};
+
+// Runs psxpad-cli while the scripted adapter answers from this event loop.
+CliRun runAgainst(const QStringList& arguments)
+{
+    QProcess cli;
+    cli.start(cliProgram(), arguments);
+    CliRun run;
+    QDeadlineTimer deadline(30000);
+    while (cli.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        cli.waitForFinished(1);
+    }
+    if (cli.state() != QProcess::NotRunning) {
+        cli.kill();
+        cli.waitForFinished();
+        return run;
+    }
+    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.out = cli.readAllStandardOutput().split('\n');
+    if (!run.out.isEmpty() && run.out.constLast().isEmpty())
+        run.out.removeLast();
+    run.err = cli.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Delivery)
+
+// psxpad-cli's extended options against an adapter that misbehaves as real boards do: it
+// resets and prints when its port opens, is deaf in its boot loader, hands its answers over a
+// byte at a time, and puts noise before them.
+class TestCliScripted : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pressuresThroughAMisbehavingLine_data()
+    {
+        QTest::addColumn<Delivery>("delivery");
+        QTest::addColumn<int>("hellos");
+        QTest::newRow("clean") << Delivery{} << 1;
+        QTest::newRow("byte by byte") << Delivery{0, false, true, {}} << 1;
+        QTest::newRow("noise before every answer")
+            << Delivery{0, false, false, QByteArray("\xa5\x50\x15\x00\xa5\x31\xff", 7)} << 1;
+        QTest::newRow("byte by byte behind noise")
+            << Delivery{0, false, true, QByteArray("\xa5\xa5\x4d\x05\x00", 5)} << 1;
+        // The first hello goes unheard; the one 2 s after the open finds the adapter.
+        QTest::newRow("a board that resets on open and boots for 1 s")
+            << Delivery{1000, true, true, QByteArray("\x00", 1)} << 2;
+    }
+    void pressuresThroughAMisbehavingLine()
+    {
+        QFETCH(Delivery, delivery);
+        QFETCH(int, hellos);
+        ScriptedAdapter adapter(delivery);
+        QVERIFY(adapter.isOpen());
+        const CliRun run = runAgainst(
+            {"--pressure", "--json", "--count", "10", "--interval", "50", adapter.port()});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.out.size(), 10);
+        const QJsonObject expected{{"right", 1},    {"left", 2},   {"up", 3},    {"down", 4},
+                                   {"triangle", 5}, {"circle", 6}, {"cross", 7}, {"square", 8},
+                                   {"l1", 9},       {"r1", 10},    {"l2", 254},  {"r2", 255}};
+        for (const QByteArray& line : run.out)
+            QCOMPARE(QJsonDocument::fromJson(line).object().value("pressure").toObject(), expected);
+        QVERIFY2(summaryOf(run.err).unanswered == 0, run.err.constData());
+        QCOMPARE(adapter.requests(AdapterCommand::Hello), 1);
+        QCOMPARE(adapter.requests(AdapterCommand::Mode), 1);
+        QCOMPARE(adapter.requests(AdapterCommand::FullPoll), 10);
+        QCOMPARE(adapter.heard(AdapterCommand::Hello), hellos);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliScripted)
+#include "tst_cli_scripted.moc"

@@ -1,0 +1,661 @@
+// SPDX-License-Identifier: MIT
+#include "Unit3.h"
+#include "adapter_answers.h"
+#include "adapter_frames.h"
+#include "paint_counter.h"
+#include "pressure_bar.h"
+#include "stick_plot.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+
+using Pressures = QList<int>; // Right, Left, Up, Down, Triangle, Circle, Cross, Square, L1..R2
+
+// The window's inputs made as the line gives them: the frames' payloads through the decoders.
+PadInfo padInfo(int id, int type, int led, int mode, int pressure)
+{
+    const auto info = decodePadInfo(
+        {std::uint8_t(AdapterCommand::PadInfo), byteList({id, type, led, mode, pressure})});
+    Q_ASSERT(info);
+    return *info;
+}
+
+PadInfo dualShock2(bool pressure)
+{
+    return padInfo(pressure ? 0x79 : 0x73, 0x03, 0x01, 2, pressure ? 1 : 0);
+}
+
+FullPoll fullPoll(int busResult, const QByteArray& padBytes)
+{
+    const auto poll = decodeFullPoll(
+        {std::uint8_t(AdapterCommand::FullPoll), QByteArray(1, char(busResult)) + padBytes});
+    Q_ASSERT(poll);
+    return *poll;
+}
+
+FullPoll pressurePoll(const Pressures& pressures)
+{
+    QByteArray bytes;
+    for (int p : pressures)
+        bytes.append(char(p));
+    return fullPoll(0, pressurePadBytes(bytes));
+}
+
+// A DualShock 2 in pressure mode with one button pressed this hard and the sticks where given.
+FullPoll stickPoll(int lx, int ly, int rx = 0x80, int ry = 0x80)
+{
+    QByteArray bytes = pressurePadBytes({});
+    bytes[4] = char(rx);
+    bytes[5] = char(ry);
+    bytes[6] = char(lx);
+    bytes[7] = char(ly);
+    return fullPoll(0, bytes);
+}
+
+Pressures pressing(PressureButton button, int value)
+{
+    Pressures p(kPressureCount, 0);
+    p[int(button)] = value;
+    return p;
+}
+
+MotorState motorsOf(const QSignalSpy& spy, qsizetype at)
+{
+    return spy.at(at).at(0).value<MotorState>();
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestPadWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void controls_data();
+    void controls();
+    void everyTextIsInTheReadmesGlossary();
+    void aDecodedAnswerFillsEveryBarNumberAndBand_data();
+    void aDecodedAnswerFillsEveryBarNumberAndBand();
+    void rangesFollowThePresses_data();
+    void rangesFollowThePresses();
+    void oneResetClearsEveryRange();
+    void greyedOutWithTheReason_data();
+    void greyedOutWithTheReason();
+    void greyedBarsKeepTheirValues();
+    void settingsShowThePadsAnswerNotTheRequest_data();
+    void settingsShowThePadsAnswerNotTheRequest();
+    void eachMotorControlSendsItsRequest_data();
+    void eachMotorControlSendsItsRequest();
+    void theAdaptersMotorsAnswerSetsTheControlsWithoutAsking();
+    void aDraggedSliderStaysUnderTheMouse();
+    void closingStopsTheMotors();
+    void motorsAreOffWhenTheWindowOpens();
+    void rangesStartAgainWhenTheWindowOpens();
+    void countersAndTheirReset();
+    void aStickShortOfItsGateShowsADent();
+    void theSameAnswerAgainDrawsNothing();
+    void oneChangedPressureDrawsOneBar();
+
+private:
+    // A DualShock 2 with pressure on, as after its first pad info.
+    void showPressurePad()
+    {
+        m_form->showPadInfo(dualShock2(true));
+        m_form->showFullPoll(pressurePoll(Pressures(kPressureCount, 0)));
+    }
+
+    TForm3* m_form = nullptr;
+};
+
+void TestPadWindow::init()
+{
+    m_form = new TForm3;
+    Form3 = m_form;
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+}
+
+void TestPadWindow::cleanup()
+{
+    delete m_form;
+    Form3 = nullptr;
+}
+
+// The names, kinds and texts that the README's glossary explains and the end-to-end tests use.
+void TestPadWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    auto row = [](const char* name, const char* kind, const char* text) {
+        QTest::newRow(name) << name << kind << QString::fromUtf8(text);
+    };
+    row("GroupBox1", "QGroupBox", "Kontroller");
+    row("Edit1", "QLineEdit", "nincs");
+    row("ComboBox1", "QComboBox", "analóg");
+    row("CheckBox1", "QCheckBox", "Analog gomb zárva");
+    row("CheckBox2", "QCheckBox", "Nyomásmérés");
+    row("GroupBox2", "QGroupBox", "Nyomás");
+    row("Label21", "QLabel", "Nincs kontroller.");
+    row("Button2", "QPushButton", "Nullázás");
+    row("GroupBox3", "QGroupBox", "Motorok");
+    row("CheckBox3", "QCheckBox", "Kis motor");
+    row("TrackBar1", "QSlider", "");
+    row("Label23", "QLabel", "0");
+    row("Button1", "QPushButton", "Stop");
+    row("GroupBox4", "QGroupBox", "Karok");
+    row("StickPlot1", "StickPlot", "");
+    row("StickPlot2", "StickPlot", "");
+    row("Button3", "QPushButton", "Nullázás");
+    row("GroupBox5", "QGroupBox", "Busz");
+    row("Button4", "QPushButton", "Nullázás");
+    const char* buttons[] = {"Right", "Left",   "Up", "Down", "Triangle", "Circle",
+                             "Cross", "Square", "L1", "R1",   "L2",       "R2"};
+    for (int i = 0; i < kPressureCount; ++i) {
+        QTest::newRow(qPrintable(QStringLiteral("PressureBar%1").arg(i + 1)))
+            << QStringLiteral("PressureBar%1").arg(i + 1) << "PressureBar"
+            << "";
+        QTest::newRow(qPrintable(QStringLiteral("Label%1").arg(i + 4)))
+            << QStringLiteral("Label%1").arg(i + 4) << "QLabel" << buttons[i];
+    }
+}
+
+void TestPadWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QWidget* w = m_form->findChild<QWidget*>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);
+    QString shown;
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        shown = g->title();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        shown = b->text();
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        shown = e->text();
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        shown = l->text();
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        shown = c->currentText();
+    QCOMPARE(shown, text);
+    // Every control fits inside the window.
+    QVERIFY(m_form->rect().contains(QRect(w->mapTo(m_form, QPoint(0, 0)), w->size())));
+}
+
+void TestPadWindow::everyTextIsInTheReadmesGlossary()
+{
+    QFile file(QStringLiteral(PSXPAD_README));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(file.readAll());
+    const qsizetype start = readme.indexOf(QStringLiteral("### The pad window"));
+    QVERIFY(start >= 0);
+    const QString part = readme.mid(start, readme.indexOf(QStringLiteral("\n## "), start) - start);
+
+    QStringList texts{m_form->windowTitle()};
+    for (QGroupBox* g : m_form->findChildren<QGroupBox*>())
+        texts << g->title();
+    for (QAbstractButton* b : m_form->findChildren<QAbstractButton*>())
+        texts << b->text();
+    for (QLabel* l : m_form->findChildren<QLabel*>())
+        texts << l->text();
+    for (int i = 0; i < m_form->ComboBox1->count(); ++i)
+        texts << m_form->ComboBox1->itemText(i);
+    for (PadKind kind : {PadKind::None, PadKind::Digital, PadKind::DualShock, PadKind::DualShock2})
+        texts << TForm3::kindText(kind);
+    // The texts that come and go: each reason, and the adapter's box.
+    m_form->showSignature({1, 0x3f, 0x0e, BusClock::Khz125});
+    texts << m_form->Edit2->text();
+    for (const QByteArray& info :
+         {byteList({0x73, 0x01, 0x01, 2, 1}), byteList({0x73, 0x03, 0x01, 2, 0}),
+          byteList({0x79, 0x03, 0x01, 2, 1})}) {
+        m_form->showPadInfo(padInfo(info[0] & 0xff, info[1], info[2], info[3], info[4]));
+        m_form->showFullPoll(fullPoll(0, byteList({0x41, 0x5a, 0xff, 0xff})));
+        texts << m_form->pressureReason() << m_form->stickReason();
+    }
+    const QStringList numbers{"0",         "0 – 255",   "Right",     "Left",  "Up",
+                              "Down",      "Triangle",  "Circle",    "Cross", "Square",
+                              "L1",        "R1",        "L2",        "R2",    "L Joy L-R",
+                              "L Joy U-D", "R Joy L-R", "R Joy U-D", "min",   "max"};
+    for (const QString& text : texts) {
+        if (text.isEmpty() || numbers.contains(text))
+            continue;
+        QVERIFY2(part.contains(text), qPrintable(text));
+    }
+}
+
+void TestPadWindow::aDecodedAnswerFillsEveryBarNumberAndBand_data()
+{
+    QTest::addColumn<Pressures>("pressures");
+    QTest::newRow("all released") << Pressures(kPressureCount, 0);
+    QTest::newRow("all hard") << Pressures(kPressureCount, 0xff);
+    QTest::newRow("each its own, the bands' edges among them")
+        << Pressures{0x01, 0x2f, 0x30, 0xfe, 0xff, 0x00, 0x80, 0x10, 0x40, 0xc8, 0x02, 0xfd};
+}
+
+void TestPadWindow::aDecodedAnswerFillsEveryBarNumberAndBand()
+{
+    QFETCH(Pressures, pressures);
+    showPressurePad();
+    m_form->showFullPoll(pressurePoll(pressures));
+    for (int i = 0; i < kPressureCount; ++i) {
+        const PressureBar* bar = m_form->pressureBar(PressureButton(i));
+        QCOMPARE(bar->value(), pressures[i]);
+        QCOMPARE(bar->valueText(), QString::number(pressures[i]));
+        QCOMPARE(bar->band(), pressureBand(std::uint8_t(pressures[i])));
+        QVERIFY(bar->isEnabled());
+    }
+    QCOMPARE(m_form->pressureReason(), QString());
+}
+
+void TestPadWindow::rangesFollowThePresses_data()
+{
+    QTest::addColumn<Pressures>("cross");   // Cross's pressure in one answer after another
+    QTest::addColumn<QStringList>("range"); // lightest, hardest
+    QTest::addColumn<int>("bands");
+    const int soft = bandBit(PressureBand::Soft);
+    const int medium = bandBit(PressureBand::Medium);
+    const int hard = bandBit(PressureBand::Hard);
+    QTest::newRow("never pressed") << Pressures{0, 0, 0} << QStringList{"–", "–"} << 0;
+    QTest::newRow("a healthy press: soft, medium, hard, released")
+        << Pressures{0x08, 0x60, 0xff, 0} << QStringList{"8", "255"} << (soft | medium | hard);
+    QTest::newRow("a worn contact that never leaves soft")
+        << Pressures{0x05, 0x2f, 0x12, 0} << QStringList{"5", "47"} << soft;
+    QTest::newRow("a contact that jumps from soft to hard")
+        << Pressures{0x20, 0xff, 0, 0x1a, 0xff} << QStringList{"26", "255"} << (soft | hard);
+    QTest::newRow("hard only") << Pressures{0xff, 0, 0xff} << QStringList{"255", "255"} << hard;
+}
+
+void TestPadWindow::rangesFollowThePresses()
+{
+    QFETCH(Pressures, cross);
+    QFETCH(QStringList, range);
+    QFETCH(int, bands);
+    showPressurePad();
+    for (int value : cross)
+        m_form->showFullPoll(pressurePoll(pressing(PressureButton::Cross, value)));
+    const PressureBar* bar = m_form->pressureBar(PressureButton::Cross);
+    QCOMPARE((QStringList{bar->lowestText(), bar->highestText()}), range);
+    QCOMPARE(int(bar->bandsSeen()), bands);
+    // The other buttons were never pressed.
+    const PressureBar* square = m_form->pressureBar(PressureButton::Square);
+    QCOMPARE((QStringList{square->lowestText(), square->highestText()}), (QStringList{"–", "–"}));
+}
+
+void TestPadWindow::oneResetClearsEveryRange()
+{
+    showPressurePad();
+    m_form->showFullPoll(pressurePoll(Pressures(kPressureCount, 0x90)));
+    m_form->showFullPoll(pressurePoll(Pressures(kPressureCount, 0x20)));
+    m_form->Button2->click();
+    for (int i = 0; i < kPressureCount; ++i) {
+        const PressureBar* bar = m_form->pressureBar(PressureButton(i));
+        QCOMPARE(bar->lowest(), PressureBar::kNone);
+        QCOMPARE(bar->highest(), PressureBar::kNone);
+        QCOMPARE(int(bar->bandsSeen()), 0);
+        // The value now is no range: it stays.
+        QCOMPARE(bar->value(), 0x20);
+    }
+    // The ranges start again from the next answer.
+    m_form->showFullPoll(pressurePoll(pressing(PressureButton::L2, 0x70)));
+    const PressureBar* l2 = m_form->pressureBar(PressureButton::L2);
+    QCOMPARE((QStringList{l2->lowestText(), l2->highestText()}), (QStringList{"112", "112"}));
+    QCOMPARE(m_form->pressureBar(PressureButton::R2)->lowest(), PressureBar::kNone);
+}
+
+void TestPadWindow::greyedOutWithTheReason_data()
+{
+    QTest::addColumn<bool>("noPad"); // showNoPad instead of a pad info
+    QTest::addColumn<QByteArray>("info");
+    QTest::addColumn<int>("busResult");
+    QTest::addColumn<QByteArray>("padBytes");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("stickReason");
+    QTest::addColumn<QString>("kind");
+    const QString noPad = QStringLiteral("Nincs kontroller.");
+    const QString off = QStringLiteral("A nyomásmérés ki van kapcsolva.");
+    const QString without = QStringLiteral("Ez a kontroller nem méri a nyomást.");
+    const QString digital = QStringLiteral("Digitális mód: nincsenek karértékek.");
+    const QByteArray analog = byteList({0x73, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80});
+    QTest::newRow("before the first answer")
+        << true << QByteArray() << 0 << QByteArray() << noPad << noPad << "nincs";
+    QTest::newRow("DualShock 2, pressure off")
+        << false << byteList({0x73, 0x03, 0x01, 2, 0}) << 0 << analog << off << ""
+        << "DualShock 2";
+    QTest::newRow("DualShock 2 in digital mode, pressure off")
+        << false << byteList({0x41, 0x03, 0x00, 0, 0}) << 0 << byteList({0x41, 0x5a, 0xff, 0xff})
+        << off << digital << "DualShock 2";
+    QTest::newRow("DualShock: no pressure to measure")
+        << false << byteList({0x73, 0x01, 0x01, 2, 1}) << 0 << analog << without << ""
+        << "DualShock";
+    QTest::newRow("digital pad: no pressure, no sticks")
+        << false << byteList({0x41, 0xff, 0xff, 2, 1}) << 0 << byteList({0x41, 0x5a, 0xff, 0xff})
+        << without << digital << "digitális";
+    QTest::newRow("pressure on, but the pad went back to analog (its Analog button)")
+        << false << byteList({0x79, 0x03, 0x01, 1, 1}) << 0 << analog
+        << QStringLiteral("A kontroller most nem küld nyomást.") << ""
+        << "DualShock 2";
+    QTest::newRow("pressure on, the pad unplugged")
+        << false << byteList({0x79, 0x03, 0x01, 2, 1}) << int(kBusNoPad) << byteList({0xff, 0xff})
+        << noPad << noPad << "DualShock 2";
+    QTest::newRow("the adapter says: no pad")
+        << false << byteList({0xff, 0xff, 0xff, 2, 1}) << int(kBusNoPad) << byteList({0xff, 0xff})
+        << noPad << noPad << "nincs";
+    QTest::newRow("a damaged exchange changes nothing")
+        << false << byteList({0x79, 0x03, 0x01, 2, 1}) << int(kBusBad5A) << byteList({0x79, 0x12})
+        << ""
+        << ""
+        << "DualShock 2";
+    QTest::newRow("live") << false << byteList({0x79, 0x03, 0x01, 2, 1}) << 0
+                          << pressurePadBytes({}) << ""
+                          << ""
+                          << "DualShock 2";
+}
+
+void TestPadWindow::greyedOutWithTheReason()
+{
+    QFETCH(bool, noPad);
+    QFETCH(QByteArray, info);
+    QFETCH(int, busResult);
+    QFETCH(QByteArray, padBytes);
+    QFETCH(QString, reason);
+    QFETCH(QString, stickReason);
+    QFETCH(QString, kind);
+    // Live first, so that every greying below is a change.
+    showPressurePad();
+    m_form->showFullPoll(stickPoll(0x80, 0x80));
+    QCOMPARE(m_form->pressureReason(), QString());
+    if (noPad) {
+        m_form->showNoPad();
+    } else {
+        m_form->showPadInfo(
+            padInfo(info[0] & 0xff, info[1] & 0xff, info[2] & 0xff, info[3], info[4]));
+        m_form->showFullPoll(fullPoll(busResult, padBytes));
+    }
+    QCOMPARE(m_form->pressureReason(), reason);
+    QCOMPARE(m_form->Label21->text(), reason);
+    for (int i = 0; i < kPressureCount; ++i)
+        QCOMPARE(m_form->pressureBar(PressureButton(i))->isEnabled(), reason.isEmpty());
+    QCOMPARE(m_form->stickReason(), stickReason);
+    QCOMPARE(m_form->StickPlot1->isEnabled(), stickReason.isEmpty());
+    QCOMPARE(m_form->StickPlot2->isEnabled(), stickReason.isEmpty());
+    QCOMPARE(m_form->Edit1->text(), kind);
+    // Without a pad's answer there is no setting to show, nor to change.
+    QCOMPARE(m_form->ComboBox1->isEnabled(), !noPad);
+    QCOMPARE(m_form->CheckBox2->isEnabled(), !noPad);
+}
+
+void TestPadWindow::greyedBarsKeepTheirValues()
+{
+    showPressurePad();
+    m_form->showFullPoll(pressurePoll(pressing(PressureButton::Triangle, 0x99)));
+    m_form->showPadInfo(dualShock2(false));
+    QVERIFY(!m_form->pressureBar(PressureButton::Triangle)->isEnabled());
+    QCOMPARE(m_form->pressureBar(PressureButton::Triangle)->value(), 0x99);
+    // Pressure on again: live from the next answer.
+    m_form->showPadInfo(dualShock2(true));
+    m_form->showFullPoll(pressurePoll(pressing(PressureButton::Triangle, 0x42)));
+    QVERIFY(m_form->pressureBar(PressureButton::Triangle)->isEnabled());
+    QCOMPARE(m_form->pressureBar(PressureButton::Triangle)->value(), 0x42);
+}
+
+void TestPadWindow::settingsShowThePadsAnswerNotTheRequest_data()
+{
+    QTest::addColumn<QByteArray>("before"); // the pad info shown first
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("pressure");
+    // Analog, locked, pressure off: what the adapter starts with.
+    const QByteArray locked = byteList({0x73, 0x03, 0x01, 2, 0});
+    QTest::newRow("pressure on") << locked << "CheckBox2" << int(PadMode::AnalogLocked) << true;
+    QTest::newRow("unlock") << locked << "CheckBox1" << int(PadMode::Analog) << false;
+    QTest::newRow("digital") << locked << "ComboBox1" << int(PadMode::Digital) << false;
+    QTest::newRow("pressure off, analog unlocked")
+        << byteList({0x79, 0x03, 0x01, 1, 1}) << "CheckBox2" << int(PadMode::Analog) << false;
+    QTest::newRow("lock, pressure on")
+        << byteList({0x79, 0x03, 0x01, 1, 1}) << "CheckBox1" << int(PadMode::AnalogLocked) << true;
+    // In digital mode the lock shows unticked, and analog is asked for as it shows.
+    QTest::newRow("digital to analog, pressure kept")
+        << byteList({0x41, 0x03, 0x00, 0, 1}) << "ComboBox1" << int(PadMode::Analog) << true;
+}
+
+void TestPadWindow::settingsShowThePadsAnswerNotTheRequest()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, control);
+    QFETCH(int, mode);
+    QFETCH(bool, pressure);
+    const PadInfo shown = padInfo(before[0] & 0xff, before[1], before[2], before[3], before[4]);
+    m_form->showPadInfo(shown);
+    const auto controls = [this] {
+        return QVariantList{m_form->ComboBox1->currentIndex(), m_form->CheckBox1->isChecked(),
+                            m_form->CheckBox1->isEnabled(), m_form->CheckBox2->isChecked()};
+    };
+    const QVariantList beforeRequest = controls();
+    QSignalSpy spy(m_form, &TForm3::modeRequested);
+
+    if (control == QLatin1String("ComboBox1")) {
+        // Picked from the list as a user does: the other entry.
+        m_form->ComboBox1->setFocus();
+        QTest::keyClick(m_form->ComboBox1,
+                        m_form->ComboBox1->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
+    } else {
+        QTest::mouseClick(m_form->findChild<QCheckBox*>(control), Qt::LeftButton);
+    }
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(int(spy.at(0).at(0).value<PadMode>()), mode);
+    QCOMPARE(spy.at(0).at(1).toBool(), pressure);
+    QCOMPARE(controls(), beforeRequest);
+
+    // The pad's answer is what they show.
+    PadInfo answer = shown;
+    answer.mode = PadMode(mode);
+    answer.pressure = pressure;
+    m_form->showPadInfo(answer);
+    QCOMPARE(m_form->ComboBox1->currentIndex(), mode == int(PadMode::Digital) ? 0 : 1);
+    QCOMPARE(m_form->CheckBox1->isChecked(), mode == int(PadMode::AnalogLocked));
+    QCOMPARE(m_form->CheckBox1->isEnabled(), mode != int(PadMode::Digital));
+    QCOMPARE(m_form->CheckBox2->isChecked(), pressure);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestPadWindow::eachMotorControlSendsItsRequest_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<int>("large");
+    // The adapter has reported small off, large 0x60.
+    QTest::newRow("small motor on") << "small" << true << 0x60;
+    QTest::newRow("large motor up a step") << "right" << false << 0x61;
+    QTest::newRow("large motor to the end") << "end" << false << 255;
+    QTest::newRow("large motor off with the slider") << "home" << false << 0;
+    QTest::newRow("stop") << "stop" << false << 0;
+}
+
+void TestPadWindow::eachMotorControlSendsItsRequest()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, small);
+    QFETCH(int, large);
+    m_form->showMotors({false, 0x60});
+    QSignalSpy spy(m_form, &TForm3::motorsRequested);
+    if (action == QLatin1String("small"))
+        QTest::mouseClick(m_form->CheckBox3, Qt::LeftButton);
+    else if (action == QLatin1String("stop"))
+        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+    else
+        QTest::keyClick(m_form->TrackBar1, action == QLatin1String("right") ? Qt::Key_Right
+                                           : action == QLatin1String("end") ? Qt::Key_End
+                                                                            : Qt::Key_Home);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(motorsOf(spy, 0), (MotorState{small, std::uint8_t(large)}));
+    QCOMPARE(m_form->Label23->text(), QString::number(large));
+}
+
+void TestPadWindow::theAdaptersMotorsAnswerSetsTheControlsWithoutAsking()
+{
+    QSignalSpy spy(m_form, &TForm3::motorsRequested);
+    m_form->showMotors({true, 0x90});
+    QVERIFY(m_form->CheckBox3->isChecked());
+    QCOMPARE(m_form->TrackBar1->value(), 0x90);
+    QCOMPARE(m_form->Label23->text(), QStringLiteral("144"));
+    // The watchdog, or the pad going away, stopped them.
+    m_form->showMotors({});
+    QVERIFY(!m_form->CheckBox3->isChecked());
+    QCOMPARE(m_form->TrackBar1->value(), 0);
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestPadWindow::aDraggedSliderStaysUnderTheMouse()
+{
+    m_form->showMotors({false, 0x40});
+    m_form->TrackBar1->setSliderDown(true);
+    QSignalSpy spy(m_form, &TForm3::motorsRequested);
+    m_form->TrackBar1->setValue(0x70);
+    // An answer to an earlier step of the drag, and the watchdog's stop.
+    m_form->showMotors({false, 0x50});
+    m_form->showMotors({});
+    QCOMPARE(m_form->TrackBar1->value(), 0x70);
+    QCOMPARE(m_form->Label23->text(), QStringLiteral("112"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(motorsOf(spy, 0), (MotorState{false, 0x70}));
+    m_form->TrackBar1->setSliderDown(false);
+    m_form->showMotors({false, 0x70});
+    QCOMPARE(m_form->TrackBar1->value(), 0x70);
+}
+
+void TestPadWindow::closingStopsTheMotors()
+{
+    m_form->showMotors({true, 200});
+    QSignalSpy spy(m_form, &TForm3::motorsRequested);
+    QVERIFY(m_form->close());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(motorsOf(spy, 0), MotorState{});
+    QVERIFY(!m_form->CheckBox3->isChecked());
+    QCOMPARE(m_form->TrackBar1->value(), 0);
+}
+
+void TestPadWindow::motorsAreOffWhenTheWindowOpens()
+{
+    m_form->showMotors({true, 120});
+    m_form->hide();
+    m_form->show();
+    QVERIFY(!m_form->CheckBox3->isChecked());
+    QCOMPARE(m_form->TrackBar1->value(), 0);
+    QCOMPARE(m_form->Label23->text(), QStringLiteral("0"));
+}
+
+void TestPadWindow::rangesStartAgainWhenTheWindowOpens()
+{
+    showPressurePad();
+    m_form->showFullPoll(pressurePoll(pressing(PressureButton::Up, 0x33)));
+    m_form->showFullPoll(stickPoll(0x10, 0xf0));
+    m_form->hide();
+    m_form->show();
+    QCOMPARE(m_form->pressureBar(PressureButton::Up)->highest(), PressureBar::kNone);
+    QCOMPARE(m_form->stickStats().answers(), 0);
+    QVERIFY(m_form->StickPlot1->outline().isEmpty());
+}
+
+void TestPadWindow::countersAndTheirReset()
+{
+    m_form->showCounters({123456, 7, 3000000000u, 2, 1, 5});
+    QLineEdit* const boxes[] = {m_form->Edit19, m_form->Edit20, m_form->Edit21,
+                                m_form->Edit22, m_form->Edit23, m_form->Edit24};
+    const QStringList texts{"123456", "7", "3000000000", "2", "1", "5"};
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(boxes[i]->text(), texts[i]);
+    QSignalSpy spy(m_form, &TForm3::countersResetRequested);
+    QTest::mouseClick(m_form->Button4, Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    // Until the adapter answers, the counts stay as it last sent them.
+    QCOMPARE(m_form->Edit19->text(), QStringLiteral("123456"));
+}
+
+void TestPadWindow::aStickShortOfItsGateShowsADent()
+{
+    showPressurePad();
+    // At rest, shaking by 2 either way; then the left stick round its gate, except that
+    // straight up (80 to 100 degrees) it gets only half way.
+    for (int i = 0; i < 40; ++i)
+        m_form->showFullPoll(stickPoll(0x80 + (i % 5) - 2, 0x80 + (i % 3) - 1));
+    for (int degrees = 0; degrees < 360; degrees += 2) {
+        const double a = degrees * std::numbers::pi / 180;
+        const double r = degrees >= 80 && degrees <= 100 ? 0.5 : 1.0;
+        m_form->showFullPoll(stickPoll(int(std::lround(128 + 127 * r * std::cos(a))),
+                                       int(std::lround(128 - 127 * r * std::sin(a)))));
+    }
+    m_form->showFullPoll(stickPoll(0x80, 0x80));
+    QCOMPARE(m_form->Edit3->text(), QStringLiteral("128"));  // L Joy L-R centre
+    QCOMPARE(m_form->Edit4->text(), QStringLiteral("4"));    // its noise at rest
+    QCOMPARE(m_form->Edit5->text(), QStringLiteral("1"));    // lowest
+    QCOMPARE(m_form->Edit6->text(), QStringLiteral("255"));  // highest
+    QCOMPARE(m_form->Edit8->text(), QStringLiteral("2"));    // L Joy U-D noise
+    QCOMPARE(m_form->Edit11->text(), QStringLiteral("128")); // the right stick never moved
+    QCOMPARE(m_form->Edit13->text(), QStringLiteral("128"));
+
+    const QList<QPointF> outline = m_form->StickPlot1->outline();
+    QCOMPARE(outline.size(), kGateSectorCount);
+    const auto reach = [&](int sector) {
+        return std::hypot(outline[sector].x() - 128, outline[sector].y() - 128) / 127;
+    };
+    QVERIFY2(reach(8) > 0.45 && reach(8) < 0.6, qPrintable(QString::number(reach(8))));
+    QVERIFY2(reach(9) > 0.45 && reach(9) < 0.6, qPrintable(QString::number(reach(9))));
+    for (int sector : {0, 7, 10, 18, 27, 35})
+        QVERIFY2(reach(sector) > 0.95, qPrintable(QString::number(reach(sector))));
+    // Up is the pad's lower Y: the dent is above the centre.
+    QVERIFY(outline[9].y() < 128);
+    QCOMPARE(m_form->StickPlot1->position(), QPoint(0x80, 0x80));
+
+    m_form->Button3->click();
+    QVERIFY(m_form->StickPlot1->outline().isEmpty());
+    QVERIFY(!m_form->StickPlot1->hasPosition());
+    QCOMPARE(m_form->Edit3->text(), QString());
+}
+
+void TestPadWindow::theSameAnswerAgainDrawsNothing()
+{
+    showPressurePad();
+    m_form->showCounters({10, 0, 0, 0, 0, 0});
+    m_form->showMotors({true, 100});
+    const FullPoll poll = pressurePoll({1, 2, 3, 0x40, 0x50, 0x60, 0xff, 0, 0, 0, 0x2f, 0x30});
+    m_form->showFullPoll(poll);
+    settle();
+    PaintCounter counter;
+    m_form->showPadInfo(dualShock2(true));
+    m_form->showFullPoll(poll);
+    m_form->showCounters({10, 0, 0, 0, 0, 0});
+    m_form->showMotors({true, 100});
+    settle();
+    QCOMPARE(counter.take(), QStringList());
+}
+
+void TestPadWindow::oneChangedPressureDrawsOneBar()
+{
+    showPressurePad();
+    m_form->showFullPoll(pressurePoll(pressing(PressureButton::R1, 0x80)));
+    m_form->showFullPoll(pressurePoll(pressing(PressureButton::R1, 0x20)));
+    settle();
+    PaintCounter counter;
+    m_form->showFullPoll(pressurePoll(pressing(PressureButton::R1, 0x21)));
+    settle();
+    QCOMPARE(counter.take(), QStringList{"PressureBar10"});
+}
+
+QTEST_MAIN(TestPadWindow)
+#include "tst_pad_window.moc"

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "adapter_protocol.h"
+#include "pressure_ranges.h"
+#include "stick_outline.h"
+#include "stick_stats.h"
+#include "ui_Unit3.h"
+
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class PressureBar;
+class QLineEdit;
+
+// The pad window, shown beside the monitor window when the adapter speaks the extended
+// commands: the pad's kind and settings, the 12 pressures, the motors, the sticks and the bus's
+// counters. It shows what the adapter answered and asks for changes through its signals; it
+// reads no bytes itself.
+class TForm3 : public QWidget, public Ui::TForm3
+{
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+
+    void showSignature(const AdapterSignature& signature);
+    // The kind, the mode and pressure as the pad answered; greys the pressures out, with the
+    // reason, when the pad gives none.
+    void showPadInfo(const PadInfo& info);
+    // The pressures with their bands and ranges, and the sticks.
+    void showFullPoll(const FullPoll& poll);
+    // The adapter's answer: what is set now.
+    void showMotors(const MotorState& motors);
+    void showCounters(const BusCounters& counters);
+    // After a loss, or before the first answer: no pad, nothing to change.
+    void showNoPad();
+
+    // The lightest and hardest presses, and the bands, start again.
+    void resetPressureRanges();
+    const PressureRanges& pressureRanges() const { return m_ranges; }
+    // The bar of a button, in the order the pad sends their pressures.
+    PressureBar* pressureBar(PressureButton button) const { return m_bars[std::size_t(button)]; }
+    // Why the pressures are greyed out; empty while they are live.
+    QString pressureReason() const;
+    QString stickReason() const { return Label34->text(); }
+    // The sticks' figures and outlines start again.
+    void resetSticks();
+    const StickStats& stickStats() const { return m_sticks; }
+
+    static QString kindText(PadKind kind);
+
+signals:
+    void modeRequested(PadMode mode, bool pressure);
+    // From the small motor's box, the large motor's slider and "Stop"; closing asks for both off.
+    void motorsRequested(MotorState motors);
+    void countersResetRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CheckBox3Click(bool on);
+    void TrackBar1Change(int value);
+    void Button1Click();
+    void requestMode();
+    void showSettings();
+    void showPressureState();
+    void showRanges();
+    void showMotorControls(const MotorState& motors);
+    void showSticks(const FullPoll& poll);
+    // After an answer was added, or with none after a reset.
+    void showStickStats(const ControllerState* answer);
+    void showStickState(const QString& reason);
+
+    std::array<PressureBar*, kPressureCount> m_bars{};
+    std::array<QLineEdit*, 6> m_counterBoxes{};
+    // Centre, noise, lowest, highest of L Joy L-R, L Joy U-D, R Joy L-R, R Joy U-D.
+    std::array<std::array<QLineEdit*, 4>, 4> m_axisBoxes{};
+    PressureRanges m_ranges;
+    StickStats m_sticks;
+    StickOutline m_leftOutline{Stick::Left};
+    StickOutline m_rightOutline{Stick::Right};
+    std::optional<PadInfo> m_info;    // the pad's latest answer; none after a loss
+    bool m_padAnswers = false;        // the latest poll found a pad
+    bool m_pollsCarryPressure = true; // the latest poll had the 12 pressures
+};
+
+extern TForm3* Form3;
