@@ -48,7 +48,7 @@ wine_add_port "$port_name" "$sim_port" || fail "cannot register the port"
 step "starting psxpad.exe"
 wine "$app_exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
 app_pid=$!
-connect_win=$(timeout 60 xdotool search --sync --onlyvisible --name "^${CONNECT_TITLE}\$" | head -n 1)
+connect_win=$(await_window 60 --name "^${CONNECT_TITLE}\$")
 [[ -n $connect_win ]] || fail "the connection window did not appear; see psxpad.err"
 
 step "choosing the last port of ComboBox1's list ($port_name after wine's own COM1), Kapcsolat"
