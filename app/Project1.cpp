@@ -13,6 +13,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine line = readCommandLine(arguments);
+    if (line.action != CommandLine::Action::Run)
+        attachToParentConsole();
     switch (line.action) {
     case CommandLine::Action::Help:
         std::fputs(qPrintable(usageText()), stdout);
@@ -28,6 +30,7 @@ int main(int argc, char* argv[])
     }
     if (!windowsCanBeShown(line.displayGiven))
         return 1;
+    const std::shared_ptr<void> running = markRunning();
     auto guard = std::make_unique<ApplicationStart>();
     QApplication app(argc, argv);
     guard.reset();

@@ -29,6 +29,16 @@ private:
     std::unique_ptr<Guard> m_guard;
 };
 
+// Where the program's own text goes (help, version, a refused command line). A Windows GUI
+// program has no console of its own: started from one, it writes into its parent's, unless its
+// output was redirected to a file or a pipe. Elsewhere stdout and stderr are already there.
+void attachToParentConsole();
+
+// Marks the program as running for as long as the returned object lives, so that an installer
+// or uninstaller can tell that its files are in use (a named mutex on Windows; nothing
+// elsewhere, where running files can be replaced).
+std::shared_ptr<void> markRunning();
+
 // Calls `end` from the event loop when the system asks the program to end (SIGTERM, SIGINT,
 // SIGHUP); for as long as the returned object lives.
 std::unique_ptr<QObject> watchEndRequests(std::function<void()> end);

@@ -18,6 +18,13 @@ bool windowsCanBeShown(bool displayGiven)
     return false;
 }
 
+void attachToParentConsole() {}
+
+std::shared_ptr<void> markRunning()
+{
+    return {};
+}
+
 ApplicationStart::ApplicationStart() : m_guard(std::make_unique<Guard>()) {}
 
 ApplicationStart::~ApplicationStart() = default;

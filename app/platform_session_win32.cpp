@@ -1,12 +1,58 @@
 // SPDX-License-Identifier: MIT
 #include "platform_session.h"
 
+#include <cstdio>
+
+#include <windows.h>
+
 struct ApplicationStart::Guard {
 };
 
 bool windowsCanBeShown(bool)
 {
     return true;
+}
+
+namespace
+{
+
+// A handle that leads somewhere: a file, a pipe or a console given by whoever started us.
+bool leadsSomewhere(DWORD which)
+{
+    const HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+} // namespace
+
+void attachToParentConsole()
+{
+    const bool out = leadsSomewhere(STD_OUTPUT_HANDLE);
+    const bool err = leadsSomewhere(STD_ERROR_HANDLE);
+    if (out && err)
+        return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    if (!out)
+        std::freopen("CONOUT$", "w", stdout);
+    if (!err)
+        std::freopen("CONOUT$", "w", stderr);
+}
+
+std::shared_ptr<void> markRunning()
+{
+    // Both namespaces: the installer runs elevated, possibly in another session than a user's
+    // running copy, and finds the global name; the local one covers a session that may not
+    // create global objects.
+    HANDLE local = CreateMutexW(nullptr, FALSE, L"" PSXPAD_RUNNING_MUTEX);
+    HANDLE global = CreateMutexW(nullptr, FALSE, L"Global\\" PSXPAD_RUNNING_MUTEX);
+    return std::shared_ptr<void>(nullptr, [local, global](void*) {
+        if (local)
+            CloseHandle(local);
+        if (global)
+            CloseHandle(global);
+    });
 }
 
 ApplicationStart::ApplicationStart() = default;

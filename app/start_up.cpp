@@ -3,6 +3,8 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "Unit3.h"
+#include "adapter_view.h"
 #include "error_report.h"
 #include "platform_session.h"
 #include "port_list.h"
@@ -19,12 +21,15 @@ void endOnSignal()
 {
     ErrorReport::closeDown();
     Form2->Timer1->stop();
+    stopMotorsBeforeClose(*Form1);
     try {
         Form1->ComPort1.close();
     } catch (const std::exception&) {
         // The queues could not be discarded; the port is closed all the same.
     }
+    Form1->Adapter.closed();
     Form1->Receive.end();
+    Form3->close();
     QCoreApplication::exit(0);
 }
 
@@ -42,6 +47,10 @@ int runStartUp(QApplication& app, const std::function<void(TForm1&)>& beforeLoop
     Form1 = &form1;
     TForm2 form2;
     Form2 = &form2;
+    // The pad window, hidden until discovery finds psxpad's own adapter.
+    TForm3 form3;
+    Form3 = &form3;
+    connectPadWindow(form1, form3);
     QObject::connect(&form1, &TForm1::closed, &app, [] { QCoreApplication::exit(0); });
     const std::unique_ptr<QObject> endings = watchEndRequests([] { endOnSignal(); });
 
@@ -50,6 +59,7 @@ int runStartUp(QApplication& app, const std::function<void(TForm1&)>& beforeLoop
     form1.show();
     const int code = app.exec();
     setPortListFaultReport({});
+    Form3 = nullptr;
     Form2 = nullptr;
     Form1 = nullptr;
     return code;

@@ -28,6 +28,8 @@ constexpr Scenario kScenarios[] = {
     {"at-rest", true, atRestScenario,
      "CPU per poll at rest of the real psxpad against the floor, side by side and in turns"},
     {"changing", true, changingScenario, "CPU per poll with every shape changing; paints per poll"},
+    {"pad-window", false, padWindowScenario,
+     "poll error and CPU per poll with the pad window open against the monitor window alone"},
     {"floods", true, floodsScenario,
      "CPU under floods at the line's rate and at full speed; the exit during the latter"},
     {"pad-bars", false, padBarsScenario,

@@ -24,6 +24,7 @@ void startupScenario(Results& results, BenchOptions& options);  // startup
 void atRestScenario(Results& results, BenchOptions& options);   // at-rest, under X
 void changingScenario(Results& results, BenchOptions& options); // changing, under X
 void floodsScenario(Results& results, BenchOptions& options);   // floods, under X
+void padWindowScenario(Results& results, BenchOptions& options); // pad-window
 void padBarsScenario(Results& results, BenchOptions& options);  // pad-bars
 
 // cli-full-polls: psxpad-cli against the simulated adapter.

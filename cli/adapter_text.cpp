@@ -167,3 +167,21 @@ QByteArray stickText(const StickStats& stats)
     }
     return text;
 }
+
+QByteArray stickJson(const StickStats& stats)
+{
+    QByteArrayList axes;
+    for (int a = 0; a < kStickAxisCount; ++a) {
+        const auto axis = static_cast<StickAxis>(a);
+        const AxisSummary s = stats.axis(axis);
+        axes << '"' + QByteArray(stickAxisName(axis)).toLower() +
+                    "\":{\"centre\":" + number(s.centre) + ",\"noise\":" + number(s.noise) +
+                    ",\"lowest\":" + number(s.lowest) + ",\"highest\":" + number(s.highest) + '}';
+    }
+    const auto share = [&](Stick stick) {
+        return QByteArray::number(stats.gateReached(stick), 'g', 3);
+    };
+    return "{\"sticks\":{\"answers\":" + number(stats.answers()) + ',' + axes.join(',') +
+           ",\"gate\":{\"right\":" + share(Stick::Right) + ",\"left\":" + share(Stick::Left) +
+           "}}}\n";
+}

@@ -25,6 +25,10 @@ QByteArray countersLine(const BusCounters& counters);
 QByteArray sweepLine(BusClock clock, int answered, int polls, const BusCounters& counters);
 // Per axis its centre, noise, lowest and highest; per stick the share of the gate reached.
 QByteArray stickText(const StickStats& stats);
+// The same as one JSON object on a line, after a run's JSON answers:
+//   {"sticks":{"rx":{"centre":128,"noise":2,"lowest":0,"highest":255},...,
+//    "gate":{"right":0.972,"left":0}}}
+QByteArray stickJson(const StickStats& stats);
 
 const char* padKindName(PadKind kind);
 const char* padModeName(PadMode mode);

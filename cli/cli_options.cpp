@@ -194,7 +194,8 @@ Options:
   --active-high  a pressed button is a 1 bit (an adapter that inverts); a pad
                  itself sends a 0
   --sticks       at the end, per stick axis: centre, noise at rest, lowest and
-                 highest value, and the share of the round gate reached
+                 highest value, and the share of the round gate reached (with
+                 --json, as one more object: {"sticks":{...}})
   -h, --help, /? show this help and exit
   --version      show the version and exit
 

@@ -6,7 +6,6 @@
 #include "adapter_requests.h"
 #include "adapter_text.h"
 #include "open_errors.h"
-#include "poll_session.h"
 #include "stick_stats.h"
 
 ExtendedRun::ExtendedRun(AdapterConversation& adapter, const Settings& settings, Output output,
@@ -84,6 +83,7 @@ int ExtendedRun::run()
     }
     // As the plain run: one interval after the settling time, then every interval, each on its
     // slot however long the one before took.
+    m_polled = true;
     const qint64 firstMs = m_adapter.nowMs() + m_settings.intervalMs;
     for (qint64 n = 0; m_settings.count == 0 || n < m_settings.count; ++n) {
         m_adapter.waitUntil(firstMs + n * m_settings.intervalMs);

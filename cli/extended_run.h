@@ -45,6 +45,8 @@ public:
     // Discovery, the settings, then the polls. Returns the exit code; the port is left open.
     int run();
     const PollTally& tally() const { return m_tally; }
+    // The adapter was found and set, and the polls began: the tally has something to say.
+    bool polled() const { return m_polled; }
 
 private:
     bool applySettings();
@@ -60,6 +62,7 @@ private:
     PollTally m_tally;
     std::optional<QByteArray> m_previous;
     bool m_outputClosed = false;
+    bool m_polled = false;
     bool m_motorsSet = false;
     std::optional<std::pair<PadMode, bool>>
         m_modeBefore;           // as the adapter applied it before the run

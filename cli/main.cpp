@@ -101,10 +101,10 @@ int runWithAdapter(SerialLink& link, StopRequests& stops, const CliOptions& opti
                         printNote);
         code = run.run();
         closeLink(link);
-        if (adapter.discovery().result() == AdapterDiscovery::Result::Extended) {
+        if (run.polled()) {
             printNote(summaryText(run.tally()));
             if (sticks)
-                printReport(stickText(*sticks));
+                printReport(options.json ? stickJson(*sticks) : stickText(*sticks));
         }
         return code;
     }
@@ -137,7 +137,7 @@ int run(QCoreApplication& app, const CliOptions& options)
     app.exec();
     printNote(summaryText(session.tally()));
     if (sticks)
-        printReport(stickText(*sticks));
+        printReport(options.json ? stickJson(*sticks) : stickText(*sticks));
     return exitCodeFor(session.tally());
 }
 

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Assembles the Windows program folder (stage), strips it, checks from the import tables that it
-# holds exactly the DLLs the program loads, zips it, and writes the installer's list of files to
-# remove at uninstall. Run as `cmake -DCONFIG=windows-deploy-config.cmake -P WindowsDeploy.cmake`.
+# holds exactly the DLLs the program loads, adds the licences (with a notice naming the licence
+# of every program and DLL) and the adapter's firmware, zips it, and writes the installer's
+# licence page and its list of files to remove at uninstall. Run as `cmake -DCONFIG=windows-deploy-config.cmake -P WindowsDeploy.cmake`.
 include(${CONFIG})
 
 file(REMOVE_RECURSE ${stage})
@@ -75,6 +76,111 @@ foreach(dll ${top_dlls})
     endif()
 endforeach()
 
+# licenses/: psxpad's own text, Qt's as its source ships them, the GCC runtime's (GPL-3.0 with
+# the runtime library exception) and mingw-w64's, whose runtime and winpthreads every program
+# carries. NOTICE.txt says which file is under which of them, one "File:" line each.
+set(licenses ${stage}/licenses)
+file(MAKE_DIRECTORY ${licenses}/gcc-runtime ${licenses}/mingw-w64)
+file(COPY_FILE ${psxpad_license} ${licenses}/psxpad-MIT.txt)
+file(COPY ${qt_licenses} DESTINATION ${licenses})
+file(COPY_FILE ${gpl3} ${licenses}/gcc-runtime/GPL-3.0.txt)
+file(COPY_FILE /usr/share/doc/${gcc_package}/copyright ${licenses}/gcc-runtime/debian-copyright.txt)
+file(COPY_FILE /usr/share/doc/${mingw_package}/copyright
+    ${licenses}/mingw-w64/debian-copyright.txt)
+# The exception's own text, as Debian's copyright file of the runtime quotes it.
+file(READ /usr/share/doc/${gcc_package}/copyright gcc_copyright)
+string(FIND "${gcc_copyright}" "GCC RUNTIME LIBRARY EXCEPTION" exception_start)
+string(FIND "${gcc_copyright}" "2. No Weakening of GCC Copyleft." exception_last)
+if(exception_start EQUAL -1 OR exception_last LESS exception_start)
+    message(FATAL_ERROR "/usr/share/doc/${gcc_package}/copyright does not quote the GCC Runtime "
+        "Library Exception")
+endif()
+string(SUBSTRING "${gcc_copyright}" ${exception_start} -1 exception)
+string(REGEX MATCH "^.*2\\. No Weakening of GCC Copyleft\\.[^\n]*\n\n[^\n]+(\n[^\n]+)*"
+    exception "${exception}")
+file(WRITE ${licenses}/gcc-runtime/GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt "${exception}\n")
+
+file(READ ${qt_licenses}/BUILD-NOTICE.txt qt_notice)
+string(REGEX MATCH "^Qt ([0-9.]+)" qt_line "${qt_notice}")
+set(qt_version ${CMAKE_MATCH_1})
+set(qt_texts "qt/LICENSES/LGPL-3.0-only.txt, qt/LICENSES/GPL-2.0-only.txt, qt/LICENSES/GPL-3.0-only.txt, qt/LICENSES/Qt-GPL-exception-1.0.txt, qt/3rdparty/, qt/debian-copyright.txt")
+foreach(text LGPL-3.0-only.txt GPL-2.0-only.txt GPL-3.0-only.txt Qt-GPL-exception-1.0.txt)
+    if(NOT EXISTS ${licenses}/qt/LICENSES/${text})
+        message(FATAL_ERROR "Qt's source as cached in ${qt_licenses} has no LICENSES/${text}")
+    endif()
+endforeach()
+set(gcc_texts "gcc-runtime/GPL-3.0.txt, gcc-runtime/GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt, gcc-runtime/debian-copyright.txt")
+set(mingw_texts "mingw-w64/debian-copyright.txt")
+set(file_lines)
+foreach(file ${shipped})
+    if(file MATCHES "^psxpad(-cli)?\\.exe$")
+        set(texts "psxpad-MIT.txt; ${mingw_texts} (the runtime start-up code linked into it)")
+    elseif(file MATCHES "^Qt6[A-Za-z]+\\.dll$" OR file MATCHES "^(platforms|imageformats|styles)/q[a-z]+\\.dll$")
+        set(texts "${qt_texts}")
+    elseif(file MATCHES "^(libstdc\\+\\+-6|libgcc_s_seh-1)\\.dll$")
+        set(texts "${gcc_texts}")
+    elseif(file STREQUAL "libwinpthread-1.dll")
+        set(texts "${mingw_texts}")
+    else()
+        message(FATAL_ERROR "${file} is shipped, but the notice has no licence for it: "
+            "add its component to cmake/WindowsDeploy.cmake")
+    endif()
+    string(APPEND file_lines "File: ${file} -> ${texts}\n")
+endforeach()
+string(REPLACE "/" "\\" file_lines "${file_lines}")
+file(WRITE ${licenses}/NOTICE.txt
+"psxpad ${version} for 64-bit Windows
+
+psxpad is free software under the MIT licence (psxpad-MIT.txt). This folder also holds the
+licence of every other component shipped with it; each file named below is in this licenses
+folder.
+
+The programs and libraries, and the licence texts that apply to each:
+${file_lines}
+Components
+
+psxpad ${version}: MIT (psxpad-MIT.txt).
+
+Qt ${qt_version} (qtbase: Qt6Core, Qt6Gui, Qt6Widgets and the plugins): LGPL-3.0-only, or
+GPL-2.0-only or GPL-3.0-only with the Qt GPL exception, at your choice; the libraries Qt bundles
+(zlib, libpng, libjpeg, PCRE2, HarfBuzz, FreeType, double-conversion, md4c, ...) each under the
+licence in qt/3rdparty/. You may replace the Qt DLLs with your own build of Qt: this build's
+source and options are:
+${qt_notice}
+GCC runtime (libstdc++-6.dll, libgcc_s_seh-1.dll), from Debian's ${gcc_package} ${gcc_version}:
+GPL-3.0 with the GCC Runtime Library Exception 3.1.
+
+mingw-w64 runtime and winpthreads (libwinpthread-1.dll), from Debian's ${mingw_package}
+${mingw_version}: the licences in mingw-w64/debian-copyright.txt (winpthreads: MIT and BSD-style
+terms).
+")
+
+# firmware/: the adapter's .hex, the Arduino sketch folder and the readme that says how to put
+# either onto a board.
+foreach(needed ${firmware_hex} ${firmware_readme} ${firmware_sketch}/psxpad-adapter.ino)
+    if(NOT EXISTS ${needed})
+        message(FATAL_ERROR "The adapter's firmware file ${needed} is missing: the build's "
+            "psxpad_adapter_firmware and psxpad_adapter_sketch targets make it")
+    endif()
+endforeach()
+file(MAKE_DIRECTORY ${stage}/firmware)
+file(COPY ${firmware_hex} ${firmware_readme} ${firmware_other} DESTINATION ${stage}/firmware)
+file(COPY ${firmware_sketch} DESTINATION ${stage}/firmware)
+
+# The installer's licence page: the notice first, then the licences of the programs and DLLs
+# themselves; the bundled libraries' and Debian's copyright files are in the folder it names.
+file(READ ${licenses}/NOTICE.txt page)
+foreach(text psxpad-MIT.txt qt/LICENSES/LGPL-3.0-only.txt qt/LICENSES/GPL-2.0-only.txt
+        qt/LICENSES/GPL-3.0-only.txt qt/LICENSES/Qt-GPL-exception-1.0.txt
+        gcc-runtime/GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt)
+    file(READ ${licenses}/${text} body)
+    string(APPEND page "\n\n======== licenses\\${text} ========\n\n${body}")
+endforeach()
+file(WRITE ${license_page} "${page}")
+
+file(GLOB_RECURSE shipped RELATIVE ${stage} ${stage}/*)
+list(SORT shipped)
+
 get_filename_component(stage_name ${stage} NAME)
 file(REMOVE ${zip})
 file(ARCHIVE_CREATE OUTPUT ${zip} PATHS ${stage_name} FORMAT zip)
@@ -86,10 +192,12 @@ set(folders)
 foreach(file ${shipped})
     string(REPLACE "/" "\\" windows_path ${file})
     string(APPEND lines "Delete \"$INSTDIR\\${windows_path}\"\n")
+    # The folder and every folder above it: one may hold only folders.
     get_filename_component(folder ${file} DIRECTORY)
-    if(folder)
+    while(folder)
         list(APPEND folders ${folder})
-    endif()
+        get_filename_component(folder ${folder} DIRECTORY)
+    endwhile()
 endforeach()
 list(REMOVE_DUPLICATES folders)
 list(SORT folders ORDER DESCENDING)

@@ -58,8 +58,65 @@ add_custom_target(psxpad_windows_runtime ALL
     COMMENT "Copying the Qt and mingw DLLs beside the programs"
     VERBATIM)
 
+# The licence of everything shipped. Qt's texts and the notice of how it was built come with the
+# Qt prefix (scripts/windows-qt copies them from Debian's source package); the GCC runtime's and
+# mingw-w64's from the Debian packages that installed those DLLs on this machine.
+set(psxpad_qt_licenses ${QT6_INSTALL_PREFIX}/licenses/qt)
+if(NOT EXISTS ${psxpad_qt_licenses}/BUILD-NOTICE.txt)
+    message(FATAL_ERROR "The Qt for Windows in ${QT6_INSTALL_PREFIX} carries no licence texts "
+        "(licenses/qt/BUILD-NOTICE.txt): run scripts/windows-qt, which adds them to its cache.")
+endif()
+function(psxpad_debian_package_of file out_package out_version)
+    # dpkg knows files by their plain path, without the compiler's "..".
+    get_filename_component(file ${file} REALPATH)
+    execute_process(COMMAND dpkg-query -S ${file} OUTPUT_VARIABLE owner RESULT_VARIABLE failed
+        ERROR_QUIET)
+    string(REGEX REPLACE ":.*" "" package "${owner}")
+    if(failed OR package STREQUAL "")
+        message(FATAL_ERROR "No Debian package owns ${file}: its licence cannot be named")
+    endif()
+    execute_process(COMMAND dpkg-query -W -f=\${Version} ${package} OUTPUT_VARIABLE version)
+    set(${out_package} ${package} PARENT_SCOPE)
+    set(${out_version} ${version} PARENT_SCOPE)
+endfunction()
+list(GET psxpad_mingw_dlls 0 psxpad_libstdcxx)
+psxpad_debian_package_of(${psxpad_libstdcxx} psxpad_gcc_package psxpad_gcc_version)
+list(GET psxpad_mingw_dlls 2 psxpad_winpthread)
+psxpad_debian_package_of(${psxpad_winpthread} psxpad_mingw_package psxpad_mingw_version)
+set(psxpad_gpl3 /usr/share/common-licenses/GPL-3)
+
+# The adapter's firmware as adapter/Firmware.cmake makes it in this build: the .hex, the
+# Arduino sketch folder and the firmware's readme. Without avr-gcc there is no .hex, and no
+# package is made without it.
+set(psxpad_firmware_hex)
+set(psxpad_firmware_readme)
+set(psxpad_firmware_other)
+foreach(file ${PSXPAD_FIRMWARE_FILES})
+    if(file MATCHES "\\.hex$")
+        set(psxpad_firmware_hex ${file})
+    elseif(file MATCHES "README[^/]*$")
+        set(psxpad_firmware_readme ${file})
+    else()
+        list(APPEND psxpad_firmware_other ${file})
+    endif()
+endforeach()
+if(NOT psxpad_firmware_hex OR NOT psxpad_firmware_readme OR NOT PSXPAD_FIRMWARE_SKETCH_DIR)
+    message(FATAL_ERROR "The Windows packages carry the adapter's firmware, but this build makes "
+        "no .hex, readme or sketch (PSXPAD_FIRMWARE_FILES: '${PSXPAD_FIRMWARE_FILES}'): install "
+        "avr-gcc (Debian: gcc-avr avr-libc binutils-avr, in scripts/packages.txt).")
+endif()
+set(psxpad_firmware_sketch ${PSXPAD_FIRMWARE_SKETCH_DIR})
+set(psxpad_firmware_targets psxpad_adapter_sketch)
+if(TARGET psxpad_adapter_firmware)
+    list(APPEND psxpad_firmware_targets psxpad_adapter_firmware)
+endif()
+# Touched whenever the sketch is made again.
+if(psxpad_sketch_stamp)
+    list(APPEND psxpad_firmware_targets ${psxpad_sketch_stamp})
+endif()
+
 # The zip: one folder psxpad-<version>/ with the stripped programs (the window and the console
-# one) and their DLLs.
+# one), their DLLs, the licences and the adapter's firmware.
 set(psxpad_package_base psxpad-${PROJECT_VERSION})
 set(PSXPAD_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/${psxpad_package_base}-windows-x64.zip)
 set(PSXPAD_WINDOWS_SETUP ${PROJECT_BINARY_DIR}/${psxpad_package_base}-setup.exe)
@@ -77,19 +134,41 @@ set(objdump [[${PSXPAD_OBJDUMP}]])
 set(system_lib_dir [[${psxpad_mingw_lib}]])
 set(zip [[${PSXPAD_WINDOWS_ZIP}]])
 set(uninstall_list [[${psxpad_stage_parent}/uninstall-files.nsh]])
+set(license_page [[${psxpad_stage_parent}/license-page.txt]])
+set(version [[${PROJECT_VERSION}]])
+set(psxpad_license [[${PROJECT_SOURCE_DIR}/LICENSE]])
+set(qt_licenses [[${psxpad_qt_licenses}]])
+set(gcc_package [[${psxpad_gcc_package}]])
+set(gcc_version [[${psxpad_gcc_version}]])
+set(mingw_package [[${psxpad_mingw_package}]])
+set(mingw_version [[${psxpad_mingw_version}]])
+set(gpl3 [[${psxpad_gpl3}]])
+set(firmware_hex [[${psxpad_firmware_hex}]])
+set(firmware_sketch [[${psxpad_firmware_sketch}]])
+set(firmware_readme [[${psxpad_firmware_readme}]])
+set(firmware_other [[${psxpad_firmware_other}]])
 ")
 add_custom_command(OUTPUT ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall-files.nsh
+        ${psxpad_stage_parent}/license-page.txt
     COMMAND ${CMAKE_COMMAND} -DCONFIG=${PROJECT_BINARY_DIR}/windows-deploy-config.cmake
             -P ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
     DEPENDS psxpad psxpad-cli ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
-            ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake
+            ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake ${PROJECT_SOURCE_DIR}/LICENSE
+            ${psxpad_qt_licenses}/BUILD-NOTICE.txt
+            ${psxpad_firmware_targets} ${psxpad_firmware_hex} ${psxpad_firmware_readme}
     WORKING_DIRECTORY ${psxpad_stage_parent}
     COMMENT "Assembling ${psxpad_package_base}-windows-x64.zip"
     VERBATIM)
 file(MAKE_DIRECTORY ${psxpad_stage_parent})
 add_custom_target(windows_zip DEPENDS ${PSXPAD_WINDOWS_ZIP})
 
-# The installer, from the same folder.
+# The installer, from the same folder; with a Start-menu entry for the firmware's readme where
+# the folder has one.
+set(psxpad_nsis_firmware)
+if(psxpad_firmware_readme)
+    get_filename_component(name ${psxpad_firmware_readme} NAME)
+    set(psxpad_nsis_firmware -DFIRMWARE_README=${name})
+endif()
 find_program(PSXPAD_MAKENSIS makensis)
 if(PSXPAD_MAKENSIS)
     add_custom_command(OUTPUT ${PSXPAD_WINDOWS_SETUP}
@@ -99,9 +178,12 @@ if(PSXPAD_MAKENSIS)
                 -DSTAGE=${psxpad_stage} -DOUTFILE=${PSXPAD_WINDOWS_SETUP}
                 -DUNINSTALL_LIST=${psxpad_stage_parent}/uninstall-files.nsh
                 -DICON=${PROJECT_SOURCE_DIR}/assets/windows/psxpad.ico
-                -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+                -DLICENSE=${psxpad_stage_parent}/license-page.txt
+                -DRUNNING_MUTEX=${PSXPAD_RUNNING_MUTEX}
+                ${psxpad_nsis_firmware}
                 ${PROJECT_SOURCE_DIR}/cmake/psxpad.nsi
         DEPENDS ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall-files.nsh
+                ${psxpad_stage_parent}/license-page.txt
                 ${PROJECT_SOURCE_DIR}/cmake/psxpad.nsi ${PROJECT_SOURCE_DIR}/assets/windows/psxpad.ico
         COMMENT "Making ${psxpad_package_base}-setup.exe"
         VERBATIM)

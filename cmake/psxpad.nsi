@@ -2,9 +2,14 @@
 ; The Windows installer of psxpad, made by makensis from the program folder that the zip holds:
 ;   makensis -DVERSION=1.1.0 -DVERSION_MAJOR=1 -DVERSION_MINOR=1 -DVERSION_PATCH=0
 ;            -DSTAGE=<folder> -DOUTFILE=<setup.exe> -DUNINSTALL_LIST=<nsh> -DICON=<ico>
-;            -DLICENSE=<file> psxpad.nsi
+;            -DLICENSE=<file> -DRUNNING_MUTEX=<name> [-DFIRMWARE_README=<name>] psxpad.nsi
 ; Installs for all users into Program Files, adds a Start-menu entry and an entry in Add/Remove
 ; Programs; /S installs and uninstalls without a window.
+; Neither the installer nor the uninstaller touches anything while psxpad runs (it holds the
+; mutex RUNNING_MUTEX): Windows keeps a running program's files, and an uninstall would leave
+; them behind with nothing left to remove them. Interactively they ask for psxpad to be closed
+; (Cancel ends them with exit code 1); with /S they end with exit code 3. (The uninstaller runs from a copy of itself, so uninstall.exe
+; returns 0 at once; run as `uninstall.exe /S _?=<folder>` it returns its own code.)
 
 ; A 64-bit installer: the program is 64-bit, and a 32-bit one would be redirected to the 32-bit
 ; Program Files and registry.
@@ -31,10 +36,14 @@ VIAddVersionKey "LegalCopyright" "Copyright 2026 The psxpad developers, MIT lice
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+; The installer runs elevated, and a program it started would too: psxpad is started by the
+; desktop's own shell instead, as the user who is logged in.
 !define MUI_FINISHPAGE_RUN "$INSTDIR\psxpad.exe"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartAsDesktopUser
 
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
@@ -44,21 +53,74 @@ VIAddVersionKey "LegalCopyright" "Copyright 2026 The psxpad developers, MIT lice
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+!macro FindRunningPsxpad un
+    Function ${un}FindRunningPsxpad
+        retry:
+        System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Global\${RUNNING_MUTEX}") p .r0'
+        ${If} $0 == 0
+            System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MUTEX}") p .r0'
+        ${EndIf}
+        ${If} $0 != 0
+            System::Call 'kernel32::CloseHandle(p r0)'
+            ${If} ${Silent}
+                SetErrorLevel 3
+                Quit
+            ${EndIf}
+            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+                "psxpad is running. Close psxpad, then press Retry.$\r$\n$\r$\nCancel leaves everything as it is." \
+                IDRETRY retry
+            SetErrorLevel 1
+            Quit
+        ${EndIf}
+    FunctionEnd
+!macroend
+!insertmacro FindRunningPsxpad ""
+!insertmacro FindRunningPsxpad "un."
+
 Function .onInit
     SetRegView 64
     SetShellVarContext all
+    Call FindRunningPsxpad
 FunctionEnd
 
 Function un.onInit
     SetRegView 64
     SetShellVarContext all
+    Call un.FindRunningPsxpad
+FunctionEnd
+
+Function StartAsDesktopUser
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\psxpad.exe"'
+FunctionEnd
+
+; An older version is removed by its own uninstaller first, which deletes exactly its files:
+; none of them stays behind when the new version no longer has it.
+Function RemoveOlderVersion
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 == ""
+    ${OrIfNot} ${FileExists} "$0\uninstall.exe"
+        Return
+    ${EndIf}
+    ; Run in place (_?=), so that it returns its result instead of handing over to a copy.
+    ExecWait '"$0\uninstall.exe" /S _?=$0' $1
+    ${If} $1 != 0
+        MessageBox MB_OK|MB_ICONSTOP "The installed psxpad could not be removed (exit code $1)." /SD IDOK
+        SetErrorLevel 4
+        Quit
+    ${EndIf}
+    Delete "$0\uninstall.exe"
+    RMDir "$0"
 FunctionEnd
 
 Section "psxpad"
+    Call RemoveOlderVersion
     SetOutPath "$INSTDIR"
     File /r "${STAGE}/*"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "$SMPROGRAMS\psxpad.lnk" "$INSTDIR\psxpad.exe" "" "$INSTDIR\psxpad.exe" 0
+!ifdef FIRMWARE_README
+    CreateShortcut "$SMPROGRAMS\psxpad adapter firmware.lnk" "$INSTDIR\firmware\${FIRMWARE_README}"
+!endif
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "psxpad"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -79,5 +141,6 @@ Section "Uninstall"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\psxpad.lnk"
+    Delete "$SMPROGRAMS\psxpad adapter firmware.lnk"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -85,12 +85,14 @@ std::optional<AdapterFrame> AdapterFrameReader::next()
             continue;
         }
         if (first.fit == Fit::Incomplete) {
-            // The adapter sends nothing after a frame until it has all gone out, so a whole
-            // frame behind an unfinished one shows that the unfinished one was noise: the
-            // frame is not kept waiting for bytes that may never come.
+            // The adapter sends nothing after a frame until it has all gone out, and then
+            // waits for the next request: a whole frame that ends with the bytes held, behind
+            // an unfinished one, shows that the unfinished one was noise. The frame is not kept
+            // waiting for bytes that may never come.
             qsizetype later = 0;
             while ((later = held.indexOf(static_cast<char>(kFrameStart), later + 1)) > 0) {
-                if (candidateAt(later).fit == Fit::Complete)
+                const Candidate c = candidateAt(later);
+                if (c.fit == Fit::Complete && later + c.size == held.size())
                     break;
             }
             if (later <= 0)

@@ -10,7 +10,9 @@
 // Finds the extended answers' frames in what the line delivers, in whatever pieces it comes.
 // Anything that is not a whole frame with a right check and its command's length is skipped a
 // byte at a time, so noise, a board's boot text and the poll's unframed answers cost only the
-// frames they overlap.
+// frames they overlap. A noise header that promises a long frame does not hold back a whole
+// frame that came after it: one that ends with the bytes held is taken at once, since the
+// adapter sends nothing more until it is asked again.
 class AdapterFrameReader
 {
 public:

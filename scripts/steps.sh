@@ -69,3 +69,13 @@ build_preset() {
     : > "$build_dir/logs/build.log"
     run_step "Building $what in $build_dir/" "$build_dir/logs/build.log" "${build[@]}"
 }
+
+# help_if_asked SCRIPT ARG...: when the only argument is --help (or -h), prints the opening comment
+# of SCRIPT, which says what it does and how it is called, and ends the script.
+help_if_asked() {
+    local script=$1
+    shift
+    (($# == 1)) && [[ $1 == --help || $1 == -h ]] || return 0
+    sed -n '3,/^[^#]/{/^#/!q;/^# SPDX/d;/^# shellcheck/d;s/^# \{0,1\}//p}' "$script"
+    exit 0
+}

@@ -4,6 +4,7 @@
 #include "Unit2.h"
 #include "error_report.h"
 #include "port_list.h"
+#include "screen_placement.h"
 #include "start_text_selection.h"
 #include "window_font.h"
 
@@ -22,7 +23,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
-    move(415, 167);
+    placeOnScreen(this, QPoint(415, 167));
     applyWindowFont(this);
 
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
@@ -79,8 +80,10 @@ void TForm1::Button1Click()
     Panel1->setText(QStringLiteral("Kapcsolodas"));
     ComPort1.setPort(ComboBox1->currentText());
     ComPort1.open();
+    Adapter.opened(sessionNowMs());
     // The adapter needs a moment after the port opens before it answers polls.
     QThread::msleep(200);
+    Adapter.settled(ComPort1, sessionNowMs());
     Form2->show();
     setEnabled(false);
     showMinimized();
@@ -89,11 +92,16 @@ void TForm1::Button1Click()
 
 void TForm1::ComPort1RxChar(int count)
 {
-    Receive.receive(ComPort1, count, Form2->display());
+    Adapter.receive(ComPort1, count, Form2->display(), m_adapterView, sessionNowMs());
 }
 
 void TForm1::ComPort1DeviceLost(const QString& message)
 {
+    Adapter.closed();
+    m_adapterView.adapterGone();
+    // A write may have met the loss and the replugged adapter at once: the port is open again.
+    if (ComPort1.connected() && !ComPort1.lost())
+        Adapter.opened(sessionNowMs());
     // Once the exit procedure has begun the loss is of no concern; reported, it would stack a
     // box on the exit box.
     if (Form2->exiting())

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "adapter_session.h"
+#include "adapter_view.h"
 #include "receive_state.h"
 #include "serial_link.h"
 #include "ui_Unit1.h"
@@ -17,6 +19,8 @@ public:
 
     SerialLink ComPort1;
     ReceiveState Receive;
+    // Which adapter is on the line, and what its extended answers say.
+    AdapterSession Adapter{Receive};
 
     void FormCreate();
     void Button1Click();
@@ -33,6 +37,8 @@ protected:
 
 private:
     void fillPortList();
+
+    AdapterView m_adapterView;
 };
 
 extern TForm1* Form1;

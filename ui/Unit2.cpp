@@ -2,7 +2,10 @@
 #include "Unit2.h"
 
 #include "Unit1.h"
+#include "Unit3.h"
+#include "adapter_view.h"
 #include "error_report.h"
+#include "screen_placement.h"
 #include "window_font.h"
 
 #include <QCloseEvent>
@@ -19,7 +22,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new PollTimer(this)), 
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
-    move(487, 51);
+    placeOnScreen(this, QPoint(487, 51));
     applyWindowFont(this);
     m_display.findIndicators();
 
@@ -37,7 +40,14 @@ void TForm2::Timer1Timer()
     // every poll late by it, and nobody can see which of the two came first. A tick whose write
     // fails shows red all the same: it did try to poll.
     const auto indicate = qScopeGuard([this] { Shape16->repaintWith(clRed); });
-    Form1->Receive.sendPoll(Form1->ComPort1);
+    SerialLink& link = Form1->ComPort1;
+    const bool wasLost = link.lost();
+    const qint64 now = sessionNowMs();
+    Form1->Adapter.poll(link, now);
+    // The link reopens itself inside a write once the adapter is back: a new open, so a new
+    // discovery.
+    if (wasLost && !link.lost())
+        Form1->Adapter.opened(now);
 }
 
 void TForm2::SpinEdit1Change(const QString& text)
@@ -58,10 +68,14 @@ void TForm2::Button1Click()
         return;
     m_exiting = true;
     Timer1->stop();
+    stopMotorsBeforeClose(*Form1);
     QMessageBox::information(this, QStringLiteral("Information"),
                              QStringLiteral("A program most kilep."));
     Form1->ComPort1.close();
+    Form1->Adapter.closed();
     Form1->Receive.end();
+    if (Form3)
+        Form3->close();
     m_closeAccepted = true;
     close();
     Form1->close();

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "Unit3.h"
+#include "scripted_adapter.h"
 #include "sim_controller.h"
 #include "start_up.h"
 #include "window_fixture.h"
@@ -45,6 +47,8 @@ class TestSignals : public QObject
 private slots:
     void endInOrder_data();
     void endInOrder();
+    void signalStopsTheMotors_data();
+    void signalStopsTheMotors();
 };
 
 void TestSignals::endInOrder_data()
@@ -82,6 +86,37 @@ void TestSignals::endInOrder()
     for (const QString& lock : locks)
         QVERIFY2(!QFile::exists(lock), qPrintable(lock + QStringLiteral(" is left behind")));
     QTRY_VERIFY_WITH_TIMEOUT(!sim.clientOpen(), 2000);
+}
+
+// psxpad's own adapter with the large motor running: each signal stops both motors before the
+// port closes.
+void TestSignals::signalStopsTheMotors_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestSignals::signalStopsTheMotors()
+{
+    QFETCH(int, number);
+    ScriptedAdapter adapter;
+    QVERIFY(adapter.start());
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), adapter.devicePath(), QStringLiteral("motors")});
+    QVERIFY(child.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(child.readLine(), QByteArray("ready\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{false, 200}), 2000);
+
+    ::kill(pid_t(child.processId()), number);
+    QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 5000);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(adapter.motors, MotorState{});
+    QCOMPARE(adapter.motorChanges.last(), MotorState{});
 }
 
 namespace
@@ -122,6 +157,16 @@ int runChild(const QString& port, const QString& during)
                 });
                 look->start(5);
                 QTimer::singleShot(0, [] { Form2->Button1->click(); });
+            } else if (during == QLatin1String("motors")) {
+                auto* look = new QTimer(qApp);
+                QObject::connect(look, &QTimer::timeout, [look] {
+                    if (Form3->isVisible() && Form3->CheckBox2->isEnabled()) {
+                        look->stop();
+                        Form3->TrackBar1->setValue(200);
+                        sayReady();
+                    }
+                });
+                look->start(5);
             } else {
                 sayReady();
             }

@@ -6,11 +6,14 @@
 #include "pty_pair.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -26,6 +29,8 @@ struct Delivery {
     bool burst = false;  // prints noise when the port opens, as a resetting board does
     bool singly = false; // one byte per write, 1 ms apart
     QByteArray noise;    // before every answer
+    // Then gone, and back 500 ms later under its name made anew, just started.
+    int hangUpAfterPolls = 0;
 };
 
 // psxpad's adapter, scripted, on a pseudo-terminal: answers hello, mode, motors, pad info and
@@ -35,23 +40,45 @@ class ScriptedAdapter : public QObject
 public:
     explicit ScriptedAdapter(const Delivery& delivery) : m_delivery(delivery)
     {
-        m_open = m_pair.open();
-        m_reader = new QSocketNotifier(m_pair.masterFd(), QSocketNotifier::Read, this);
-        connect(m_reader, &QSocketNotifier::activated, this,
-                [this] { take(drainMaster(m_pair.masterFd())); });
         m_sender.setInterval(1);
         connect(&m_sender, &QTimer::timeout, this, &ScriptedAdapter::sendSome);
-        m_clock.start();
-        if (m_delivery.burst)
-            send(kBootNoise);
+        m_open = plugIn();
     }
     bool isOpen() const { return m_open; }
-    QString port() const { return m_pair.devicePath(); }
+    // A name of its own, made anew when the adapter comes back, as a USB adapter's node is.
+    QString port() const { return m_folder.filePath(QStringLiteral("adapter")); }
+    // Every request as it came, answered or not.
+    const QByteArrayList& log() const { return m_log; }
     // Answered, and heard at all (in the boot loader too).
     int requests(AdapterCommand command) const { return m_counts.value(std::uint8_t(command)); }
     int heard(AdapterCommand command) const { return m_heard.value(std::uint8_t(command)); }
 
 private:
+    bool plugIn()
+    {
+        m_pair = std::make_unique<PtyPair>();
+        if (!m_pair->open())
+            return false;
+        m_reader = std::make_unique<QSocketNotifier>(m_pair->masterFd(), QSocketNotifier::Read);
+        connect(m_reader.get(), &QSocketNotifier::activated, this,
+                [this] { take(drainMaster(m_pair->masterFd())); });
+        m_clock.start();
+        m_polls = 0;
+        m_request.clear();
+        m_toSend.clear();
+        if (m_delivery.burst)
+            send(kBootNoise);
+        return QFile::link(m_pair->devicePath(), port());
+    }
+
+    void unplug()
+    {
+        QFile::remove(port());
+        m_reader.reset();
+        m_pair.reset();
+        QTimer::singleShot(500, this, [this] { m_open = plugIn(); });
+    }
+
     void take(const QByteArray& bytes)
     {
         m_request += bytes;
@@ -67,6 +94,7 @@ private:
             const QByteArray request = m_request.left(1 + arguments);
             m_request.remove(0, 1 + arguments);
             m_heard[command] += 1;
+            m_log << request;
             if (m_clock.elapsed() < m_delivery.bootMs)
                 continue;
             m_counts[command] += 1;
@@ -87,7 +115,13 @@ private:
         case AdapterCommand::Motors:
             return send(m_delivery.noise + frameBytes(AdapterCommand::Motors, request.mid(1)));
         case AdapterCommand::FullPoll:
-            return send(m_delivery.noise + fullPollFrame(0, pressurePadBytes(kPressures)));
+            send(m_delivery.noise + fullPollFrame(0, pressurePadBytes(kPressures)));
+            if (m_delivery.hangUpAfterPolls > 0 && ++m_polls == m_delivery.hangUpAfterPolls &&
+                !m_unplugged) {
+                m_unplugged = true;
+                QTimer::singleShot(20, this, &ScriptedAdapter::unplug);
+            }
+            return;
         default:
             return;
         }
@@ -107,16 +141,20 @@ private:
     void sendSome()
     {
         const qsizetype n = m_delivery.singly ? 1 : m_toSend.size();
-        if (n > 0 && ::write(m_pair.masterFd(), m_toSend.constData(), size_t(n)) == n)
+        if (m_pair && n > 0 && ::write(m_pair->masterFd(), m_toSend.constData(), size_t(n)) == n)
             m_toSend.remove(0, n);
         if (m_toSend.isEmpty())
             m_sender.stop();
     }
 
     Delivery m_delivery;
-    PtyPair m_pair;
+    QTemporaryDir m_folder;
+    std::unique_ptr<PtyPair> m_pair;
     bool m_open = false;
-    QSocketNotifier* m_reader = nullptr;
+    int m_polls = 0;
+    bool m_unplugged = false; // once
+    QByteArrayList m_log;
+    std::unique_ptr<QSocketNotifier> m_reader;
     QTimer m_sender;
     QElapsedTimer m_clock;
     QByteArray m_request;
@@ -195,7 +233,63 @@ private slots:
         QCOMPARE(adapter.requests(AdapterCommand::FullPoll), 10);
         QCOMPARE(adapter.heard(AdapterCommand::Hello), hellos);
     }
+    void reopenedAdapterIsFoundAndSetAgain();
+
+    // Without an option that needs them, psxpad's adapter is sent no extended request at all:
+    // the run is the poll's alone, as with any adapter.
+    void plainRunsAskNothingMore_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("plain") << QStringList{};
+        QTest::newRow("--sticks") << QStringList{"--sticks"};
+        QTest::newRow("--active-high --json --changes")
+            << QStringList{"--active-high", "--json", "--changes"};
+    }
+    void plainRunsAskNothingMore()
+    {
+        QFETCH(QStringList, args);
+        ScriptedAdapter adapter(Delivery{});
+        QVERIFY(adapter.isOpen());
+        const CliRun run =
+            runAgainst(args + QStringList{"--count", "12", "--interval", "200", adapter.port()});
+        // The scripted adapter leaves the poll unanswered: 12 polls over 2.6 s, past the
+        // moment a second hello would have gone.
+        QCOMPARE(summaryOf(run.err).sent, 12);
+        QCOMPARE(adapter.log(), QByteArrayList{});
+    }
 };
+
+// An adapter that goes away and comes back is a new start: found again, given the run's pressure
+// and motors again, and still sent the motors' stop at the end.
+void TestCliScripted::reopenedAdapterIsFoundAndSetAgain()
+{
+    Delivery delivery;
+    delivery.hangUpAfterPolls = 5;
+    ScriptedAdapter adapter(delivery);
+    QVERIFY(adapter.isOpen());
+    const CliRun run = runAgainst({"--pressure", "--motors", "small=on,large=90", "--json",
+                                   "--count", "40", "--interval", "50", adapter.port()});
+    QVERIFY2(run.err.contains(" lost: ") && run.err.contains(" reopened; answers resume"),
+             run.err.constData());
+    QCOMPARE(run.exitCode, 1); // the port was lost, even though it came back
+    QByteArrayList heard;
+    for (const QByteArray& request : adapter.log())
+        heard << request.toHex();
+    QVERIFY2(adapter.heard(AdapterCommand::Hello) == 2,
+             (heard.join(' ') + '\n' + run.err).constData());
+    QCOMPARE(adapter.heard(AdapterCommand::Mode), 2);
+    QByteArrayList motors;
+    for (const QByteArray& request : adapter.log()) {
+        if (request.startsWith(char(AdapterCommand::Motors)))
+            motors << request;
+    }
+    const QByteArray on = motorsRequest({true, 90});
+    QCOMPARE(motors, (QByteArrayList{on, on, motorsRequest({})}));
+    // Every answer shown carried the pressures, before the loss and after.
+    QVERIFY2(run.out.size() >= 20, run.err.constData());
+    for (const QByteArray& line : run.out)
+        QVERIFY2(line.contains("\"l2\":254,\"r2\":255"), line.constData());
+}
 
 QTEST_GUILESS_MAIN(TestCliScripted)
 #include "tst_cli_scripted.moc"

@@ -204,3 +204,35 @@ screen_until() {
     printf '  %s\n' "${mismatches[@]}"
     return 1
 }
+
+# Counts the placements of the screen tests that keep a window off the screen.
+problems=0
+# placement_ok NAME X Y W H AREA_X AREA_Y AREA_W AREA_H [SEED_X SEED_Y]: the window lies inside
+# the area where it fits, has its left or top edge at the area's where it does not, and stands
+# at the seed position when one is given. Each fault counts in `problems`.
+placement_ok() {
+    local name=$1 x=$2 y=$3 w=$4 h=$5 ax=$6 ay=$7 aw=$8 ah=$9
+    echo "  $name at $x,$y, ${w}x$h in the area ${aw}x$ah at $ax,$ay"
+    if ((w <= aw ? (x < ax || x + w > ax + aw) : x != ax)); then
+        echo "  FAIL: $name's left edge $x and width $w do not keep it in the area"
+        problems=$((problems + 1))
+    fi
+    if ((h <= ah ? (y < ay || y + h > ay + ah) : y != ay)); then
+        echo "  FAIL: $name's top edge $y and height $h do not keep it in the area"
+        problems=$((problems + 1))
+    fi
+    if (($# == 11)) && [[ "$x,$y" != "${10},${11}" ]]; then
+        echo "  FAIL: $name is at $x,$y, not at its seed position ${10},${11}, where it fits"
+        problems=$((problems + 1))
+    fi
+}
+# inside NAME WINDOW SCREEN_W SCREEN_H [SEED_X SEED_Y]: placement_ok for an X window on the whole
+# screen (with no window manager an X window has no frame).
+inside() {
+    local name=$1 win=$2 screen_w=$3 screen_h=$4 geometry
+    shift 4
+    geometry=$(xdotool getwindowgeometry --shell "$win")
+    placement_ok "$name" "$(sed -n 's/^X=//p' <<< "$geometry")" "$(sed -n 's/^Y=//p' <<< "$geometry")" \
+        "$(sed -n 's/^WIDTH=//p' <<< "$geometry")" "$(sed -n 's/^HEIGHT=//p' <<< "$geometry")" \
+        0 0 "$screen_w" "$screen_h" "$@"
+}

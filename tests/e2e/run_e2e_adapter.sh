@@ -20,6 +20,10 @@ require_session_tools
 [[ -x $build_dir/adapter/psxpad-adapter-sim ]] ||
     skip_or_fail "no simulated adapter in the build (the AVR toolchain or simavr is missing)"
 e2e_begin psxpad-e2e-adapter 140
+# psxpad's own adapter brings the pad window up beside the monitor window: a screen with room
+# for both, so that neither covers the other.
+SCREEN_WIDTH=1920
+SCREEN_HEIGHT=1080
 
 # The stick boxes, inside their frames: LabeledEdit1..4 show bytes 7, 8, 5, 6 (LX LY RX RY).
 declare -A stick_box=(

@@ -66,6 +66,8 @@ fake_prefix() {
     printf '#!/bin/sh\n' > "$1/bin/qt-cmake"
     chmod +x "$1/bin/qt-cmake"
     : > "$1/bin/Qt6Widgets.dll"
+    mkdir -p "$1/licenses/qt"
+    : > "$1/licenses/qt/BUILD-NOTICE.txt"
 }
 
 # The first clone's Qt is found by the second.

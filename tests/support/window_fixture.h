@@ -3,6 +3,8 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "Unit3.h"
+#include "adapter_view.h"
 #include "error_report.h"
 
 #include <QAbstractButton>
@@ -20,6 +22,7 @@
 struct Windows {
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm3> form3;
     // Error reports that no test asked for. Each is closed at once and kept here, so that a test
     // fails on what the report said instead of waiting for its time-out behind a box.
     QStringList unexpectedReports;
@@ -34,6 +37,9 @@ struct Windows {
         Form1 = form1.get();
         form2 = std::make_unique<TForm2>();
         Form2 = form2.get();
+        form3 = std::make_unique<TForm3>();
+        Form3 = form3.get();
+        connectPadWindow(*form1, *form3);
         form1->show();
     }
     // The report hook holds on to this object.
@@ -42,6 +48,8 @@ struct Windows {
     ~Windows()
     {
         ErrorReport::setBoxHook({});
+        form3.reset();
+        Form3 = nullptr;
         form2.reset();
         form1.reset();
         Form2 = nullptr;

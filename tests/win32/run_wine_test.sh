@@ -42,8 +42,8 @@ skip() {
     [[ -n ${CI:-} ]] && exit 1
     exit 77
 }
-missing=$(wine_missing_tools)
-[[ -z $missing ]] || skip "missing tools: $missing (install wine wine64 xvfb xdotool)"
+missing_tools=$(wine_missing_tools)
+[[ -z $missing_tools ]] || skip "missing tools: $missing_tools (install wine wine64 xvfb xdotool)"
 for ((i = 3; i < ${#devices[@]}; i += 4)); do
     if [[ ${devices[i]} == adapter && ! -x $adapter_sim_exe ]]; then
         skip "no simulated adapter at '$adapter_sim_exe' (build the Linux tree first)"
@@ -55,6 +55,7 @@ done
 session=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-wine-line.XXXXXX")
 chmod 0700 "$session"
 sim_pids=()
+# shellcheck disable=SC2317  # called by the EXIT trap
 cleanup() {
     local pid
     for pid in "${sim_pids[@]}"; do

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "answer_text.h"
 #include "modal_answerer.h"
+#include "pty_drain.h"
 #include "pty_pair.h"
 #include "sim_controller.h"
 #include "window_fixture.h"
@@ -185,6 +186,8 @@ void TestWindows::tickWritesThePollThenPaintsTheIndicator()
     Windows w;
     CONNECT_OR_FAIL(w, device.devicePath());
     w.form2->Timer1->stop();
+    // The discovery hello of the connect, which no adapter here answers, is no poll.
+    QCOMPARE(drainMaster(device.masterFd()), QByteArray("?"));
     QVERIFY(QTest::qWaitForWindowExposed(w.form2.get()));
     PaintProbe probe(w.form2->Shape16, device.masterFd());
 
@@ -227,6 +230,7 @@ void TestWindows::bytesWaitingAtThePollAreNoPartOfItsAnswer()
     Windows w;
     CONNECT_OR_FAIL(w, device.devicePath());
     w.form2->Timer1->stop();
+    QCOMPARE(drainMaster(device.masterFd()), QByteArray("?"));
 
     const char stray = char(0xee);
     QCOMPARE(::write(device.masterFd(), &stray, 1), ssize_t(1));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The two Windows packages as a user gets them. The zip: exactly the program, its DLLs and its
-# plugins in one folder, a GUI program carrying its icon and version. The installer, under wine:
+# plugins in one folder, a GUI program carrying its icon and version, the licence of every
+# program and DLL named in licenses\NOTICE.txt and there, the adapter's firmware in firmware\. The installer, under wine:
 # a silent install puts the program into Program Files with a Start-menu entry and an entry in
 # Add/Remove Programs, the installed program starts, a silent uninstall removes all three.
 # Wine's exit codes say little here (a 32-bit installer "succeeds" without installing), so the
@@ -56,16 +57,54 @@ trap 'exit' INT TERM HUP
 
 step "the zip holds the program folder and nothing else"
 folder=psxpad-$version
+binaries=$(unzip -Z1 "$zip" | grep -E '\.(exe|dll)$' | sort)
 expected=$(printf '%s\n' "$folder/psxpad.exe" "$folder/psxpad-cli.exe" "$folder/Qt6Core.dll" "$folder/Qt6Gui.dll" \
     "$folder/Qt6Widgets.dll" "$folder/libstdc++-6.dll" "$folder/libgcc_s_seh-1.dll" \
     "$folder/libwinpthread-1.dll" "$folder/platforms/qwindows.dll" \
     "$folder/imageformats/qjpeg.dll" "$folder/styles/qwindowsvistastyle.dll" | sort)
-listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
+listed=$(unzip -Z1 "$zip" | grep -v -e '/$' -e "^$folder/licenses/" -e "^$folder/firmware/" | sort)
 if [[ $listed != "$expected" ]]; then
     diff <(echo "$expected") <(echo "$listed") | sed 's/^/  /'
     fail "the zip's files differ from the program folder (< expected, > in the zip)"
 fi
 unzip -q "$zip" -d "$work/zip" || fail "the zip does not unpack"
+
+step "every program and DLL has its licence in licenses\\"
+notice=$work/zip/$folder/licenses/NOTICE.txt
+[[ -f $notice ]] || fail "the zip has no licenses/NOTICE.txt"
+while IFS= read -r file; do
+    relative=${file#"$folder"/}
+    entry=$(tr -d '\r' < "$notice" | grep -F "File: ${relative//\//\\} -> ") ||
+        fail "licenses\\NOTICE.txt has no licence entry for $relative"
+    IFS=',;' read -ra texts <<< "${entry#* -> }"
+    for text in "${texts[@]}"; do
+        text=${text# }
+        text=${text%% (*}
+        text=${text//\\//}
+        [[ -e $work/zip/$folder/licenses/$text ]] ||
+            fail "licenses\\NOTICE.txt names licenses\\$text for $relative, which the zip lacks"
+    done
+done <<< "$binaries"
+for text in psxpad-MIT.txt qt/LICENSES/LGPL-3.0-only.txt qt/LICENSES/GPL-3.0-only.txt \
+    gcc-runtime/GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt mingw-w64/debian-copyright.txt; do
+    [[ -s $work/zip/$folder/licenses/$text ]] || fail "the zip lacks licenses/$text"
+done
+grep -q 'GCC Runtime Library Exception' "$work/zip/$folder/licenses/gcc-runtime/GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt" ||
+    fail "the runtime library exception's file does not hold its text"
+for said in "Qt [0-9]+\.[0-9]+\.[0-9]+" "source package" "qt6-base [0-9]" "configure .*-qt-libjpeg"; do
+    grep -qE "$said" "$notice" || fail "licenses\\NOTICE.txt does not say how Qt was built ($said)"
+done
+cmp -s "$work/zip/$folder/licenses/psxpad-MIT.txt" "$here/../../LICENSE" ||
+    fail "licenses\\psxpad-MIT.txt is not psxpad's LICENSE"
+
+step "the adapter's firmware is in firmware\\"
+grep -q '^:00000001FF' "$work/zip/$folder/firmware/psxpad-adapter.hex" 2> /dev/null ||
+    fail "the zip has no firmware/psxpad-adapter.hex that ends as an Intel HEX file does"
+cmp -s "$work/zip/$folder/firmware/README-firmware.txt" "$here/../../adapter/README-firmware.txt" ||
+    fail "the zip lacks the firmware's readme firmware/README-firmware.txt"
+[[ -f $work/zip/$folder/firmware/psxpad-adapter/psxpad-adapter.ino &&
+    -f $work/zip/$folder/firmware/psxpad-adapter/main.c ]] ||
+    fail "the zip lacks the Arduino sketch firmware/psxpad-adapter/ with its sources"
 exe=$work/zip/$folder/psxpad.exe
 x86_64-w64-mingw32-objdump -p "$exe" > "$work/objdump.txt" || fail "objdump cannot read psxpad.exe"
 grep -q 'Subsystem.*(Windows GUI)' "$work/objdump.txt" || fail "psxpad.exe is not a GUI program (it would open a console)"
@@ -80,7 +119,7 @@ while IFS= read -r -d '' file; do
     if [[ $sections == *" .debug_"* ]]; then
         fail "${file#"$work/zip/"} is not stripped"
     fi
-done < <(find "$work/zip" -type f -print0)
+done < <(find "$work/zip" -type f \( -name '*.exe' -o -name '*.dll' \) -print0)
 x86_64-w64-mingw32-windres -i "$exe" -O rc -o "$work/resources.rc" 2> "$work/windres.err" ||
     fail "windres cannot read psxpad.exe's resources"
 grep -q "VALUE \"ProductVersion\", \"$version" "$work/resources.rc" || fail "psxpad.exe's version information does not say $version"
@@ -101,6 +140,8 @@ for file in $(unzip -Z1 "$zip" | grep -v '/$'); do
 done
 [[ -f $program_files/uninstall.exe ]] || fail "the install has no uninstall.exe"
 [[ -f $start_menu ]] || fail "no Start-menu entry psxpad.lnk"
+firmware_entry="${start_menu%/*}/psxpad adapter firmware.lnk"
+[[ -f $firmware_entry ]] || fail "no Start-menu entry for the firmware's readme"
 wine reg query "$key" > "$work/uninstall-key.txt" 2>&1 || fail "no Add/Remove Programs entry ($key)"
 grep -q "DisplayVersion.*$version" "$work/uninstall-key.txt" || fail "the Add/Remove Programs entry does not say $version"
 grep -q 'UninstallString.*uninstall.exe' "$work/uninstall-key.txt" || fail "the Add/Remove Programs entry names no uninstaller"
@@ -120,6 +161,9 @@ grep -q '^psxpad-cli: cannot open COM99: Unable to open com port (win error code
 step "starting the installed psxpad.exe"
 timeout 60 wine "C:\\Program Files\\psxpad\\psxpad.exe" --version > "$work/version.txt" 2> "$work/version.err"
 grep -q "$version" "$work/version.txt" || fail "the installed psxpad.exe --version did not print $version"
+# From a console, as a user types it: the GUI program prints into the console it was started from.
+(cd "$program_files" && timeout 60 wine cmd /c psxpad.exe --help < /dev/null > "$work/help.txt" 2> "$work/help.err")
+grep -q "^Usage: psxpad" "$work/help.txt" || fail "psxpad.exe --help started from cmd printed no usage there"
 wine "C:\\Program Files\\psxpad\\psxpad.exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
 app_pid=$!
 title='Playstation 2 Controller evaluation by : Tovarek'
@@ -136,6 +180,7 @@ wine "C:\\Program Files\\psxpad\\uninstall.exe" /S > "$work/uninstall.log" 2>&1
 timeout 120 wineserver -w
 wait_until 60 test ! -e "$program_files" || fail "Program Files\\psxpad is still there after uninstalling"
 [[ ! -e $start_menu ]] || fail "the Start-menu entry is still there after uninstalling"
+[[ ! -e $firmware_entry ]] || fail "the firmware readme's Start-menu entry is still there after uninstalling"
 if wine reg query "$key" > "$work/uninstall-key-after.txt" 2>&1; then
     fail "the Add/Remove Programs entry is still there after uninstalling"
 fi

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+// pad-window: what the pad window costs the poll. One run, in turns: the monitor window alone
+// against a seed adapter, and with the pad window open against psxpad's own, the pad at rest.
+#include "cpu_time.h"
+#include "scenarios.h"
+#include "scripted_adapter.h"
+#include "stats.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kIntervalMs = 100;
+
+// The tick's handler writes the poll, then paints the indicator red: that paint's start is when
+// the write returned.
+class WriteClock : public QObject
+{
+public:
+    explicit WriteClock(Shape* indicator) : m_indicator(indicator)
+    {
+        indicator->installEventFilter(this);
+    }
+    std::vector<qint64> writtenUs;
+    bool counting = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (counting && event->type() == QEvent::Paint && m_indicator->brushColor() == clRed)
+            writtenUs.push_back(monotonicUs());
+        return false;
+    }
+
+private:
+    Shape* m_indicator;
+};
+
+struct Turn {
+    std::vector<qint64> errorsUs;
+    qint64 cpuUs = 0;
+    int polls = 0;
+};
+
+// Both adapters in a process of their own, so that their work is not the tool's.
+pid_t startAdapters(const QString& folder, BenchOptions& options)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    QCoreApplication app(options.argc, options.argv);
+    ScriptedAdapter seed;
+    seed.extended = false;
+    ScriptedAdapter own;
+    if (!seed.start(folder + QStringLiteral("/seed")) || !own.start(folder + QStringLiteral("/own")))
+        std::_Exit(1);
+    app.exec();
+    std::_Exit(0);
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Connects to port with the poll at 100 ms, waits for the pad window when asked to, then
+// counts `intervals` intervals of the monitor window's own timer.
+Turn measure(const QString& port, bool padWindow, int intervals, QStringList& problems)
+{
+    Turn turn;
+    Windows w;
+    w.form2->SpinEdit1Change(QString::number(kIntervalMs));
+    if (const QString why = w.connectOrSayWhy(port); !why.isEmpty()) {
+        problems.append(why);
+        return turn;
+    }
+    const bool shown = waitFor([&] { return w.form3->isVisible(); }, 3000);
+    if (shown != padWindow) {
+        problems.append(padWindow ? QStringLiteral("the pad window did not open")
+                                  : QStringLiteral("a pad window opened for a seed adapter"));
+        return turn;
+    }
+    // Settled: the pad's settings answered, a few polls gone by.
+    waitFor([] { return false; }, 600);
+    WriteClock clock(w.form2->Shape16);
+    int ticks = 0;
+    qint64 cpuAtStart = 0;
+    QEventLoop loop;
+    QObject::connect(w.form2->Timer1, &PollTimer::timeout, &loop, [&] {
+        ++ticks;
+        if (ticks == 1) {
+            clock.counting = true;
+            cpuAtStart = processCpuUs();
+        } else if (ticks == intervals + 1) {
+            turn.cpuUs = processCpuUs() - cpuAtStart;
+        } else if (ticks == intervals + 2) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot((intervals + 10) * kIntervalMs + 5000, &loop, [&] {
+        problems.append(QStringLiteral("only %1 ticks").arg(ticks));
+        loop.quit();
+    });
+    loop.exec();
+    w.form2->Timer1->stop();
+    stopMotorsBeforeClose(*w.form1);
+    w.form1->ComPort1.close();
+    w.form1->Adapter.closed();
+    clock.writtenUs.resize(std::min<std::size_t>(clock.writtenUs.size(), intervals + 1));
+    turn.errorsUs = intervalErrors(clock.writtenUs, kIntervalMs * 1000);
+    turn.polls = intervals;
+    for (const QString& report : std::as_const(w.unexpectedReports))
+        problems.append(QStringLiteral("error report: ") + report);
+    return turn;
+}
+
+} // namespace
+
+void padWindowScenario(Results& results, BenchOptions& options)
+{
+    QByteArray folder = QDir::tempPath().toLocal8Bit() + "/psxpad-bench-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        results.problems.append(QStringLiteral("no temporary folder"));
+        return;
+    }
+    const QString base = QString::fromLocal8Bit(folder);
+    const pid_t adapters = startAdapters(base, options);
+    QApplication app(options.argc, options.argv);
+    const QString seedPort = base + QStringLiteral("/seed");
+    const QString ownPort = base + QStringLiteral("/own");
+    if (!waitFor([&] { return QFile::exists(seedPort) && QFile::exists(ownPort); }, 5000)) {
+        results.problems.append(QStringLiteral("the scripted adapters did not start"));
+    } else {
+        // Short turns, many of them: the machine's own bursts of load fall on both sides alike.
+        const int intervals = options.quick ? 30 : 100;
+        const int turns = options.quick ? 1 : 6;
+        Turn alone;
+        Turn beside;
+        for (int i = 0; i < turns; ++i) {
+            std::fprintf(stderr, "turn %d of %d: monitor window alone, then with the pad window\n",
+                         i + 1, turns);
+            for (bool pad : {false, true}) {
+                const Turn t = measure(pad ? ownPort : seedPort, pad, intervals, results.problems);
+                Turn& sum = pad ? beside : alone;
+                sum.errorsUs.insert(sum.errorsUs.end(), t.errorsUs.begin(), t.errorsUs.end());
+                sum.cpuUs += t.cpuUs;
+                sum.polls += t.polls;
+            }
+        }
+        const Summary a = summarize(alone.errorsUs);
+        const Summary b = summarize(beside.errorsUs);
+        const QString n = QStringLiteral("n = %1 each, in %2 turns").arg(a.n).arg(turns);
+        results.add(QStringLiteral("pad_poll_error_100ms_alone_median"), QStringLiteral("us"),
+                    a.median);
+        results.add(QStringLiteral("pad_poll_error_100ms_with_pad_median"), QStringLiteral("us"),
+                    b.median);
+        results.add(QStringLiteral("pad_poll_error_100ms_alone_p99"), QStringLiteral("us"), a.p99,
+                    n + QStringLiteral(", as the tool wrote them, monitor window alone"));
+        results.add(QStringLiteral("pad_poll_error_100ms_with_pad_p99"), QStringLiteral("us"),
+                    b.p99, QStringLiteral("full polls, the pad window open"));
+        // Both p99 errors are a few tens of microseconds: a floor of 50 us keeps the ratio
+        // from weighing noise of a handful of microseconds.
+        results.addWithGoal(QStringLiteral("pad_poll_error_p99_ratio"), QStringLiteral("x"),
+                            double(std::max<qint64>(b.p99, 50)) / std::max<qint64>(a.p99, 50),
+                            1.1, false, QStringLiteral("with the pad window over alone"));
+        if (alone.polls > 0 && beside.polls > 0 && alone.cpuUs > 0) {
+            const double cpuAlone = double(alone.cpuUs) / alone.polls;
+            const double cpuBeside = double(beside.cpuUs) / beside.polls;
+            results.add(QStringLiteral("pad_cpu_per_poll_alone"), QStringLiteral("us"), cpuAlone,
+                        QStringLiteral("0x31, the monitor window alone"));
+            results.add(QStringLiteral("pad_cpu_per_poll_with_pad"), QStringLiteral("us"),
+                        cpuBeside, QStringLiteral("full polls, the pad window open, pad at rest"));
+            results.addWithGoal(QStringLiteral("pad_cpu_per_poll_ratio"), QStringLiteral("x"),
+                                cpuBeside / cpuAlone, 1.2, false);
+        }
+    }
+    ::kill(adapters, SIGTERM);
+    ::waitpid(adapters, nullptr, 0);
+    QDir(base).removeRecursively();
+}

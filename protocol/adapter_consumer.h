@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "adapter_protocol.h"
+
+// Whoever shows what psxpad's own adapter tells beyond the poll's answer. Nothing calls it for
+// an adapter that speaks only the poll.
+class AdapterConsumer
+{
+public:
+    virtual ~AdapterConsumer() = default;
+    // Discovery after an open found the extended commands.
+    virtual void adapterFound(const AdapterSignature& signature) = 0;
+    virtual void showPadInfo(const PadInfo& info) = 0;
+    // Runs after the poll's own eight bytes have been shown.
+    virtual void showFullPoll(const FullPoll& poll) = 0;
+    virtual void showMotors(const MotorState& motors) = 0;
+    virtual void showCounters(const BusCounters& counters) = 0;
+    // The port went away: nothing known about the pad holds any more, and the motors are off.
+    virtual void adapterGone() = 0;
+};

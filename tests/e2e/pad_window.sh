@@ -1,0 +1,35 @@
+# SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2034,SC2154
+# The pad window as the end-to-end tests read it off the screen. The caller sets pad_x and
+# pad_y (the client area's top left) before it reads.
+
+PAD_TITLE='DualShock 2: nyomás, motorok, karok, busz'
+PAD_CLIENT_W=720
+PAD_CLIENT_H=490
+# The pad window's parts, in client coordinates: the first gauge row, the rows' pitch, the
+# gauge's inner width (its frame excluded) and the number beside it; the pad's kind, the
+# large motor's slider and the small motor's box.
+gauge_left=72 gauge_top=130 gauge_pitch=19 gauge_inner=232 gauge_height=16
+number_left=$((gauge_left + 234)) number_width=28
+kind_box="68 28 100 21"
+slider_left=88 slider_top=450 slider_height=22
+small_box_x=$((20 + 8)) small_box_y=$((424 + 8))
+
+# The last pixel of gauge row $2 in screenshot $1 that is not white: the value's end, 0 for none.
+gauge_end() {
+    local y=$((pad_y + gauge_top + gauge_pitch * $2 + gauge_height / 2))
+    convert "$1" -crop "${gauge_inner}x1+$((pad_x + gauge_left + 1))+$y" -depth 8 rgb:- |
+        od -An -v -tu1 | awk '{ for (i = 1; i <= NF; i++) a[n++] = $i }
+            END { r = 0; for (p = 0; p < n / 3; p++)
+                    if (!(a[3*p] >= 230 && a[3*p+1] >= 230 && a[3*p+2] >= 230)) r = p + 1
+                  print r }'
+}
+# Where the gauge ends for value $1: its fill, or the two pixels of the lightest and hardest
+# press marks, which stay inside the frame.
+gauge_end_for() {
+    local end=$((($1 * gauge_inner + 127) / 255))
+    (($1 == 0 || end >= 2)) || end=2
+    echo "$end"
+}
+crop_sum() { convert "$1" -crop "$2" -depth 8 rgb:- | md5sum | cut -c1-12; }
+

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The pad window on Wayland: the installed psxpad natively in weston, nested in a private Xvfb
+# screen, against the simulated adapter with a DualShock 2 whose Right button is pressed at
+# 200. The pad window appears where the compositor puts it and its Right gauge ends where 200
+# puts it; a signal then ends psxpad with exit 0.
+#   run_e2e_pad_wayland.sh BUILD_DIR ARTIFACT_DIR
+# Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
+#
+# wait_until runs its eval strings later, when they expand.
+# shellcheck disable=SC2016
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=monitor_window.sh
+source "$here/monitor_window.sh" "$@" || exit 1
+# shellcheck source-path=SCRIPTDIR source=wayland_session.sh
+source "$here/wayland_session.sh" || exit 1
+# shellcheck source-path=SCRIPTDIR source=pad_window.sh
+source "$here/pad_window.sh" || exit 1
+
+require_session_tools
+[[ -z $(wayland_missing_tools) ]] || skip_or_fail "weston is missing (install weston)"
+[[ -x $build_dir/adapter/psxpad-adapter-sim ]] ||
+    skip_or_fail "no simulated adapter in the build (the AVR toolchain or simavr is missing)"
+e2e_begin psxpad-e2e-pad-wayland 100
+SCREEN_WIDTH=1920
+SCREEN_HEIGHT=1080
+
+park_pointer() { xdotool mousemove $((SCREEN_WIDTH - 1)) $((SCREEN_HEIGHT - 1)); }
+click_at() { xdotool mousemove $(($1 + $3)) $(($2 + $4)) click 1; }
+
+install_build
+adapter_exe=$work/prefix/bin/psxpad-adapter-sim
+[[ -x $adapter_exe ]] || fail "the install has no bin/psxpad-adapter-sim"
+
+start_screen
+step "starting weston in the X screen"
+session_start_weston || fail "cannot start weston"
+
+step "starting psxpad-adapter-sim with Right pressed at 200"
+session_start_sim "$adapter_exe" --pad dualshock2 --pressure right=200 ||
+    fail "cannot start psxpad-adapter-sim"
+
+step "starting psxpad on Wayland and connecting through the port list"
+park_pointer
+session_start_wayland_app "$app_exe"
+screen_window connection 15 389 387 || fail "the connection window did not appear; see connection.png"
+connect_x=$found_x connect_y=$found_y
+list_area="$((connect_x + 104)),$((connect_y + 38)),200,30"
+screenshot_root "$work/closed.png"
+click_at "$connect_x" "$connect_y" $((104 + 100 - 8)) $((16 + 10))
+park_pointer
+list_open() {
+    screenshot_root "$work/list.png" || return 1
+    n=$(differing_pixels_in "$work/closed.png" "$work/list.png" "$list_area")
+    [[ $n =~ ^[0-9]+$ ]] && ((n > 300))
+}
+wait_until 5 list_open || fail "the port list did not drop down; see list.png"
+xdotool key End Return
+wait_until 5 eval '! list_open' || fail "the port list did not close after Return; see list.png"
+click_at "$connect_x" "$connect_y" $((256 + 37)) $((16 + 12))
+park_pointer
+port_opened_by_app 10
+
+step "the pad window appears and shows Right at 200"
+wait_until 5 file_has_line "$work/sim.out" "pad pressure on" || fail "pressure was not switched on; see sim.out"
+pressure_rows=12
+# The compositor may put it over the monitor window, so it is found by its twelve gauges: the
+# topmost of the frames a gauge's size is Right's.
+find_gauges() {
+    local boxes
+    screenshot_root "$work/pad.png" || return 1
+    boxes=$(convert "$work/pad.png" -colorspace gray -threshold 10% -negate \
+        -define connected-components:verbose=true -define connected-components:area-threshold=300 \
+        -connected-components 4 null: |
+        awk -v size="$((gauge_inner + 2))x$gauge_height" \
+            'NR > 1 && $NF == "gray(255)" && index($2, size "+") == 1 { print $2 }')
+    (($(wc -l <<< "$boxes") == pressure_rows)) || return 1
+    IFS=+ read -r _ pad_x pad_y < <(sort -t+ -k3,3n <<< "$boxes" | head -n 1)
+    pad_x=$((pad_x - gauge_left)) pad_y=$((pad_y - gauge_top))
+}
+wait_until 15 find_gauges || fail "the pad window did not appear with its twelve gauges; see pad.png"
+echo "  pad window's client area at $pad_x,$pad_y"
+want=$(gauge_end_for 200)
+right_shown() {
+    screenshot_root "$work/right.png" || return 1
+    end=$(gauge_end "$work/right.png" 0)
+    [[ $end == "$want" ]]
+}
+end=
+wait_until 5 right_shown || fail "the Right gauge ends at $end, not $want; see right.png"
+
+step "SIGTERM ends psxpad"
+kill -TERM "$app_pid"
+wait_until 5 eval '! kill -0 "$app_pid" 2> /dev/null' || fail "psxpad still runs 5 s after SIGTERM"
+code=0
+wait "$app_pid" || code=$?
+app_pid=
+((code == 0)) || fail "psxpad exited with $code"
+wait_until 5 file_has_line "$work/sim.out" "port closed" || fail "the simulator did not see the port closed"
+
+step "passed"
+result=0

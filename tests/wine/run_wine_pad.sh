@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The pad window of the real psxpad.exe under wine, against the Linux simulated adapter with a
+# DualShock 2 whose Right button is pressed at 200, its port registered as a wine COM port: the
+# pad window appears beside the monitor window, its Right gauge ends where 200 puts it, and
+# Kilép exits with 0.
+#   run_wine_pad.sh WINDOWS_BUILD_DIR ADAPTER_SIM_EXE ARTIFACT_DIR
+# Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+windows_build=${1:?Windows build folder}
+adapter_sim=${2:?psxpad-adapter-sim}
+# shellcheck source-path=SCRIPTDIR source=../e2e/monitor_window.sh
+source "$here/../e2e/monitor_window.sh" "$windows_build" "${3:?artifact folder}" || exit 1
+# shellcheck source-path=SCRIPTDIR source=wine_session.sh
+source "$here/wine_session.sh" || exit 1
+# shellcheck source-path=SCRIPTDIR source=../e2e/pad_window.sh
+source "$here/../e2e/pad_window.sh" || exit 1
+
+require_session_tools
+missing_tools=$(wine_missing_tools)
+[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)"
+[[ -x $adapter_sim ]] ||
+    skip_or_fail "no Linux simulated adapter at $adapter_sim (build the Linux tree with the AVR toolchain)"
+app_exe=$windows_build/bin/psxpad.exe
+[[ -f $app_exe ]] || fail "no $app_exe"
+
+e2e_begin psxpad-wine-pad 240
+trap 'wine_session_cleanup; e2e_finish' EXIT
+# Room for both windows side by side.
+SCREEN_WIDTH=1920
+SCREEN_HEIGHT=1080
+port_name=COM7
+
+step "starting Xvfb and a fresh wine machine"
+wine_session_start "$work" || fail "cannot start the wine session"
+
+step "starting psxpad-adapter-sim with Right pressed at 200"
+session_start_sim "$adapter_sim" --folder "$work/ports" --name psxpad-wine-pad \
+    --pad dualshock2 --pressure right=200 || fail "cannot start psxpad-adapter-sim"
+step "registering $sim_port as $port_name"
+wine_add_port "$port_name" "$sim_port" || fail "cannot register the port"
+
+step "starting psxpad.exe and connecting to $port_name"
+wine "$app_exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
+app_pid=$!
+connect_win=$(timeout 60 xdotool search --sync --onlyvisible --name "^${CONNECT_TITLE}\$" | head -n 1)
+[[ -n $connect_win ]] || fail "the connection window did not appear; see psxpad.err"
+session_connect || fail "connecting failed"
+wait_until 10 file_has_line "$work/sim.out" "port opened by pid" ||
+    fail "psxpad.exe did not open $port_name; see sim.out"
+
+step "the pad window appears and shows Right at 200"
+wait_until 10 file_has_line "$work/sim.out" "pad pressure on" || fail "pressure was not switched on; see sim.out"
+pad_win=$(timeout 20 xdotool search --sync --onlyvisible --name "^${PAD_TITLE}\$" | head -n 1)
+[[ -n $pad_win ]] || fail "the pad window did not appear"
+geometry=$(xdotool getwindowgeometry --shell "$pad_win")
+pad_x=$(sed -n 's/^X=//p' <<< "$geometry")
+pad_y=$(sed -n 's/^Y=//p' <<< "$geometry")
+echo "  pad window at $pad_x,$pad_y, monitor window at $monitor_x,$monitor_y"
+((pad_x >= monitor_x + monitor_w)) || fail "the pad window is not beside the monitor window"
+want=$(gauge_end_for 200)
+end=
+right_shown() {
+    screenshot_root "$work/right.png" || return 1
+    end=$(gauge_end "$work/right.png" 0)
+    [[ $end == "$want" ]]
+}
+wait_until 10 right_shown || fail "the Right gauge ends at $end, not $want; see right.png"
+
+step "pressing Kilép and confirming"
+xdotool mousemove --window "$monitor_win" $((504 + 37)) $((655 + 12)) click 1
+info=$(timeout 10 xdotool search --sync --onlyvisible --name '^Information$' | head -n 1)
+[[ -n $info ]] || fail "Kilép showed no information box"
+# With no window manager, the box has the keyboard only once it is clicked.
+xdotool mousemove --window "$info" 20 20 click 1
+xdotool key Return
+# shellcheck disable=SC2016  # evaluated by wait_until
+wait_until 20 eval '! kill -0 "$app_pid" 2> /dev/null' ||
+    fail "psxpad.exe still runs 20 s after the information box was confirmed"
+code=0
+wait "$app_pid" || code=$?
+app_pid=
+((code == 0)) || fail "psxpad.exe exited with $code"
+wait_until 10 file_has_line "$work/sim.out" "port closed" || fail "the simulator did not see the port closed"
+
+step "passed"
+result=0

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#include "adapter_view.h"
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "beside_placement.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+void AdapterView::adapterFound(const AdapterSignature& signature)
+{
+    if (!Form3)
+        return;
+    Form3->showSignature(signature);
+    // Found during the exit procedure, or before the monitor window took over, it stays hidden.
+    if (Form3->isVisible() || !Form2 || !Form2->isVisible() || Form2->exiting())
+        return;
+    placeBeside(Form3, Form2);
+    // It may come up seconds after the connect, on discovery's second try: the keyboard stays
+    // where the user has it.
+    Form3->setAttribute(Qt::WA_ShowWithoutActivating);
+    Form3->show();
+}
+
+void AdapterView::showPadInfo(const PadInfo& info)
+{
+    if (Form3)
+        Form3->showPadInfo(info);
+}
+
+void AdapterView::showFullPoll(const FullPoll& poll)
+{
+    if (Form3)
+        Form3->showFullPoll(poll);
+}
+
+void AdapterView::showMotors(const MotorState& motors)
+{
+    if (Form3)
+        Form3->showMotors(motors);
+}
+
+void AdapterView::showCounters(const BusCounters& counters)
+{
+    if (Form3)
+        Form3->showCounters(counters);
+}
+
+void AdapterView::adapterGone()
+{
+    if (!Form3)
+        return;
+    Form3->showNoPad();
+    Form3->showMotors({});
+}
+
+void connectPadWindow(TForm1& form1, TForm3& form3)
+{
+    QObject::connect(&form3, &TForm3::modeRequested, &form1, [&form1](PadMode mode, bool pressure) {
+        form1.Adapter.requestMode(mode, pressure);
+    });
+    QObject::connect(&form3, &TForm3::motorsRequested, &form1,
+                     [&form1](MotorState motors) { form1.Adapter.requestMotors(motors); });
+    QObject::connect(&form3, &TForm3::countersResetRequested, &form1,
+                     [&form1] { form1.Adapter.requestCountersReset(); });
+}
+
+void stopMotorsBeforeClose(TForm1& form1)
+{
+    try {
+        if (!form1.Adapter.stopMotors(form1.ComPort1))
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    // The answer comes through the line's notification, so the loop runs meanwhile; what the
+    // user does then waits.
+    const QDeadlineTimer deadline(kAnswerTimeLimitMs);
+    while (!form1.Adapter.motorsStopConfirmed() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(1);
+    }
+}
+
+qint64 sessionNowMs()
+{
+    return QDeadlineTimer::current().deadline();
+}

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "adapter_consumer.h"
+
+class TForm1;
+class TForm3;
+
+// Puts what psxpad's own adapter tells on the pad window, which opens beside the monitor window
+// the first time discovery finds the adapter while the monitor window is up.
+class AdapterView : public AdapterConsumer
+{
+public:
+    void adapterFound(const AdapterSignature& signature) override;
+    void showPadInfo(const PadInfo& info) override;
+    void showFullPoll(const FullPoll& poll) override;
+    void showMotors(const MotorState& motors) override;
+    void showCounters(const BusCounters& counters) override;
+    void adapterGone() override;
+};
+
+// The pad window's requests go to the connection window's adapter session.
+void connectPadWindow(TForm1& form1, TForm3& form3);
+
+// Before the port closes: both motors off, and the adapter's answer awaited for at most its time
+// limit, so that the request has left the line before its queue is discarded. Nothing for an
+// adapter without motors; a failing write is no reason to keep the port open.
+void stopMotorsBeforeClose(TForm1& form1);
+
+// The monotonic clock the adapter session runs on.
+qint64 sessionNowMs();
