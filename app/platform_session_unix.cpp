@@ -4,7 +4,6 @@
 #include "graphical_session.h"
 #include "termination_signals.h"
 
-#include <csignal>
 #include <cstdio>
 
 struct ApplicationStart::Guard {
@@ -32,8 +31,7 @@ ApplicationStart::~ApplicationStart() = default;
 
 std::unique_ptr<QObject> watchEndRequests(std::function<void()> end)
 {
-    auto endings =
-        std::make_unique<TerminationSignals>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
+    auto endings = std::make_unique<TerminationSignals>();
     QObject::connect(endings.get(), &TerminationSignals::received, endings.get(),
                      [end = std::move(end)] { end(); });
     return endings;

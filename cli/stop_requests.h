@@ -6,8 +6,8 @@
 #include <memory>
 
 // The console's ways of ending a run, delivered from the event loop: Ctrl-C, SIGTERM and SIGHUP
-// on Linux; Ctrl-C, Ctrl-Break and the console window closing on Windows. The one place that
-// knows how the system asks, with a file of its own per system behind the same class.
+// on Linux; Ctrl-C, Ctrl-Break and the console window closing on Windows. How the system asks is
+// the termination library's; a run also outlives a reader that goes away.
 class StopRequests : public QObject
 {
     Q_OBJECT

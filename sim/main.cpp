@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -115,13 +114,13 @@ int run(QCoreApplication& app, const SimOptions& options)
         }
     }
 
-    TerminationSignals endings({SIGINT, SIGTERM, SIGHUP});
+    TerminationSignals endings;
     if (!endings.isValid()) {
         printError(QStringLiteral("cannot set up signal handling"));
         return 1;
     }
     QObject::connect(&endings, &TerminationSignals::received, &app,
-                     [](int) { QCoreApplication::exit(0); });
+                     [] { QCoreApplication::exit(0); });
 
     SimController controller(options);
     if (!controller.start()) {

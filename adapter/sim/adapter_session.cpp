@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -39,8 +38,8 @@ constexpr PressureKey kPressureKeys[] = {{'3', 0x01}, {'4', 0x40}, {'5', 0x80}, 
 
 } // namespace
 
-AdapterSession::AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, int signalFd)
-    : m_board(board), m_pad(pad), m_pair(pair), m_signalFd(signalFd), m_keyFd(STDIN_FILENO),
+AdapterSession::AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, SignalPipe& endings)
+    : m_board(board), m_pad(pad), m_pair(pair), m_endings(endings), m_keyFd(STDIN_FILENO),
       m_initialReport(pad.report()), m_clock(PacedClock::kDefaultMaxLagUs, board.frequency()),
       m_lastAnalogue(pad.analogue()), m_lastPressure(pad.pressureMode()),
       m_lastConnected(pad.connected())
@@ -67,7 +66,7 @@ int AdapterSession::run()
 
         pollfd fds[3] = {
             {m_pair.masterFd(), short(POLLIN | (m_toPort.isEmpty() ? 0 : POLLOUT)), 0},
-            {m_signalFd, POLLIN, 0},
+            {m_endings.readFd(), POLLIN, 0},
             {m_keyFd, POLLIN, 0},
         };
         const bool caughtUp =
@@ -75,11 +74,8 @@ int AdapterSession::run()
         const timespec none{0, 0};
         if (::ppoll(fds, 3, caughtUp ? &kIdleWait : &none, nullptr) < 0 && errno != EINTR)
             return 1;
-        if (fds[1].revents & POLLIN) {
-            signalfd_siginfo info{};
-            if (::read(m_signalFd, &info, sizeof info) > 0)
-                return 0;
-        }
+        if ((fds[1].revents & POLLIN) && m_endings.takeArrived())
+            return 0;
         if (fds[0].revents & POLLIN)
             readPort();
         if (fds[0].revents & POLLOUT)

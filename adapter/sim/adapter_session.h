@@ -6,6 +6,7 @@
 #include "paced_clock.h"
 #include "pad_model.h"
 #include "pty_pair.h"
+#include "signal_pipe.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +19,7 @@
 class AdapterSession
 {
 public:
-    AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, int signalFd);
+    AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, SignalPipe& endings);
 
     // Returns the exit code: 0 on Ctrl-D or a signal, 1 when the firmware stops.
     int run();
@@ -37,7 +38,7 @@ private:
     AvrBoard& m_board;
     PadModel& m_pad;
     PtyPair& m_pair;
-    int m_signalFd;
+    SignalPipe& m_endings;
     int m_keyFd;
     KeyDecoder m_keys;
     QByteArray m_initialReport;

@@ -12,14 +12,13 @@
 #include "pty_pair.h"
 #include "raw_terminal.h"
 #include "report_text.h"
+#include "signal_pipe.h"
 #include "sim_options.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace
@@ -37,19 +36,6 @@ void printError(const QString& text)
     std::fflush(stderr);
 }
 
-// Taken before any thread exists, so that every thread has them blocked and they arrive only
-// through the descriptor the poll loop watches.
-int blockEndingSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int number : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&set, number);
-    if (::sigprocmask(SIG_BLOCK, &set, nullptr) != 0)
-        return -1;
-    return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-}
-
 QString adapterKeyHelp()
 {
     return QStringLiteral(
@@ -63,7 +49,8 @@ QString adapterKeyHelp()
 
 int main(int argc, char* argv[])
 {
-    const int signalFd = blockEndingSignals();
+    // First of all, so that a signal during start-up waits in the pipe for the loop.
+    SignalPipe endings;
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("psxpad-adapter-sim"));
@@ -149,7 +136,7 @@ int main(int argc, char* argv[])
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments()[0]));
         return 2;
     }
-    if (signalFd < 0) {
+    if (!endings.isValid()) {
         printError(QStringLiteral("cannot set up signal handling"));
         return 1;
     }
@@ -289,10 +276,9 @@ int main(int argc, char* argv[])
     std::fflush(stdout);
 
     RawTerminal terminal(STDIN_FILENO);
-    AdapterSession session(board, pad, pair, signalFd);
+    AdapterSession session(board, pad, pair, endings);
     const int code = session.run();
     terminal.restore();
     announcer.withdraw();
-    ::close(signalFd);
     return code;
 }

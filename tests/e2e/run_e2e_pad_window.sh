@@ -35,7 +35,7 @@ for i in "${!names[@]}"; do pressure_list+="${pressure_list:+,}${names[i]}=${val
 
 # Waits for the pad window; sets pad_win, pad_x and pad_y (its client area's top left).
 await_pad_window() {
-    pad_win=$(timeout 10 xdotool search --sync --onlyvisible --name "^${PAD_TITLE}\$" | head -n 1)
+    pad_win=$(await_window 10 --name "^${PAD_TITLE}\$")
     [[ -n $pad_win ]] || return 1
     local geometry
     geometry=$(xdotool getwindowgeometry --shell "$pad_win")

@@ -31,16 +31,40 @@ session_missing_tools() {
     printf '%s' "${missing[*]}"
 }
 
-# Waits up to $1 seconds for the command that follows to succeed, trying every 50 ms.
+# Microseconds of the wall clock. SECONDS counts whole seconds, which would cut a wait of N s
+# to anything between N - 1 and N.
+now_us() { echo "${EPOCHREALTIME/[.,]/}"; }
+
+# Waits up to $1 seconds for the command that follows to succeed, trying every 50 ms. A miss is
+# logged with the time waited, so that a slow machine's misses can be told from a hang.
 wait_until() {
-    local deadline=$((SECONDS + $1)) ; shift
+    local limit=$1 begun
+    begun=$(now_us)
+    shift
     until "$@"; do
-        ((SECONDS < deadline)) || return 1
+        if (($(now_us) - begun >= limit * 1000000)); then
+            session_log "deadline missed: $* (${limit} s allowed, $((($(now_us) - begun) / 1000)) ms waited)"
+            return 1
+        fi
         sleep 0.05
     done
 }
 
 file_has_line() { [[ -s $1 ]] && grep -q -- "$2" "$1"; }
+
+# Prints the first visible window that xdotool search finds with the options after $1, trying
+# for up to $1 seconds. xdotool's own --sync gives up at the first X error, which a window
+# destroyed during the search causes (wine makes and destroys several as a program starts).
+await_window() {
+    local limit=$1
+    shift
+    awaited_window=
+    wait_until "$limit" search_window "$@" && printf '%s\n' "$awaited_window"
+}
+search_window() {
+    awaited_window=$(xdotool search --onlyvisible "$@" 2> /dev/null | head -n 1)
+    [[ -n $awaited_window ]]
+}
 
 # Starts Xvfb on a display number it picks itself and exports DISPLAY; a private runtime folder
 # keeps the simulated port folder, and anything else Qt puts there, to this run.
@@ -92,7 +116,7 @@ sim_keys() { printf '%b' "$1" >&"$sim_keys_fd"; }
 session_start_app() {
     "$1" > "$work/psxpad.out" 2> "$work/psxpad.err" &
     app_pid=$!
-    connect_win=$(timeout 15 xdotool search --sync --onlyvisible --name "^${CONNECT_TITLE}\$" | head -n 1)
+    connect_win=$(await_window 15 --name "^${CONNECT_TITLE}\$")
     if [[ -z $connect_win ]]; then
         session_log "the connection window did not appear; see $work/psxpad.err"
         return 1
@@ -141,7 +165,7 @@ session_connect_by_typing() {
 # Waits for the monitor window after Kapcsolat; sets monitor_win, monitor_x, monitor_y,
 # monitor_w and monitor_h.
 session_await_monitor() {
-    monitor_win=$(timeout 15 xdotool search --sync --onlyvisible --name "^${MONITOR_TITLE}\$" | head -n 1)
+    monitor_win=$(await_window 15 --name "^${MONITOR_TITLE}\$")
     if [[ -z $monitor_win ]]; then
         session_log "the monitor window did not appear after Kapcsolat"
         return 1
@@ -164,7 +188,7 @@ screenshot_root() {
 session_exit_app() {
     local limit=$1 info
     xdotool mousemove --window "$monitor_win" $((504 + 37)) $((655 + 12)) click 1
-    info=$(timeout 10 xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Information$' | head -n 1)
+    info=$(await_window 10 --pid "$app_pid" --name '^Information$')
     if [[ -z $info ]]; then
         session_log "no information box after Kilép"
         return 125

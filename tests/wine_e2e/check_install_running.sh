@@ -139,7 +139,7 @@ all_there "after installing over a running psxpad" "$old_files" 1.0.0
 step "while it runs: installing $version with its windows, then Cancel in its question"
 wine "$setup" > "$work/install-interactive.log" 2>&1 &
 setup_pid=$!
-question=$(timeout 60 xdotool search --sync --onlyvisible --name "^psxpad $version Setup\$" | head -n 1)
+question=$(await_window 60 --name "^psxpad $version Setup\$")
 if [[ -z $question ]]; then
     problem "the interactive installer asked nothing while psxpad runs"
 else

@@ -48,7 +48,7 @@ wine_add_port "$port_name" "$sim_port" || fail "cannot register the port"
 step "starting psxpad.exe"
 wine "$app_exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
 app_pid=$!
-connect_win=$(timeout 60 xdotool search --sync --onlyvisible --name "^${CONNECT_TITLE}\$" | head -n 1)
+connect_win=$(await_window 60 --name "^${CONNECT_TITLE}\$")
 [[ -n $connect_win ]] || fail "the connection window did not appear; see psxpad.err"
 
 step "choosing the last port of ComboBox1's list ($port_name after wine's own COM1), Kapcsolat"
@@ -99,8 +99,17 @@ grep -q "ReadFile function failed" "$work/report.txt" ||
     fail "the error report does not say 'ReadFile function failed'; see report.txt"
 grep -q "Press OK to ignore" "$work/report.txt" || fail "the error report lacks its OK/Cancel advice"
 step "the report says: $(grep -m1 ReadFile "$work/report.txt" | tr -d '\r')"
-xdotool key Return
-wait_until 10 eval '! report_is_open' || fail "the error report did not close on Return (OK)"
+# The clipboard reader is a wine process of its own, whose start now and then takes the keyboard
+# from the box: Return then reaches nothing. The box is given the keyboard again first, and
+# while it stays open, again.
+close_report() {
+    report_is_open || return 0
+    xdotool mousemove --window "$report" 20 20 click 1
+    xdotool key Return
+    sleep 0.5
+    ! report_is_open
+}
+wait_until 10 close_report || fail "the error report did not close on Return (OK)"
 
 step "waiting for the device to come back and the polling to resume"
 wait_until 20 file_has_line "$work/sim.out" "port reopened as" || fail "the simulator did not come back"
@@ -110,7 +119,28 @@ polls_then=$(wc -l < "$work/polls.log")
 # shellcheck disable=SC2016  # evaluated by wait_until
 wait_until 10 eval '(($(wc -l < "$work/polls.log") >= polls_then + 5))' ||
     fail "polling did not resume after the device came back"
-screen_until back 10 shapes_match || fail "the monitor window shows no answers after the return; see back.png"
+# Wine now and then leaves the area that the closed report uncovered unpainted (black) for good:
+# nothing on the monitor window changes, so nothing asks it to paint there again. An X window put
+# over the monitor window and taken away makes the X server ask for the area anew, as a window
+# manager's would; each time is logged.
+repaint_monitor() {
+    local logo
+    xlogo -geometry "${monitor_w}x${monitor_h}+${monitor_x}+${monitor_y}" > /dev/null 2>&1 &
+    logo=$!
+    sleep 0.5
+    stop_process "$logo"
+}
+repaints=0
+shapes_match_or_repaint() {
+    shapes_match && return 0
+    ((repaints < 3)) || return 1
+    repaints=$((repaints + 1))
+    echo "  not painted after the report closed (${mismatches[*]}): covering and uncovering the window"
+    repaint_monitor
+    return 1
+}
+screen_until back 10 shapes_match_or_repaint ||
+    fail "the monitor window shows no answers after the return; see back.png"
 sleep 2
 report_is_open && fail "a second error report appeared after the device came back"
 echo "  $(($(wc -l < "$work/polls.log") - polls_then)) polls since the return, one report in all"

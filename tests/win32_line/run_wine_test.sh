@@ -16,8 +16,8 @@
 # Exit: the test's own code; 77 when a tool is missing (a failure with CI set).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source-path=SCRIPTDIR source=../wine/wine_session.sh
-source "$here/../wine/wine_session.sh" || exit 1
+# shellcheck source-path=SCRIPTDIR source=../wine_e2e/wine_session.sh
+source "$here/../wine_e2e/wine_session.sh" || exit 1
 
 dlls=
 sim_exe=

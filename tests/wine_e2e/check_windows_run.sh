@@ -33,7 +33,7 @@ export PSXPAD_WINE_PREFIX=$work/wine-run
 step "scripts/windows --run"
 "$source_dir/scripts/windows" --run < /dev/null > "$work/run.out" 2>&1 &
 run_pid=$!
-connect_win=$(timeout 240 xdotool search --sync --onlyvisible --name "^${CONNECT_TITLE}\$" | head -n 1)
+connect_win=$(await_window 240 --name "^${CONNECT_TITLE}\$")
 [[ -n $connect_win ]] || fail "psxpad.exe's connection window did not appear; see run.out"
 grep -q 'is on COM7' "$work/run.out" || fail "scripts/windows --run did not say where the simulator is"
 export WINEPREFIX=$PSXPAD_WINE_PREFIX

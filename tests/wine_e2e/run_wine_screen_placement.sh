@@ -59,7 +59,7 @@ for dpi in 96 120 144 192; do
     timeout 60 wineserver -w
     wine "$app_exe" > "$work/psxpad-$dpi.out" 2> "$work/psxpad-$dpi.err" &
     app_pid=$!
-    connect_win=$(timeout 60 xdotool search --sync --onlyvisible --name "^${CONNECT_TITLE}\$" | head -n 1)
+    connect_win=$(await_window 60 --name "^${CONNECT_TITLE}\$")
     [[ -n $connect_win ]] || fail "the connection window did not appear; see psxpad-$dpi.err"
     if ((dpi == 96)); then
         frame_inside Form1 "$CONNECT_TITLE" 415 167

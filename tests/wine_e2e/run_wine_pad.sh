@@ -45,7 +45,7 @@ wine_add_port "$port_name" "$sim_port" || fail "cannot register the port"
 step "starting psxpad.exe and connecting to $port_name"
 wine "$app_exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
 app_pid=$!
-connect_win=$(timeout 60 xdotool search --sync --onlyvisible --name "^${CONNECT_TITLE}\$" | head -n 1)
+connect_win=$(await_window 60 --name "^${CONNECT_TITLE}\$")
 [[ -n $connect_win ]] || fail "the connection window did not appear; see psxpad.err"
 session_connect || fail "connecting failed"
 wait_until 10 file_has_line "$work/sim.out" "port opened by pid" ||
@@ -53,7 +53,7 @@ wait_until 10 file_has_line "$work/sim.out" "port opened by pid" ||
 
 step "the pad window appears and shows Right at 200"
 wait_until 10 file_has_line "$work/sim.out" "pad pressure on" || fail "pressure was not switched on; see sim.out"
-pad_win=$(timeout 20 xdotool search --sync --onlyvisible --name "^${PAD_TITLE}\$" | head -n 1)
+pad_win=$(await_window 20 --name "^${PAD_TITLE}\$")
 [[ -n $pad_win ]] || fail "the pad window did not appear"
 geometry=$(xdotool getwindowgeometry --shell "$pad_win")
 pad_x=$(sed -n 's/^X=//p' <<< "$geometry")
@@ -71,7 +71,7 @@ wait_until 10 right_shown || fail "the Right gauge ends at $end, not $want; see 
 
 step "pressing Kilép and confirming"
 xdotool mousemove --window "$monitor_win" $((504 + 37)) $((655 + 12)) click 1
-info=$(timeout 10 xdotool search --sync --onlyvisible --name '^Information$' | head -n 1)
+info=$(await_window 10 --name '^Information$')
 [[ -n $info ]] || fail "Kilép showed no information box"
 # With no window manager, the box has the keyboard only once it is clicked.
 xdotool mousemove --window "$info" 20 20 click 1

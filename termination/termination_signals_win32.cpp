@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "stop_requests.h"
+#include "termination_signals.h"
 
 #include <QWinEventNotifier>
 
@@ -9,8 +9,8 @@ namespace
 {
 
 // The system ends the process this long after a console's close, log-off or shut-down event,
-// counted from the handler's return at the latest; the run gets nearly all of it to print its
-// summary and let the port go.
+// counted from the handler's return at the latest; the program gets nearly all of it to finish
+// in order.
 constexpr DWORD kClosingWaitMs = 4000;
 
 // The console calls its handlers on a thread of its own: they only set an event, which the event
@@ -29,7 +29,7 @@ BOOL WINAPI consoleControl(DWORD type)
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        // Returning ends the process at once: wait for the run to be over first.
+        // Returning ends the process at once: wait for the program to be done first.
         SetEvent(stopEvent);
         WaitForSingleObject(endedEvent, kClosingWaitMs);
         return TRUE;
@@ -40,12 +40,13 @@ BOOL WINAPI consoleControl(DWORD type)
 
 } // namespace
 
-struct StopRequests::Private {
+struct TerminationSignals::Private {
     QWinEventNotifier notifier;
     bool valid = false;
 };
 
-StopRequests::StopRequests(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent), d(std::make_unique<Private>())
 {
     if (!stopEvent)
         stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -56,7 +57,7 @@ StopRequests::StopRequests(QObject* parent) : QObject(parent), d(std::make_uniqu
     ResetEvent(stopEvent);
     ResetEvent(endedEvent);
     d->notifier.setHandle(stopEvent);
-    connect(&d->notifier, &QWinEventNotifier::activated, this, [this] { emit requested(); });
+    connect(&d->notifier, &QWinEventNotifier::activated, this, [this] { emit received(); });
     d->notifier.setEnabled(true);
     // A program started in a process group of its own inherits Ctrl-C as ignored; it is taken
     // here like Ctrl-Break.
@@ -64,7 +65,7 @@ StopRequests::StopRequests(QObject* parent) : QObject(parent), d(std::make_uniqu
     d->valid = SetConsoleCtrlHandler(consoleControl, TRUE) != 0;
 }
 
-StopRequests::~StopRequests()
+TerminationSignals::~TerminationSignals()
 {
     if (!d->valid)
         return;
@@ -73,7 +74,7 @@ StopRequests::~StopRequests()
     SetConsoleCtrlHandler(consoleControl, FALSE);
 }
 
-bool StopRequests::isValid() const
+bool TerminationSignals::isValid() const
 {
     return d->valid;
 }

@@ -167,7 +167,7 @@ grep -q "^Usage: psxpad" "$work/help.txt" || fail "psxpad.exe --help started fro
 wine "C:\\Program Files\\psxpad\\psxpad.exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
 app_pid=$!
 title='Playstation 2 Controller evaluation by : Tovarek'
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+window=$(await_window 60 --name "^$title\$")
 [[ -n $window ]] || fail "the installed psxpad.exe showed no connection window; see psxpad.err"
 # The end-to-end test closes the program through its windows; here it only has to run.
 timeout 20 wineserver -k
