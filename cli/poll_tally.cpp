@@ -46,9 +46,9 @@ QByteArray summaryText(const PollTally& tally)
     if (tally.awaited > 0)
         text += name + "the last poll was still awaiting its answer when the run was stopped\n";
     if (tally.answerUs.empty())
-        return text + name + "answer time from write to 8th byte: no answers\n";
+        return text + name + "answer time: no answers\n";
     const AnswerTimes t = summarizeAnswerTimes(tally.answerUs);
-    return text + name + "answer time from write to 8th byte: median " + ms(t.median) + ", p99 " +
+    return text + name + "answer time: median " + ms(t.median) + ", p99 " +
            ms(t.p99) + ", max " + ms(t.max) + '\n';
 }
 

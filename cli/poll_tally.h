@@ -17,7 +17,7 @@ struct PollTally {
     // answered nor known to be lost. 0 or 1.
     qint64 awaited = 0;
     bool portLost = false;        // the device went away, or the line failed
-    std::vector<qint64> answerUs; // from each answered poll's write to its 8th byte
+    std::vector<qint64> answerUs; // from each answered poll's write to its answer's last byte
 };
 
 struct AnswerTimes {

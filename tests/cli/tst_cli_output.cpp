@@ -262,29 +262,27 @@ void TestCliOutput::summary_data()
         << qint64(3) << qint64(3) << qint64(0) << qint64(0) << qint64(0) << qint64(0) << false
         << QList<qint64>{2100, 1900, 2500}
         << QByteArray("psxpad-cli: 3 polls sent, 3 answers, 0 unanswered\n"
-                      "psxpad-cli: answer time from write to 8th byte: median 2.100 ms, p99 "
+                      "psxpad-cli: answer time: median 2.100 ms, p99 "
                       "2.500 ms, max 2.500 ms\n")
         << 0;
-    QTest::newRow("one, singular")
-        << qint64(1) << qint64(1) << qint64(0) << qint64(0) << qint64(0) << qint64(0) << false
-        << QList<qint64>{1}
-        << QByteArray("psxpad-cli: 1 poll sent, 1 answer, 0 unanswered\n"
-                      "psxpad-cli: answer time from write to 8th byte: median 0.001 ms, p99 "
-                      "0.001 ms, max 0.001 ms\n")
-        << 0;
+    QTest::newRow("one, singular") << qint64(1) << qint64(1) << qint64(0) << qint64(0) << qint64(0)
+                                   << qint64(0) << false << QList<qint64>{1}
+                                   << QByteArray("psxpad-cli: 1 poll sent, 1 answer, 0 unanswered\n"
+                                                 "psxpad-cli: answer time: median 0.001 ms, p99 "
+                                                 "0.001 ms, max 0.001 ms\n")
+                                   << 0;
     QTest::newRow("silent device") << qint64(4) << qint64(0) << qint64(4) << qint64(0) << qint64(0)
                                    << qint64(0) << false << QList<qint64>{}
                                    << QByteArray("psxpad-cli: 4 polls sent, 0 answers, 4 "
                                                  "unanswered\n"
-                                                 "psxpad-cli: answer time from write to 8th "
-                                                 "byte: no answers\n")
+                                                 "psxpad-cli: answer time: no answers\n")
                                    << 1;
     QTest::newRow("lost and back: every sent poll answered, still a failure")
         << qint64(5) << qint64(5) << qint64(0) << qint64(3) << qint64(0) << qint64(0) << true
         << QList<qint64>{1000, 1000, 1000, 1000, 1000}
         << QByteArray("psxpad-cli: 5 polls sent, 5 answers, 0 unanswered\n"
                       "psxpad-cli: 3 polls not sent: the port was gone\n"
-                      "psxpad-cli: answer time from write to 8th byte: median 1.000 ms, p99 "
+                      "psxpad-cli: answer time: median 1.000 ms, p99 "
                       "1.000 ms, max 1.000 ms\n")
         << 1;
     QTest::newRow("a stalled line: every sent poll answered, still a failure")
@@ -293,7 +291,7 @@ void TestCliOutput::summary_data()
         << QByteArray("psxpad-cli: 2 polls sent, 2 answers, 0 unanswered\n"
                       "psxpad-cli: 1 poll not sent: the port was gone\n"
                       "psxpad-cli: 4 polls not sent: the line is stalled\n"
-                      "psxpad-cli: answer time from write to 8th byte: median 2.000 ms, p99 "
+                      "psxpad-cli: answer time: median 2.000 ms, p99 "
                       "3.000 ms, max 3.000 ms\n")
         << 1;
     QTest::newRow("stalled once, nothing else: a failure")
@@ -301,7 +299,7 @@ void TestCliOutput::summary_data()
         << QList<qint64>{1000, 1000, 1000}
         << QByteArray("psxpad-cli: 3 polls sent, 3 answers, 0 unanswered\n"
                       "psxpad-cli: 1 poll not sent: the line is stalled\n"
-                      "psxpad-cli: answer time from write to 8th byte: median 1.000 ms, p99 "
+                      "psxpad-cli: answer time: median 1.000 ms, p99 "
                       "1.000 ms, max 1.000 ms\n")
         << 1;
     QTest::newRow("stopped while the last poll was out: not a failure")
@@ -310,7 +308,7 @@ void TestCliOutput::summary_data()
         << QByteArray("psxpad-cli: 2 polls sent, 1 answer, 0 unanswered\n"
                       "psxpad-cli: the last poll was still awaiting its answer when the run was "
                       "stopped\n"
-                      "psxpad-cli: answer time from write to 8th byte: median 1.500 ms, p99 "
+                      "psxpad-cli: answer time: median 1.500 ms, p99 "
                       "1.500 ms, max 1.500 ms\n")
         << 0;
 }
@@ -338,6 +336,9 @@ void TestCliOutput::summary()
     tally.answerUs.assign(us.begin(), us.end());
     QCOMPARE(summaryText(tally), text);
     QCOMPARE(exitCodeFor(tally), exitCode);
+    // Standard error is a console too: no summary line may wrap in the default 80 columns.
+    for (const QByteArray& line : summaryText(tally).split('\n'))
+        QVERIFY2(line.size() <= 80, line.constData());
 }
 
 // The program says what the README says a number means: the two must not drift apart.

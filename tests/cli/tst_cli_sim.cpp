@@ -124,7 +124,7 @@ void TestCliSim::answersAsTheDeviceSendsThem()
     QCOMPARE(s.answers, answers);
     QCOMPARE(s.unanswered, count - answers);
     if (answers == 0) {
-        QVERIFY2(run.err.contains("answer time from write to 8th byte: no answers"),
+        QVERIFY2(run.err.contains("answer time: no answers"),
                  run.err.constData());
         return;
     }

@@ -112,7 +112,7 @@ inline Summary summaryOf(const QByteArray& err)
     static const QRegularExpression counts(
         QStringLiteral("psxpad-cli: (\\d+) polls? sent, (\\d+) answers?, (\\d+) unanswered\n"));
     static const QRegularExpression times(
-        QStringLiteral("psxpad-cli: answer time from write to 8th byte: median ([0-9.]+) ms, "
+        QStringLiteral("psxpad-cli: answer time: median ([0-9.]+) ms, "
                        "p99 ([0-9.]+) ms, max ([0-9.]+) ms\n"));
     const QString text = QString::fromLocal8Bit(err);
     const QRegularExpressionMatch c = counts.match(text);
