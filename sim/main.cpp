@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "announcement_folder.h"
 #include "key_map.h"
 #include "port_announcer.h"
-#include "announcement_folder.h"
 #include "psxpad_version.h"
 #include "raw_terminal.h"
 #include "sim_controller.h"
