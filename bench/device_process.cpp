@@ -2,143 +2,100 @@
 #include "device_process.h"
 
 #include "answer_sequences.h"
-#include "cpu_time.h"
-#include "pty_pair.h"
+#include "sim_controller.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstring>
 
-#include <poll.h>
 #include <unistd.h>
 
 namespace
 {
-class DeviceLoop
+// 256 reports in a row, so that a reader that decodes every 8 bytes of a flood sees changes.
+QByteArray floodStream()
 {
-public:
-    DeviceLoop(DeviceSeen& seen, int commandFd) : m_seen(seen), m_commandFd(commandFd)
-    {
-        // 256 reports in a row, so that a reader that decodes every 8 bytes sees changes.
-        for (int k = 0; k < 256; ++k)
-            m_stream += variedReport(k);
-    }
+    QByteArray stream;
+    for (int k = 0; k < 256; ++k)
+        stream += variedReport(k);
+    return stream;
+}
 
-    int run(int replyFd)
-    {
-        if (!m_pair.open())
-            return 1;
-        std::strncpy(m_seen.path, qPrintable(m_pair.devicePath()), sizeof m_seen.path - 1);
-        for (char code = 0; ::write(replyFd, "k", 1) == 1; code = 0) {
-            const bool flood = m_mode.kind == DeviceMode::Flood;
-            const bool paced = flood && m_mode.bytesPerSecond > 0;
-            pollfd fds[2] = {
-                {m_pair.masterFd(), short(flood && !paced ? POLLIN | POLLOUT : POLLIN), 0},
-                {m_commandFd, POLLIN, 0}};
-            do {
-                const qint64 left = paced ? std::max<qint64>(nextDueUs() - monotonicUs(), 0) : 0;
-                const timespec timeout{time_t(left / 1000000), long(left % 1000000) * 1000};
-                if (::ppoll(fds, 2, paced ? &timeout : nullptr, nullptr) < 0 && errno != EINTR)
-                    return 1;
-                if (fds[0].revents & POLLIN)
-                    readPolls();
-                if (paced)
-                    floodOnTime();
-                else if (fds[0].revents & POLLOUT)
-                    writeStream(4096);
-            } while (!(fds[1].revents & (POLLIN | POLLHUP)));
-            if (::read(m_commandFd, &code, 1) != 1)
-                return 0;
-            m_mode = m_seen.mode;
-            m_seen.recorded.store(0, std::memory_order_release);
-            m_answersInMode = 0;
-            m_floodStartUs = monotonicUs();
-            m_floodSent = 0;
-        }
+SimOptions optionsFor(const DeviceMode& mode)
+{
+    SimOptions options;
+    options.report = QByteArray(mode.report, 8);
+    if (mode.kind == DeviceMode::Flood) {
+        options.flood = true;
+        options.floodRate = mode.bytesPerSecond;
+        options.floodBlockUs = mode.blockUs;
+        options.floodPattern = floodStream();
+    }
+    return options;
+}
+
+// The device's whole life in its process: the simulator's controller, told its mode through the
+// command pipe, noting what it sees where the benchmark reads it.
+int serveDevice(DeviceSeen& seen, int commandFd, int replyFd)
+{
+    // Qt's own poll loop rather than GLib's: the poll is seen that much sooner after it arrives.
+    qputenv("QT_NO_GLIB", "1");
+    int argc = 1;
+    char name[] = "psxpad-bench-device";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    DeviceMode mode = DeviceMode::answering(restReport());
+    SimController sim(optionsFor(mode));
+    if (!sim.start())
         return 1;
-    }
+    std::strncpy(seen.path, qPrintable(sim.devicePath()), sizeof seen.path - 1);
 
-private:
-    void readPolls()
-    {
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(m_pair.masterFd(), buffer, sizeof buffer)) > 0)
-            for (ssize_t i = 0; i < n; ++i)
-                if (buffer[i] == 0x31)
-                    onPoll();
-    }
-
-    void onPoll()
-    {
-        const qint64 now = monotonicUs();
-        m_seen.polls.fetch_add(1, std::memory_order_relaxed);
-        if (const int at = m_seen.recorded.load(std::memory_order_relaxed);
+    qint64 answersInMode = 0;
+    QObject::connect(&sim, &SimController::pollReceived, &sim, [&](qint64 us) {
+        seen.polls.fetch_add(1, std::memory_order_relaxed);
+        if (const int at = seen.recorded.load(std::memory_order_relaxed);
             at < DeviceSeen::kMaxPolls) {
-            m_seen.pollUs[at] = now;
-            m_seen.recorded.store(at + 1, std::memory_order_release);
+            seen.pollUs[at] = us;
+            seen.recorded.store(at + 1, std::memory_order_release);
         }
-        if (m_mode.kind == DeviceMode::Flood)
+        // The report set here is the one this poll is answered with.
+        if (mode.kind == DeviceMode::Varied)
+            sim.setReport(variedReport(int(answersInMode++ / mode.every)));
+        else if (mode.kind == DeviceMode::Flipping)
+            sim.setReport(flippingReport(int(answersInMode++)));
+    });
+    // Noted and counted before the write, so that the tool can never see an answer before its
+    // time.
+    QObject::connect(&sim, &SimController::answerWriting, &sim, [&](qint64 us) {
+        seen.lastAnswerUs.store(us, std::memory_order_relaxed);
+        seen.answers.fetch_add(1, std::memory_order_release);
+    });
+    QObject::connect(&sim, &SimController::floodWritten, &sim, [&](qint64 bytes) {
+        seen.floodBytes.fetch_add(bytes, std::memory_order_relaxed);
+    });
+
+    QSocketNotifier commands(commandFd, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, &sim, [&] {
+        char code = 0;
+        if (::read(commandFd, &code, 1) != 1) {
+            // The benchmark has closed its end: the device's work is done.
+            commands.setEnabled(false);
+            QCoreApplication::quit();
             return;
-        const QByteArray answer =
-            m_mode.kind == DeviceMode::Varied ? variedReport(int(m_answersInMode / m_mode.every))
-            : m_mode.kind == DeviceMode::Flipping ? flippingReport(int(m_answersInMode))
-                                                  : QByteArray(m_mode.report, 8);
-        ++m_answersInMode;
-        // Noted and counted before the write, so that the tool can never see an answer before
-        // its time.
-        m_seen.lastAnswerUs.store(monotonicUs(), std::memory_order_relaxed);
-        m_seen.answers.fetch_add(1, std::memory_order_release);
-        [[maybe_unused]] const auto n = ::write(m_pair.masterFd(), answer.constData(), 8);
-    }
-
-    // When the next byte is due: its own time, or the block boundary at or after it.
-    qint64 nextDueUs() const
-    {
-        const auto byteUs =
-            qint64(std::ceil(double(m_floodSent + 1) * 1e6 / m_mode.bytesPerSecond));
-        const int block = std::max(m_mode.blockUs, 1);
-        return m_floodStartUs + (byteUs + block - 1) / block * block;
-    }
-
-    void floodOnTime()
-    {
-        qint64 elapsed = monotonicUs() - m_floodStartUs;
-        elapsed -= elapsed % std::max(m_mode.blockUs, 1);
-        const auto due = qint64(double(elapsed) * m_mode.bytesPerSecond / 1e6);
-        if (due <= m_floodSent)
-            return;
-        writeStream(due - m_floodSent);
-        // What the pseudo-terminal did not take is lost, as on a line without flow control.
-        m_floodSent = due;
-    }
-
-    void writeStream(qint64 count)
-    {
-        while (count > 0) {
-            const qsizetype chunk = std::min<qint64>(count, m_stream.size() - m_streamAt);
-            const ssize_t n =
-                ::write(m_pair.masterFd(), m_stream.constData() + m_streamAt, size_t(chunk));
-            if (n <= 0)
-                return;
-            m_streamAt = (m_streamAt + n) % m_stream.size();
-            m_floodSent += n;
-            count -= n;
-            m_seen.floodBytes.fetch_add(n, std::memory_order_relaxed);
         }
-    }
-
-    DeviceSeen& m_seen;
-    int m_commandFd;
-    PtyPair m_pair;
-    DeviceMode m_mode = DeviceMode::answering(restReport());
-    qint64 m_answersInMode = 0;
-    QByteArray m_stream;
-    qsizetype m_streamAt = 0;
-    qint64 m_floodStartUs = 0;
-    qint64 m_floodSent = 0;
-};
+        mode = seen.mode;
+        seen.recorded.store(0, std::memory_order_release);
+        answersInMode = 0;
+        sim.setOptions(optionsFor(mode));
+        if (::write(replyFd, "k", 1) != 1)
+            QCoreApplication::exit(1);
+    });
+    if (::write(replyFd, "k", 1) != 1)
+        return 1;
+    return app.exec();
+}
 } // namespace
 
 DeviceMode DeviceMode::answering(const QByteArray& report)
@@ -164,7 +121,7 @@ bool DeviceProcess::start()
     m_seen = mapShared<DeviceSeen>();
     DeviceSeen* seen = m_seen;
     if (!seen || !m_child.fork([seen](int commandFd, int replyFd) {
-            return DeviceLoop(*seen, commandFd).run(replyFd);
+            return serveDevice(*seen, commandFd, replyFd);
         }) ||
         !m_child.awaitReply(5000)) {
         m_error = QStringLiteral("the device process could not open a pseudo-terminal");
