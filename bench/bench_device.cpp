@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "device_process.h"
+#include "bench_device.h"
 
 #include "answer_sequences.h"
 #include "sim_controller.h"
@@ -110,13 +110,13 @@ std::vector<qint64> DeviceSeen::recordedPolls() const
     return std::vector<qint64>(pollUs, pollUs + recorded.load(std::memory_order_acquire));
 }
 
-DeviceProcess::~DeviceProcess()
+BenchDevice::~BenchDevice()
 {
     m_child.end();
     unmapShared(m_seen);
 }
 
-bool DeviceProcess::start()
+bool BenchDevice::start()
 {
     m_seen = mapShared<DeviceSeen>();
     DeviceSeen* seen = m_seen;
@@ -130,7 +130,7 @@ bool DeviceProcess::start()
     return true;
 }
 
-bool DeviceProcess::setMode(const DeviceMode& mode)
+bool BenchDevice::setMode(const DeviceMode& mode)
 {
     m_seen->mode = mode;
     return m_child.request('m');

@@ -49,10 +49,10 @@ struct DeviceSeen {
 
 // The controller for the in-process scenarios: psxpad-sim's SimController in a process of its
 // own, so that what is measured in the tool's process is the tool's work alone.
-class DeviceProcess
+class BenchDevice
 {
 public:
-    ~DeviceProcess();
+    ~BenchDevice();
     // Forks the device: call it before any thread exists. False with errorString() set.
     bool start();
     QString devicePath() const { return QString::fromLocal8Bit(m_seen->path); }
