@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -197,4 +198,13 @@ void PortAnnouncer::withdraw()
         ::unlink(link.constData());
     m_target.clear();
     releaseName();
+}
+
+bool announceOnStdout(PortAnnouncer& announcer, const QString& devicePath)
+{
+    if (!announcer.announce(devicePath))
+        return false;
+    std::fprintf(stdout, "%s\n", qPrintable(announcer.linkPath()));
+    std::fflush(stdout);
+    return true;
 }

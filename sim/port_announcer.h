@@ -45,3 +45,8 @@ private:
     QString m_error;
     int m_lockFd = -1;
 };
+
+// Announces devicePath and prints the link's path as the first line on stdout, where the
+// programs and scripts that start a simulator wait for it. False, with the announcer's
+// errorString() set, when the announcement failed.
+bool announceOnStdout(PortAnnouncer& announcer, const QString& devicePath);
