@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace
@@ -327,8 +326,7 @@ void SimController::hangUpNow()
 
 void SimController::onClientChanged(bool open)
 {
-    // Answers nobody took must not greet the next program that opens the port.
     if (!open && isRunning())
-        ::tcflush(m_pair->deviceFd(), TCIFLUSH);
+        m_pair->discardUnread();
     emit clientChanged(open);
 }
