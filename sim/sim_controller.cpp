@@ -221,9 +221,13 @@ void SimController::pump()
                 m_gapTimer.start(chunk.gapBeforeMs);
             return;
         }
-        if (chunk.endsAnswer && !chunk.writing)
+        if (chunk.endsAnswer && !chunk.writing) {
+            chunk.writing = true;
             emit answerWriting(monotonicUs());
-        chunk.writing = true;
+            // A receiver that stopped the device took the queue with it.
+            if (!isRunning())
+                return;
+        }
         const ssize_t n = ::write(m_pair->masterFd(), chunk.bytes.constData() + m_written,
                                   size_t(chunk.bytes.size() - m_written));
         if (n < 0) {

@@ -74,7 +74,7 @@ private:
         QByteArray bytes;
         int gapBeforeMs = 0;
         bool endsAnswer = false;
-        bool writing = false; // its first write was tried
+        bool writing = false; // answerWriting was told for it
     };
 
     bool openPair();
