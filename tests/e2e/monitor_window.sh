@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash disable=SC2034,SC2016
+# shellcheck shell=bash disable=SC2034,SC2016,SC2154
 # What the end-to-end tests share on top of x11_session.sh: their run folder and its clean-up,
 # where the programs come from, how they are started and connected, and how the button shapes
 # of the monitor window are read off the screen. Each test keeps its own scenario.
@@ -10,22 +10,18 @@ build_dir=${1:?build folder}
 artifact_dir=${2:?artifact folder}
 # shellcheck source-path=SCRIPTDIR source=x11_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh" || exit 1
+session_load_facts || exit 1
 
-# The shapes of the monitor window: name, left, top, width, height (client coordinates).
-declare -A shape_box=(
-    [Shape1]="32 328 56 57" [Shape2]="128 328 56 57" [Shape3]="80 280 56 57" [Shape4]="80 368 56 57"
-    [Shape5]="376 320 56 57" [Shape6]="504 320 56 57" [Shape7]="440 256 56 57" [Shape8]="440 384 56 57"
-    [Shape9]="208 312 56 25" [Shape10]="296 312 56 25" [Shape11]="256 368 56 25"
-    [Shape12]="64 200 88 33" [Shape13]="64 136 88 33" [Shape14]="424 200 88 33"
-    [Shape15]="424 136 88 33" [Shape16]="64 56 24 25" [Shape17]="440 504 41 40"
-    [Shape18]="100 504 41 40"
-)
-# Bits 0..7 of the two button bytes and the shape each one paints.
-data3_shapes=(Shape9 Shape18 Shape17 Shape10 Shape3 Shape2 Shape4 Shape1)
-data4_shapes=(Shape13 Shape15 Shape12 Shape14 Shape7 Shape6 Shape8 Shape5)
-# The simulator's key for each of those bits, in the same order.
-data3_keys=('v' 'f' 'h' 'b' '\033[A' '\033[C' '\033[B' '\033[D')
-data4_keys=('2' '0' '1' '9' 't' 'o' 'x' 'q')
+# shape_box (name: left, top, width, height in the client area), data3_shapes and data4_shapes
+# (the shape of each bit of the two button bytes) and data3_keys and data4_keys (the simulator's
+# key for each of those bits) come from window_facts.sh.
+
+# A point in SpinEdit1's text, left of its arrows, as "x y" in the monitor window.
+spin_edit_point() {
+    local left top height
+    read -r left top _ height <<< "${form2_box[SpinEdit1]}"
+    echo "$((left + 20)) $((top + height / 2))"
+}
 
 fail() {
     echo "FAIL: $*"

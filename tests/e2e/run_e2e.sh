@@ -39,8 +39,9 @@ session_start_sim "$sim_exe" --report "115,90,$first_data3,$first_data4,128,128,
 echo "  port $sim_port"
 
 start_and_connect_app
-[[ $monitor_w == 651 && $monitor_h == 695 ]] ||
-    fail "monitor window client area is ${monitor_w}x$monitor_h, not 651x695"
+read -r _ _ form_w form_h <<< "${form2_box[TForm2]}"
+[[ $monitor_w == "$form_w" && $monitor_h == "$form_h" ]] ||
+    fail "monitor window client area is ${monitor_w}x$monitor_h, not ${form_w}x$form_h"
 port_opened_by_app 5
 
 step "checking the shapes for the first report"
@@ -49,6 +50,7 @@ screen_until first 3 shapes_match || fail "the monitor window does not show the 
 
 step "toggling every button in the simulator"
 keys=
+# shellcheck disable=SC2154  # window_facts.sh has them
 for bit in {0..7}; do keys+=${data3_keys[bit]}${data4_keys[bit]}; done
 second_data3=$((first_data3 ^ 255))
 second_data4=$((first_data4 ^ 255))
@@ -71,7 +73,8 @@ if [[ $gap == none ]] || ! ((gap >= 180 && gap <= 220)); then
 fi
 
 step "typing 350 into SpinEdit1"
-xdotool mousemove --window "$monitor_win" $((64 + 20)) $((24 + 10)) click 1
+# shellcheck disable=SC2046
+xdotool mousemove --window "$monitor_win" $(spin_edit_point) click 1
 xdotool key ctrl+a
 xdotool type --delay 50 350
 sleep 0.5

@@ -27,9 +27,6 @@ e2e_begin psxpad-e2e-pad-wayland 100
 SCREEN_WIDTH=1920
 SCREEN_HEIGHT=1080
 
-park_pointer() { xdotool mousemove $((SCREEN_WIDTH - 1)) $((SCREEN_HEIGHT - 1)); }
-click_at() { xdotool mousemove $(($1 + $3)) $(($2 + $4)) click 1; }
-
 install_build
 adapter_exe=$work/prefix/bin/psxpad-adapter-sim
 [[ -x $adapter_exe ]] || fail "the install has no bin/psxpad-adapter-sim"
@@ -45,22 +42,7 @@ session_start_sim "$adapter_exe" --pad dualshock2 --pressure right=200 ||
 step "starting psxpad on Wayland and connecting through the port list"
 park_pointer
 session_start_wayland_app "$app_exe"
-screen_window connection 15 389 387 || fail "the connection window did not appear; see connection.png"
-connect_x=$found_x connect_y=$found_y
-list_area="$((connect_x + 104)),$((connect_y + 38)),200,30"
-screenshot_root "$work/closed.png"
-click_at "$connect_x" "$connect_y" $((104 + 100 - 8)) $((16 + 10))
-park_pointer
-list_open() {
-    screenshot_root "$work/list.png" || return 1
-    n=$(differing_pixels_in "$work/closed.png" "$work/list.png" "$list_area")
-    [[ $n =~ ^[0-9]+$ ]] && ((n > 300))
-}
-wait_until 5 list_open || fail "the port list did not drop down; see list.png"
-xdotool key End Return
-wait_until 5 eval '! list_open' || fail "the port list did not close after Return; see list.png"
-click_at "$connect_x" "$connect_y" $((256 + 37)) $((16 + 12))
-park_pointer
+wayland_connect_through_list
 port_opened_by_app 10
 
 step "the pad window appears and shows Right at 200"

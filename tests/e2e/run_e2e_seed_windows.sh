@@ -30,7 +30,8 @@ session_start_sim "$sim_exe" --log "$work/polls.log" || fail "cannot start psxpa
 start_and_connect_app
 port_opened_by_app 5
 step "polling at 100 ms"
-xdotool mousemove --window "$monitor_win" $((64 + 20)) $((24 + 10)) click --repeat 3 1
+# shellcheck disable=SC2046
+xdotool mousemove --window "$monitor_win" $(spin_edit_point) click --repeat 3 1
 xdotool type --delay 20 100
 xdotool key Tab
 

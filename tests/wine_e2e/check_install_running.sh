@@ -17,6 +17,7 @@ license_page=${6:?licence page} mutex=${7:?mutex name} window_texts_exe=${8:?win
 artifact_dir=${9:?artifact folder}
 # shellcheck source-path=SCRIPTDIR source=wine_session.sh
 source "$here/wine_session.sh" || exit 1
+session_load_facts || exit 1
 
 failures=0
 fail() {
@@ -110,7 +111,7 @@ start_psxpad() {
     wine "C:\\Program Files\\psxpad\\psxpad.exe" > "$work/psxpad-$1.log" 2>&1 &
     app_pid=$!
     timeout 60 xdotool search --sync --onlyvisible \
-        --name '^Playstation 2 Controller evaluation by : Tovarek$' > /dev/null ||
+        --name "^${CONNECT_TITLE}\$" > /dev/null ||
         fail "the installed psxpad.exe showed no window"
 }
 end_psxpad() {

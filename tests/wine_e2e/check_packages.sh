@@ -15,6 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 zip=${1:?zip} setup=${2:?setup.exe} version=${3:?version} artifact_dir=${4:?artifact folder}
 # shellcheck source-path=SCRIPTDIR source=wine_session.sh
 source "$here/wine_session.sh" || exit 1
+session_load_facts || exit 1
 
 fail() {
     echo "FAIL: $*"
@@ -166,8 +167,7 @@ grep -q "$version" "$work/version.txt" || fail "the installed psxpad.exe --versi
 grep -q "^Usage: psxpad" "$work/help.txt" || fail "psxpad.exe --help started from cmd printed no usage there"
 wine "C:\\Program Files\\psxpad\\psxpad.exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
 app_pid=$!
-title='Playstation 2 Controller evaluation by : Tovarek'
-window=$(await_window 60 --name "^$title\$")
+window=$(await_window 60 --name "^${CONNECT_TITLE}\$")
 [[ -n $window ]] || fail "the installed psxpad.exe showed no connection window; see psxpad.err"
 # The end-to-end test closes the program through its windows; here it only has to run.
 timeout 20 wineserver -k

@@ -64,6 +64,7 @@ screen_until first 10 shapes_match || fail "the monitor window does not show the
 
 step "pressing and releasing every button in the simulator"
 keys=
+# shellcheck disable=SC2154  # window_facts.sh has them
 for bit in {0..7}; do keys+=${data3_keys[bit]}${data4_keys[bit]}; done
 second_data3=$((first_data3 ^ 255))
 second_data4=$((first_data4 ^ 255))

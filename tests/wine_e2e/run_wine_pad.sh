@@ -70,7 +70,8 @@ right_shown() {
 wait_until 10 right_shown || fail "the Right gauge ends at $end, not $want; see right.png"
 
 step "pressing Kilép and confirming"
-xdotool mousemove --window "$monitor_win" $((504 + 37)) $((655 + 12)) click 1
+# shellcheck disable=SC2046
+xdotool mousemove --window "$monitor_win" $(box_centre "${form2_box[Button1]}") click 1
 info=$(await_window 10 --name '^Information$')
 [[ -n $info ]] || fail "Kilép showed no information box"
 # With no window manager, the box has the keyboard only once it is clicked.

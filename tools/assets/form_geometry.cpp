@@ -54,3 +54,38 @@ QHash<QString, QRect> readFormGeometry(const QString& uiPath, QString* error)
     }
     return geometry;
 }
+
+QString readFormTitle(const QString& uiPath, QString* error)
+{
+    QFile file(uiPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = uiPath + QStringLiteral(": ") + file.errorString();
+        return {};
+    }
+    int depth = 0; // of <widget> elements
+    bool inTitle = false;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const auto name = xml.name();
+        if (xml.isStartElement()) {
+            if (name == QLatin1String("widget"))
+                ++depth;
+            else if (depth == 1 && name == QLatin1String("property"))
+                inTitle =
+                    xml.attributes().value(QLatin1String("name")) == QLatin1String("windowTitle");
+            else if (inTitle && name == QLatin1String("string"))
+                return xml.readElementText();
+        } else if (xml.isEndElement()) {
+            if (name == QLatin1String("widget"))
+                --depth;
+            else if (name == QLatin1String("property"))
+                inTitle = false;
+        }
+    }
+    *error =
+        xml.hasError()
+            ? QStringLiteral("%1:%2: %3").arg(uiPath).arg(xml.lineNumber()).arg(xml.errorString())
+            : uiPath + QStringLiteral(": the form has no window title");
+    return {};
+}
