@@ -11,6 +11,8 @@ artifact_dir=${2:?artifact folder}
 # shellcheck source-path=SCRIPTDIR source=x11_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh" || exit 1
 session_load_facts || exit 1
+# shellcheck source-path=SCRIPTDIR source=../support/skip_or_fail.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/skip_or_fail.sh" || exit 1
 
 # shape_box (name: left, top, width, height in the client area), data3_shapes and data4_shapes
 # (the shape of each bit of the two button bytes) and data3_keys and data4_keys (the simulator's
@@ -28,20 +30,12 @@ fail() {
     exit 1
 }
 
-# A missing tool skips the test, except on CI where it is a failure.
-skip_or_fail() {
-    if [[ -n ${CI:-} ]]; then
-        echo "FAIL: $1 on CI (scripts/packages.txt lists the packages)"
-        exit 1
-    fi
-    echo "SKIP: $1"
-    exit 77
-}
 
 require_session_tools() {
     local missing
     missing=$(session_missing_tools)
-    [[ -z $missing ]] || skip_or_fail "missing tools: $missing (install xvfb xdotool x11-apps imagemagick)"
+    [[ -z $missing ]] || skip_or_fail "missing tools: $missing (install xvfb xdotool x11-apps imagemagick)" \
+        scripts/packages.txt
 }
 
 # Sets app_exe and sim_exe to the programs of the build folder; fails when they are not built.

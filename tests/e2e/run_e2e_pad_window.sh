@@ -19,7 +19,8 @@ source "$here/monitor_window.sh" "$@" || exit 1
 
 require_session_tools
 [[ -x $build_dir/adapter/psxpad-adapter-sim ]] ||
-    skip_or_fail "no simulated adapter in the build (the AVR toolchain or simavr is missing)"
+    skip_or_fail "no simulated adapter in the build (the AVR toolchain or simavr is missing)" \
+        scripts/packages.txt
 e2e_begin psxpad-e2e-pad-window 150
 # Room for both windows side by side.
 SCREEN_WIDTH=1920

@@ -18,7 +18,7 @@ source "$here/monitor_window.sh" "$@" || exit 1
 source "$here/wayland_session.sh" || exit 1
 
 require_session_tools
-[[ -z $(wayland_missing_tools) ]] || skip_or_fail "weston is missing (install weston)"
+[[ -z $(wayland_missing_tools) ]] || skip_or_fail "weston is missing (install weston)" scripts/packages.txt
 e2e_begin psxpad-e2e-wayland 100
 
 install_build

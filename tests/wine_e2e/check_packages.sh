@@ -16,18 +16,12 @@ zip=${1:?zip} setup=${2:?setup.exe} version=${3:?version} artifact_dir=${4:?arti
 # shellcheck source-path=SCRIPTDIR source=wine_session.sh
 source "$here/wine_session.sh" || exit 1
 session_load_facts || exit 1
+# shellcheck source-path=SCRIPTDIR source=../support/skip_or_fail.sh
+source "$here/../support/skip_or_fail.sh" || exit 1
 
 fail() {
     echo "FAIL: $*"
     exit 1
-}
-skip_or_fail() {
-    if [[ -n ${CI:-} ]]; then
-        echo "FAIL: $1 on CI (scripts/packages-windows.txt lists the packages)"
-        exit 1
-    fi
-    echo "SKIP: $1"
-    exit 77
 }
 step() { printf '[%3ds] %s\n' "$SECONDS" "$*"; }
 
@@ -35,7 +29,7 @@ missing_tools=$(wine_missing_tools)
 for tool in unzip x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres; do
     command -v "$tool" > /dev/null 2>&1 || missing_tools+=" $tool"
 done
-[[ -z ${missing_tools// /} ]] || skip_or_fail "missing tools:$missing_tools"
+[[ -z ${missing_tools// /} ]] || skip_or_fail "missing tools:$missing_tools" scripts/packages-windows.txt
 [[ -f $zip && -f $setup ]] || fail "build the packages first (scripts/windows): no $zip or $setup"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-packages.XXXXXX")

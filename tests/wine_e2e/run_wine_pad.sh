@@ -20,7 +20,8 @@ source "$here/../e2e/pad_window.sh" || exit 1
 
 require_session_tools
 missing_tools=$(wine_missing_tools)
-[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)"
+[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)" \
+    scripts/packages-windows.txt
 [[ -x $adapter_sim ]] ||
     skip_or_fail "no Linux simulated adapter at $adapter_sim (build the Linux tree with the AVR toolchain)"
 app_exe=$windows_build/bin/psxpad.exe

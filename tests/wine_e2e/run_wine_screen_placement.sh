@@ -21,7 +21,8 @@ source "$here/wine_session.sh" || exit 1
 
 require_session_tools
 missing_tools=$(wine_missing_tools)
-[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)"
+[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)" \
+    scripts/packages-windows.txt
 [[ -x $sim_exe ]] || skip_or_fail "no Linux simulator at $sim_exe (build the Linux tree first)"
 app_exe=$windows_build/bin/psxpad.exe
 [[ -f $app_exe ]] || fail "no $app_exe"
