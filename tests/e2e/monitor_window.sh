@@ -113,17 +113,42 @@ port_opened_by_app() {
         fail "psxpad (pid $app_pid) did not open the simulated port; see sim.out"
 }
 
-# Presses Kilép, confirms, and fails unless psxpad ends cleanly.
+# Starts the simulated device, the program $1 with the arguments that follow, and prints the
+# port it announced; fails when it announces none.
+start_device() {
+    session_start_sim "$@" || fail "cannot start $(basename "$1"); see sim.out"
+    echo "  port $sim_port"
+}
+
+# Fails unless psxpad ends within $1 seconds, and with 0; $2 says after what.
+app_ends_cleanly() {
+    local name code=0
+    name=$(basename "$app_exe")
+    wait_until "$1" eval '! kill -0 "$app_pid" 2> /dev/null' || fail "$name still runs $1 s after $2"
+    wait "$app_pid" || code=$?
+    app_pid=
+    ((code == 0)) || fail "$name exited with $code"
+}
+
+# Presses Kilép, confirms, and fails unless psxpad ends cleanly within $1 seconds.
 leave_through_kilep() {
+    local limit=$1 name
+    name=$(basename "$app_exe")
     step "pressing Kilép and confirming"
-    session_exit_app 5
+    session_exit_app "$limit"
     local code=$?
     case $code in
     0) ;;
-    124) fail "psxpad still runs 5 s after the information box was confirmed" ;;
+    124) fail "$name still runs $limit s after the information box was confirmed" ;;
     125) fail "Kilép showed no information box" ;;
-    *) fail "psxpad exited with $code" ;;
+    *) fail "$name exited with $code" ;;
     esac
+}
+
+# Fails unless the simulated device says, within $1 seconds, that its port was closed.
+port_closed_by_app() {
+    wait_until "$1" file_has_line "$work/sim.out" "port closed" ||
+        fail "the simulated device did not see its port closed; see sim.out"
 }
 
 # Colour class of a pixel: red, white or other.
@@ -164,6 +189,29 @@ expect_buttons() {
         expected[${data4_shapes[bit]}]=$(( (data4 >> bit) & 1 ? 1 : 0 ))
     done
     expected[Shape11]=0
+}
+
+# Fails unless every shape shows the button bytes $2 and $3 within $4 seconds; the last
+# screenshot stays in $work/$1.png.
+every_shape_shows() {
+    expect_buttons "$2" "$3"
+    screen_until "$1" "$4" shapes_match ||
+        fail "the monitor window does not show the buttons $2,$3; see $1.png"
+}
+
+# Toggles every button in the simulator, whose report starts with "$1" (its first two bytes) and
+# then the button bytes $2 and $3, and fails unless every shape follows within $4 seconds. Sets
+# data3 and data4 to the new button bytes.
+toggle_every_button() {
+    local keys='' bit toggled_at
+    data3=$(($2 ^ 255)) data4=$(($3 ^ 255))
+    for bit in {0..7}; do keys+=${data3_keys[bit]}${data4_keys[bit]}; done
+    sim_keys "$keys"
+    wait_until 5 file_has_line "$work/sim.out" "^report $1,$data3,$data4," ||
+        fail "the simulator did not take the keys; see sim.out"
+    toggled_at=$(now_us)
+    every_shape_shows toggled "$data3" "$data4" "$4"
+    echo "  followed within $((($(now_us) - toggled_at) / 1000)) ms"
 }
 
 # Compares `seen` with `expected`; prints the differences and fails when there are any.

@@ -37,8 +37,7 @@ step "starting weston in the X screen"
 session_start_weston || fail "cannot start weston"
 
 step "starting psxpad-adapter-sim with Right pressed at 200"
-session_start_sim "$adapter_exe" --pad dualshock2 --pressure right=200 ||
-    fail "cannot start psxpad-adapter-sim"
+start_device "$adapter_exe" --pad dualshock2 --pressure right=200
 
 step "starting psxpad on Wayland and connecting through the port list"
 park_pointer
@@ -76,12 +75,8 @@ wait_until 5 right_shown || fail "the Right gauge ends at $end, not $want; see r
 
 step "SIGTERM ends psxpad"
 kill -TERM "$app_pid"
-wait_until 5 eval '! kill -0 "$app_pid" 2> /dev/null' || fail "psxpad still runs 5 s after SIGTERM"
-code=0
-wait "$app_pid" || code=$?
-app_pid=
-((code == 0)) || fail "psxpad exited with $code"
-wait_until 5 file_has_line "$work/sim.out" "port closed" || fail "the simulator did not see the port closed"
+app_ends_cleanly 5 SIGTERM
+port_closed_by_app 5
 
 step "passed"
 result=0

@@ -33,9 +33,7 @@ echo "  WAYLAND_DISPLAY $WAYLAND_DISPLAY"
 data3=149 # Select, right stick, up, left
 data4=42  # R2, R1, circle
 step "starting psxpad-sim with buttons $data3,$data4"
-session_start_sim "$sim_exe" --report "115,90,$data3,$data4,128,128,128,128" ||
-    fail "cannot start psxpad-sim"
-echo "  port $sim_port"
+start_device "$sim_exe" --report "115,90,$data3,$data4,128,128,128,128"
 
 step "starting psxpad on Wayland, without an X display"
 park_pointer
@@ -75,13 +73,8 @@ wait_until 10 screen_changed "$work/before-exit.png" 1000 "$exit_area" \
     "$((monitor_x + left)),$((monitor_y + top)),$width,$height" ||
     fail "Kilép showed no information box; see changed.png"
 xdotool key Return
-wait_until 5 eval '! kill -0 "$app_pid" 2> /dev/null' ||
-    fail "psxpad still runs 5 s after the information box was confirmed; see changed.png"
-code=0
-wait "$app_pid" || code=$?
-app_pid=
-((code == 0)) || fail "psxpad exited with $code"
-wait_until 5 file_has_line "$work/sim.out" "port closed" || fail "the simulator did not see the port closed"
+app_ends_cleanly 5 "the information box was confirmed; see changed.png"
+port_closed_by_app 5
 [[ ! -s $work/psxpad.err ]] || fail "psxpad wrote to stderr: $(head -c 500 "$work/psxpad.err")"
 
 step "passed"

@@ -15,6 +15,8 @@ adapter_sim=${2:?psxpad-adapter-sim}
 source "$here/../e2e/monitor_window.sh" "$windows_build" "${3:?artifact folder}" || exit 1
 # shellcheck source-path=SCRIPTDIR source=wine_session.sh
 source "$here/wine_session.sh" || exit 1
+# shellcheck source-path=SCRIPTDIR source=wine_steps.sh
+source "$here/wine_steps.sh" || exit 1
 # shellcheck source-path=SCRIPTDIR source=../e2e/pad_window.sh
 source "$here/../e2e/pad_window.sh" || exit 1
 
@@ -38,16 +40,11 @@ step "starting Xvfb and a fresh wine machine"
 wine_session_start "$work" || fail "cannot start the wine session"
 
 step "starting psxpad-adapter-sim with Right pressed at 200"
-session_start_sim "$adapter_sim" --folder "$work/ports" --name psxpad-wine-pad \
-    --pad dualshock2 --pressure right=200 || fail "cannot start psxpad-adapter-sim"
-step "registering $sim_port as $port_name"
-wine_add_port "$port_name" "$sim_port" || fail "cannot register the port"
+start_device_as_com "$port_name" "$adapter_sim" --folder "$work/ports" --name psxpad-wine-pad \
+    --pad dualshock2 --pressure right=200
 
 step "starting psxpad.exe and connecting to $port_name"
-wine "$app_exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
-app_pid=$!
-connect_win=$(await_window 60 --name "^${CONNECT_TITLE}\$")
-[[ -n $connect_win ]] || fail "the connection window did not appear; see psxpad.err"
+start_wine_app psxpad
 session_connect || fail "connecting failed"
 wait_until 10 file_has_line "$work/sim.out" "port opened by pid" ||
     fail "psxpad.exe did not open $port_name; see sim.out"
@@ -78,14 +75,8 @@ info=$(await_window 10 --name '^Information$')
 # With no window manager, the box has the keyboard only once it is clicked.
 xdotool mousemove --window "$info" 20 20 click 1
 xdotool key Return
-# shellcheck disable=SC2016  # evaluated by wait_until
-wait_until 20 eval '! kill -0 "$app_pid" 2> /dev/null' ||
-    fail "psxpad.exe still runs 20 s after the information box was confirmed"
-code=0
-wait "$app_pid" || code=$?
-app_pid=
-((code == 0)) || fail "psxpad.exe exited with $code"
-wait_until 10 file_has_line "$work/sim.out" "port closed" || fail "the simulator did not see the port closed"
+app_ends_cleanly 20 "the information box was confirmed"
+port_closed_by_app 10
 
 step "passed"
 result=0
