@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Writes what the end-to-end scripts and the benchmark must know of the two windows, read from
+// Writes what the end-to-end scripts and the benchmark must know of the windows, read from
 // their forms and from the button table, so that nothing outside them says it again: the window
 // titles, the place of every widget, and for each bit of the two button bytes its shape and the
 // simulator's key.
-//   psxpad-window-facts Unit1.ui Unit2.ui window_facts.sh window_facts.h
+//   psxpad-window-facts Unit1.ui Unit2.ui Unit3.ui window_facts.sh window_facts.h
 
 #include "button_table.h"
 #include "form_geometry.h"
@@ -21,7 +21,8 @@ namespace
 {
 
 struct Form {
-    QString prefix; // form1, form2: as the designer names the windows
+    QString prefix; // form1, form2, form3: as the designer names the windows
+    QString role;   // connect, monitor, pad: names the title's variable
     QString title;
     QHash<QString, QRect> geometry;
 };
@@ -93,7 +94,7 @@ QList<const ButtonRow*> rowsOfByte(int answerByte)
     return rows;
 }
 
-QString shellFacts(const Form& connect, const Form& monitor)
+QString shellFacts(const QList<Form>& forms)
 {
     QString text;
     QTextStream out(&text);
@@ -101,20 +102,20 @@ QString shellFacts(const Form& connect, const Form& monitor)
     out << "# shellcheck shell=bash disable=SC2034\n"
         << "# Written by psxpad-window-facts from the forms and the button table; not to be "
            "edited.\n"
-        << "CONNECT_TITLE=" << shellQuoted(connect.title) << '\n'
-        << "MONITOR_TITLE=" << shellQuoted(monitor.title) << '\n';
-    for (const Form* form : {&connect, &monitor}) {
-        out << "# " << form->prefix << "'s widgets: left, top, width, height in the client area.\n"
-            << "declare -gA " << form->prefix << "_box=(\n";
-        for (const QString& name : sortedNames(form->geometry))
-            out << "    [" << name << "]=\"" << boxWords(form->geometry[name]) << "\"\n";
+        << "# Each window's title, and its widgets: left, top, width, height in its client area.\n";
+    for (const Form& form : forms) {
+        out << form.role.toUpper() << "_TITLE=" << shellQuoted(form.title) << '\n'
+            << "declare -gA " << form.prefix << "_box=(\n";
+        for (const QString& name : sortedNames(form.geometry))
+            out << "    [" << name << "]=\"" << boxWords(form.geometry[name]) << "\"\n";
         out << ")\n";
     }
+    const QHash<QString, QRect>& monitor = forms.at(1).geometry;
     out << "# The monitor window's shapes alone.\n"
         << "declare -gA shape_box=(\n";
-    for (const QString& name : sortedNames(monitor.geometry)) {
+    for (const QString& name : sortedNames(monitor)) {
         if (name.startsWith(QLatin1String("Shape")))
-            out << "    [" << name << "]=\"" << boxWords(monitor.geometry[name]) << "\"\n";
+            out << "    [" << name << "]=\"" << boxWords(monitor[name]) << "\"\n";
     }
     out << ")\n";
     for (const int answerByte : {3, 4}) {
@@ -133,7 +134,7 @@ QString shellFacts(const Form& connect, const Form& monitor)
     return text;
 }
 
-QString cppFacts(const Form& connect, const Form& monitor)
+QString cppFacts(const QList<Form>& forms)
 {
     QString text;
     QTextStream out(&text);
@@ -145,25 +146,25 @@ QString cppFacts(const Form& connect, const Form& monitor)
         << "    int left, top, width, height;\n"
         << "    constexpr int centreX() const { return left + width / 2; }\n"
         << "    constexpr int centreY() const { return top + height / 2; }\n"
-        << "};\n\n"
-        << "inline constexpr char kConnectTitle[] = " << cString(connect.title) << ";\n"
-        << "inline constexpr char kMonitorTitle[] = " << cString(monitor.title) << ";\n\n";
-    for (const Form* form : {&connect, &monitor}) {
-        const QString prefix = QStringLiteral("kForm") + form->prefix.back();
-        for (const QString& name : sortedNames(form->geometry)) {
-            const QRect r = form->geometry[name];
+        << "};\n";
+    for (const Form& form : forms) {
+        QString role = form.role;
+        role[0] = role[0].toUpper();
+        out << "\ninline constexpr char k" << role << "Title[] = " << cString(form.title) << ";\n";
+        const QString prefix = QStringLiteral("kForm") + form.prefix.back();
+        for (const QString& name : sortedNames(form.geometry)) {
+            const QRect r = form.geometry[name];
             out << "inline constexpr Box " << prefix << name << "{" << r.x() << ", " << r.y()
                 << ", " << r.width() << ", " << r.height() << "};\n";
         }
-        out << '\n';
     }
-    out << "} // namespace window_facts\n";
+    out << "\n} // namespace window_facts\n";
     return text;
 }
 
 bool readForm(const QString& path, Form* form, QString* error)
 {
-    form->geometry = readFormGeometry(path, error);
+    form->geometry = readFormPlaces(path, error);
     if (form->geometry.isEmpty())
         return false;
     form->title = readFormTitle(path, error);
@@ -188,16 +189,23 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    if (args.size() != 5) {
-        err << "usage: psxpad-window-facts <Unit1.ui> <Unit2.ui> <facts.sh> <facts.h>\n";
+    if (args.size() != 6) {
+        err << "usage: psxpad-window-facts <Unit1.ui> <Unit2.ui> <Unit3.ui> <facts.sh> "
+               "<facts.h>\n";
         return 2;
     }
-    Form connect{QStringLiteral("form1"), {}, {}};
-    Form monitor{QStringLiteral("form2"), {}, {}};
+    QList<Form> forms{{QStringLiteral("form1"), QStringLiteral("connect"), {}, {}},
+                      {QStringLiteral("form2"), QStringLiteral("monitor"), {}, {}},
+                      {QStringLiteral("form3"), QStringLiteral("pad"), {}, {}}};
     QString error;
-    if (!readForm(args.at(1), &connect, &error) || !readForm(args.at(2), &monitor, &error) ||
-        !writeFile(args.at(3), shellFacts(connect, monitor), &error) ||
-        !writeFile(args.at(4), cppFacts(connect, monitor), &error)) {
+    for (int i = 0; i < forms.size(); ++i) {
+        if (!readForm(args.at(1 + i), &forms[i], &error)) {
+            err << error << '\n';
+            return 1;
+        }
+    }
+    if (!writeFile(args.at(4), shellFacts(forms), &error) ||
+        !writeFile(args.at(5), cppFacts(forms), &error)) {
         err << error << '\n';
         return 1;
     }
