@@ -38,6 +38,14 @@ require_session_tools() {
         scripts/packages.txt
 }
 
+# Skips, or fails on CI, unless the build has the simulated adapter, which needs the AVR
+# toolchain and simavr.
+require_adapter_sim() {
+    [[ -x $build_dir/adapter/psxpad-adapter-sim ]] ||
+        skip_or_fail "no simulated adapter in the build (the AVR toolchain or simavr is missing)" \
+            scripts/packages.txt
+}
+
 # Sets app_exe and sim_exe to the programs of the build folder; fails when they are not built.
 require_built_programs() {
     app_exe=$build_dir/app/psxpad

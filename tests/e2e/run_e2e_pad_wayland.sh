@@ -21,9 +21,7 @@ source "$here/pad_window.sh" || exit 1
 
 require_session_tools
 [[ -z $(wayland_missing_tools) ]] || skip_or_fail "weston is missing (install weston)" scripts/packages.txt
-[[ -x $build_dir/adapter/psxpad-adapter-sim ]] ||
-    skip_or_fail "no simulated adapter in the build (the AVR toolchain or simavr is missing)" \
-        scripts/packages.txt
+require_adapter_sim
 e2e_begin psxpad-e2e-pad-wayland 100
 SCREEN_WIDTH=1920
 SCREEN_HEIGHT=1080

@@ -18,9 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/monitor_window.sh" "$@" || exit 1
 
 require_session_tools
-[[ -x $build_dir/adapter/psxpad-adapter-sim ]] ||
-    skip_or_fail "no simulated adapter in the build (the AVR toolchain or simavr is missing)" \
-        scripts/packages.txt
+require_adapter_sim
 e2e_begin psxpad-e2e-pad-window 150
 # Room for both windows side by side.
 SCREEN_WIDTH=1920

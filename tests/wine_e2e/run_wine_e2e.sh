@@ -19,17 +19,8 @@ source "$here/wine_session.sh" || exit 1
 # shellcheck source-path=SCRIPTDIR source=wine_steps.sh
 source "$here/wine_steps.sh" || exit 1
 
-require_session_tools
-missing_tools=$(wine_missing_tools)
-[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)" \
-    scripts/packages-windows.txt
-[[ -x $sim_exe ]] || skip_or_fail "no Linux simulator at $sim_exe (build the Linux tree first)"
-app_exe=$windows_build/bin/psxpad.exe
-[[ -f $app_exe ]] || fail "no $app_exe"
-
-e2e_begin psxpad-wine-e2e 240
-# The wine machine goes first: ending its wineserver ends every Windows process of the run.
-trap 'wine_session_cleanup; e2e_finish' EXIT
+require_wine_programs "$sim_exe" "build the Linux tree first"
+wine_e2e_begin psxpad-wine-e2e 240
 
 # Hang-up after this many polls (12 s at 200 ms): after the shape checks, with room to spare.
 hangup_after=60

@@ -20,17 +20,8 @@ source "$here/wine_steps.sh" || exit 1
 # shellcheck source-path=SCRIPTDIR source=../e2e/pad_window.sh
 source "$here/../e2e/pad_window.sh" || exit 1
 
-require_session_tools
-missing_tools=$(wine_missing_tools)
-[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)" \
-    scripts/packages-windows.txt
-[[ -x $adapter_sim ]] ||
-    skip_or_fail "no Linux simulated adapter at $adapter_sim (build the Linux tree with the AVR toolchain)"
-app_exe=$windows_build/bin/psxpad.exe
-[[ -f $app_exe ]] || fail "no $app_exe"
-
-e2e_begin psxpad-wine-pad 240
-trap 'wine_session_cleanup; e2e_finish' EXIT
+require_wine_programs "$adapter_sim" "build the Linux tree with the AVR toolchain"
+wine_e2e_begin psxpad-wine-pad 240
 # Room for both windows side by side.
 SCREEN_WIDTH=1920
 SCREEN_HEIGHT=1080
