@@ -30,7 +30,6 @@ fail() {
     exit 1
 }
 
-
 require_session_tools() {
     local missing
     missing=$(session_missing_tools)
