@@ -2,6 +2,7 @@
 // floor: the least a poll at rest must draw, as a program of its own.
 #include "flashing_indicator.h"
 #include "scenarios.h"
+#include "window_facts.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -41,10 +42,11 @@ std::unique_ptr<QWidget> makeFlashingIndicator(int intervalMs)
     // The monitor window's size, and its activity indicator's place and size.
     auto window = std::make_unique<QWidget>();
     window->setObjectName(QStringLiteral("FloorWindow"));
-    window->setFixedSize(651, 695);
+    window->setFixedSize(window_facts::kForm2TForm2.width, window_facts::kForm2TForm2.height);
     auto* circle = new Circle(window.get());
     circle->setObjectName(QStringLiteral("FloorCircle"));
-    circle->setGeometry(64, 56, 24, 25);
+    constexpr window_facts::Box kIndicator = window_facts::kForm2Shape16;
+    circle->setGeometry(kIndicator.left, kIndicator.top, kIndicator.width, kIndicator.height);
     // Red before the tick returns, as the tool paints it with the poll; back from the event
     // loop, as the answer brings it later.
     auto* timer = new QTimer(window.get());
