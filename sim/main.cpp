@@ -52,9 +52,6 @@ void reportEvents(SimController& controller, PortAnnouncer& announcer, bool come
         if (!comesBack) {
             announcer.withdraw();
             QCoreApplication::exit(0);
-        } else if (!announcer.markAway()) {
-            printError(announcer.errorString());
-            QCoreApplication::exit(1);
         }
     });
     QObject::connect(&controller, &SimController::reopened, &controller,

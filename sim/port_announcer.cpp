@@ -156,13 +156,6 @@ void PortAnnouncer::releaseName()
     m_lockFd = -1;
 }
 
-bool PortAnnouncer::markAway()
-{
-    if (m_target.isEmpty())
-        return true;
-    return announce(m_folder + QStringLiteral("/.") + m_name + QStringLiteral(".away"));
-}
-
 bool PortAnnouncer::announce(const QString& devicePath)
 {
     if (!isValidName(m_name))

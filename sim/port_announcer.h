@@ -24,10 +24,6 @@ public:
     bool announce(const QString& devicePath);
     // Removes the link if it still points where it was last pointed, and gives up the name.
     void withdraw();
-    // While the device is away the link points at a path that never exists, so an open fails as
-    // for an unplugged adapter. Left on the closed pseudo-terminal, it would lead whoever reopens
-    // it to the next program the kernel gives that terminal's number. The name stays held.
-    bool markAway();
 
     QString linkPath() const;
     QString lockPath() const;
