@@ -6,12 +6,9 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
-#include <QWidget>
 
-namespace
-{
 // The activity indicator alone: a circle that paints red or the window's colour.
-class Circle : public QWidget
+class IndicatorCircle : public QWidget
 {
 public:
     using QWidget::QWidget;
@@ -34,24 +31,32 @@ protected:
 private:
     bool m_red = false;
 };
-} // namespace
+
+IndicatorWindow::IndicatorWindow() : m_circle(new IndicatorCircle(this))
+{
+    // The monitor window's size, and its activity indicator's place and size.
+    setObjectName(QStringLiteral("FloorWindow"));
+    setFixedSize(651, 695);
+    m_circle->setObjectName(QStringLiteral("FloorCircle"));
+    m_circle->setGeometry(64, 56, 24, 25);
+}
+
+void IndicatorWindow::flash(bool red)
+{
+    m_circle->repaintWith(red);
+}
 
 std::unique_ptr<QWidget> makeFlashingIndicator(int intervalMs)
 {
-    // The monitor window's size, and its activity indicator's place and size.
-    auto window = std::make_unique<QWidget>();
-    window->setObjectName(QStringLiteral("FloorWindow"));
-    window->setFixedSize(651, 695);
-    auto* circle = new Circle(window.get());
-    circle->setObjectName(QStringLiteral("FloorCircle"));
-    circle->setGeometry(64, 56, 24, 25);
+    auto window = std::make_unique<IndicatorWindow>();
+    IndicatorWindow* w = window.get();
     // Red before the tick returns, as the tool paints it with the poll; back from the event
     // loop, as the answer brings it later.
-    auto* timer = new QTimer(window.get());
+    auto* timer = new QTimer(w);
     timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, circle, [circle] {
-        circle->repaintWith(true);
-        QTimer::singleShot(0, circle, [circle] { circle->repaintWith(false); });
+    QObject::connect(timer, &QTimer::timeout, w, [w] {
+        w->flash(true);
+        QTimer::singleShot(0, w, [w] { w->flash(false); });
     });
     timer->start(intervalMs);
     return window;
