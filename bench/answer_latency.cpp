@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // answers: answer to screen, the display alone, and the resident set over 10,000 answers.
 #include "answer_sequences.h"
+#include "bench_device.h"
 #include "connected_windows.h"
 #include "controller_state.h"
 #include "cpu_time.h"
-#include "device_process.h"
 #include "error_report.h"
 #include "scenarios.h"
 #include "stats.h"
@@ -44,7 +44,7 @@ std::pair<double, double> residentSet()
 
 void answersScenario(Results& results, BenchOptions& options)
 {
-    DeviceProcess device;
+    BenchDevice device;
     if (!device.start()) {
         results.problems.append(device.errorString());
         return;

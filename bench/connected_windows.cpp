@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "connected_windows.h"
 
+#include "bench_device.h"
 #include "cpu_time.h"
-#include "device_process.h"
 #include "paint_counter.h"
 #include "result_rows.h"
 
@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-ConnectedWindows::ConnectedWindows(DeviceProcess& device) : m_device(device)
+ConnectedWindows::ConnectedWindows(BenchDevice& device) : m_device(device)
 {
     // Connected after the window's own handler, so it runs once the answer has been shown.
     QObject::connect(&m_windows.form1->ComPort1, &SerialLink::rxChar, this,

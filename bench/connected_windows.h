@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class DeviceProcess;
+class BenchDevice;
 class PaintCounter;
 struct Results;
 
@@ -39,13 +39,13 @@ class ConnectedWindows : public QObject
 {
     Q_OBJECT
 public:
-    explicit ConnectedWindows(DeviceProcess& device);
+    explicit ConnectedWindows(BenchDevice& device);
     ~ConnectedWindows() override;
 
     // Empty when connected, otherwise what went wrong.
     QString connect();
 
-    DeviceProcess& device() { return m_device; }
+    BenchDevice& device() { return m_device; }
     TForm1& form1() { return *m_windows.form1; }
     TForm2& form2() { return *m_windows.form2; }
     QStringList reports() const { return m_windows.unexpectedReports; }
@@ -65,7 +65,7 @@ public:
 private:
     void afterReceive();
 
-    DeviceProcess& m_device;
+    BenchDevice& m_device;
     Windows m_windows;
     qint64 m_answersSeen = 0;
     int m_answers = 0;

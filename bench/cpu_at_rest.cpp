@@ -5,6 +5,7 @@
 #include "cpu_time.h"
 #include "scenarios.h"
 #include "stats.h"
+#include "window_facts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,8 +22,10 @@
 namespace
 {
 constexpr int kIntervalMs = 100;
-constexpr char kConnectTitle[] = "Playstation 2 Controller evaluation by : Tovarek";
-constexpr char kMonitorTitle[] = "Playstation 2 controller Evaluation by: Tovarek";
+using window_facts::kConnectTitle;
+using window_facts::kForm1Button1;
+using window_facts::kForm1ComboBox1;
+using window_facts::kMonitorTitle;
 
 // Runs xdotool to its end; false when it failed. `firstLine` gets the first line it printed.
 bool xdotool(const QStringList& arguments, QString* firstLine = nullptr)
@@ -138,8 +141,8 @@ public:
         if (connection.isEmpty())
             return QStringLiteral("psxpad's connection window did not appear");
         // The port box, Kapcsolat, then the interval box, as a user does.
-        if (!clickAndType(connection, 104 + 40, 16 + 10, port) ||
-            !clickAndType(connection, 256 + 37, 16 + 12))
+        if (!clickAndType(connection, kForm1ComboBox1.left + 40, kForm1ComboBox1.centreY(), port) ||
+            !clickAndType(connection, kForm1Button1.centreX(), kForm1Button1.centreY()))
             return QStringLiteral("xdotool could not connect psxpad");
         const QString monitor = waitForWindow(kMonitorTitle);
         if (monitor.isEmpty())

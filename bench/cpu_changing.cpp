@@ -2,8 +2,8 @@
 // changing: under X, the CPU of a poll whose answer changes every shape, and what a poll paints
 // at rest, with every shape changing, and in the floor.
 #include "answer_sequences.h"
+#include "bench_device.h"
 #include "connected_windows.h"
-#include "device_process.h"
 #include "flashing_indicator.h"
 #include "paint_counter.h"
 #include "scenarios.h"
@@ -35,7 +35,7 @@ void addPaints(Results& results, ConnectedWindows& windows, const QString& key)
 
 void changingScenario(Results& results, BenchOptions& options)
 {
-    DeviceProcess device;
+    BenchDevice device;
     if (!device.start()) {
         results.problems.append(device.errorString());
         return;

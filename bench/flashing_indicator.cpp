@@ -2,6 +2,7 @@
 // floor: the least a poll at rest must draw, as a program of its own.
 #include "flashing_indicator.h"
 #include "scenarios.h"
+#include "window_facts.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -36,9 +37,10 @@ IndicatorWindow::IndicatorWindow() : m_circle(new IndicatorCircle(this))
 {
     // The monitor window's size, and its activity indicator's place and size.
     setObjectName(QStringLiteral("FloorWindow"));
-    setFixedSize(651, 695);
+    setFixedSize(window_facts::kForm2TForm2.width, window_facts::kForm2TForm2.height);
     m_circle->setObjectName(QStringLiteral("FloorCircle"));
-    m_circle->setGeometry(64, 56, 24, 25);
+    constexpr window_facts::Box kIndicator = window_facts::kForm2Shape16;
+    m_circle->setGeometry(kIndicator.left, kIndicator.top, kIndicator.width, kIndicator.height);
 }
 
 void IndicatorWindow::flash(bool red)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // floods: under X, the tool's CPU while the device floods it at the line's rate and at full
 // speed, and the exit procedure clicked through the X server during the full-speed flood.
+#include "bench_device.h"
 #include "connected_windows.h"
-#include "device_process.h"
 #include "scenarios.h"
 #include "stats.h"
 
@@ -76,7 +76,7 @@ void exitUnderFlood(Results& results, ConnectedWindows& windows, pid_t serverPid
 {
     DeviceMode full;
     full.kind = DeviceMode::Flood;
-    DeviceProcess& device = windows.device();
+    BenchDevice& device = windows.device();
     if (!device.setMode(full)) {
         results.problems.append(QStringLiteral("the device did not start the flood"));
         return;
@@ -151,7 +151,7 @@ void exitUnderFlood(Results& results, ConnectedWindows& windows, pid_t serverPid
 
 void floodsScenario(Results& results, BenchOptions& options)
 {
-    DeviceProcess device;
+    BenchDevice device;
     if (!device.start()) {
         results.problems.append(device.errorString());
         return;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // schedule: how well the tool keeps its poll interval, beside a bare timerfd loop.
 #include "answer_sequences.h"
+#include "bench_device.h"
 #include "connected_windows.h"
 #include "cpu_time.h"
-#include "device_process.h"
 #include "scenarios.h"
 #include "stats.h"
 #include "timer_loop.h"
@@ -53,7 +53,7 @@ ScheduleRun runSchedule(ConnectedWindows& windows, TimerLoop& timerLoop, int int
 {
     ScheduleRun run;
     TForm2& form = windows.form2();
-    DeviceProcess& device = windows.device();
+    BenchDevice& device = windows.device();
     if (!device.setMode(DeviceMode::answering(restReport()))) {
         problems.append(QStringLiteral("the device did not take its commands"));
         return run;
@@ -117,7 +117,7 @@ ScheduleRun runSchedule(ConnectedWindows& windows, TimerLoop& timerLoop, int int
 
 void scheduleScenario(Results& results, BenchOptions& options)
 {
-    DeviceProcess device;
+    BenchDevice device;
     TimerLoop timerLoop;
     if (!device.start() || !timerLoop.start()) {
         results.problems.append(QStringLiteral("helpers: ") + device.errorString());

@@ -36,7 +36,7 @@ bool holds(qint64 pid, const QByteArray& devicePath, int ignoredFd, bool self)
 
 ClientWatcher::ClientWatcher(QObject* parent) : QObject(parent)
 {
-    connect(&m_timer, &QTimer::timeout, this, &ClientWatcher::scan);
+    connect(&m_timer, &QTimer::timeout, this, &ClientWatcher::check);
 }
 
 void ClientWatcher::watch(const QString& devicePath, int ignoredFd, int intervalMs)
@@ -44,7 +44,10 @@ void ClientWatcher::watch(const QString& devicePath, int ignoredFd, int interval
     m_path = devicePath.toLocal8Bit();
     m_ignoredFd = ignoredFd;
     m_pid = 0;
-    m_timer.start(intervalMs);
+    if (intervalMs > 0)
+        m_timer.start(intervalMs);
+    else
+        m_timer.stop();
 }
 
 void ClientWatcher::stop()
@@ -79,7 +82,7 @@ qint64 ClientWatcher::findHolder(const QByteArray& devicePath, int ignoredFd, qi
     return found;
 }
 
-void ClientWatcher::scan()
+void ClientWatcher::check()
 {
     const qint64 holder = findHolder(m_path, m_ignoredFd, m_pid);
     if (holder == m_pid)
@@ -94,4 +97,9 @@ void ClientWatcher::scan()
         m_pid = holder;
         emit clientChanged(true, holder);
     }
+}
+
+QString clientNote(bool open, qint64 pid)
+{
+    return open ? QStringLiteral("port opened by pid %1").arg(pid) : QStringLiteral("port closed");
 }

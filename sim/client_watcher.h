@@ -15,9 +15,12 @@ public:
     explicit ClientWatcher(QObject* parent = nullptr);
 
     // ignoredFd: a descriptor of this process on the device that is not a client (the one kept
-    // open by the pair).
+    // open by the pair). intervalMs 0: no timer of its own, for a program that runs its own loop
+    // and calls check() from it.
     void watch(const QString& devicePath, int ignoredFd, int intervalMs = 150);
     void stop();
+    // Looks once, and tells what changed since the last look.
+    void check();
 
     bool isOpen() const { return m_pid > 0; }
     qint64 pid() const { return m_pid; }
@@ -30,10 +33,11 @@ signals:
     void clientChanged(bool open, qint64 pid);
 
 private:
-    void scan();
-
     QTimer m_timer;
     QByteArray m_path;
     int m_ignoredFd = -1;
     qint64 m_pid = 0;
 };
+
+// What the simulators print when a program opens or closes their port.
+QString clientNote(bool open, qint64 pid);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "announcement_folder.h"
 #include "key_map.h"
 #include "port_announcer.h"
-#include "announcement_folder.h"
 #include "psxpad_version.h"
 #include "raw_terminal.h"
 #include "sim_controller.h"
@@ -45,15 +45,16 @@ void logPolls(SimController& controller, QFile& log)
 void reportEvents(SimController& controller, PortAnnouncer& announcer, bool comesBack)
 {
     QObject::connect(
-        &controller, &SimController::clientChanged, &controller, [&controller](bool open) {
-            printNote(open ? QStringLiteral("port opened by pid %1").arg(controller.clientPid())
-                           : QStringLiteral("port closed"));
-        });
+        &controller, &SimController::clientChanged, &controller,
+        [&controller](bool open) { printNote(clientNote(open, controller.clientPid())); });
     QObject::connect(&controller, &SimController::hungUp, &controller, [&announcer, comesBack] {
         printNote(QStringLiteral("hung up"));
         if (!comesBack) {
             announcer.withdraw();
             QCoreApplication::exit(0);
+        } else if (!announcer.markAway()) {
+            printError(announcer.errorString());
+            QCoreApplication::exit(1);
         }
     });
     QObject::connect(&controller, &SimController::reopened, &controller,
@@ -129,12 +130,10 @@ int run(QCoreApplication& app, const SimOptions& options)
     }
     const QString folder = options.folder.isEmpty() ? simulatedPortFolder() : options.folder;
     PortAnnouncer announcer(folder, options.name);
-    if (!announcer.announce(controller.devicePath())) {
+    if (!announceOnStdout(announcer, controller.devicePath())) {
         printError(announcer.errorString());
         return 1;
     }
-    std::fprintf(stdout, "%s\n", qPrintable(announcer.linkPath()));
-    std::fflush(stdout);
 
     if (log)
         logPolls(controller, *log);

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -155,6 +156,13 @@ void PortAnnouncer::releaseName()
     m_lockFd = -1;
 }
 
+bool PortAnnouncer::markAway()
+{
+    if (m_target.isEmpty())
+        return true;
+    return announce(m_folder + QStringLiteral("/.") + m_name + QStringLiteral(".away"));
+}
+
 bool PortAnnouncer::announce(const QString& devicePath)
 {
     if (!isValidName(m_name))
@@ -197,4 +205,13 @@ void PortAnnouncer::withdraw()
         ::unlink(link.constData());
     m_target.clear();
     releaseName();
+}
+
+bool announceOnStdout(PortAnnouncer& announcer, const QString& devicePath)
+{
+    if (!announcer.announce(devicePath))
+        return false;
+    std::fprintf(stdout, "%s\n", qPrintable(announcer.linkPath()));
+    std::fflush(stdout);
+    return true;
 }

@@ -24,6 +24,10 @@ public:
     bool announce(const QString& devicePath);
     // Removes the link if it still points where it was last pointed, and gives up the name.
     void withdraw();
+    // While the device is away the link points at a path that never exists, so an open fails as
+    // for an unplugged adapter. Left on the closed pseudo-terminal, it would lead whoever reopens
+    // it to the next program the kernel gives that terminal's number. The name stays held.
+    bool markAway();
 
     QString linkPath() const;
     QString lockPath() const;
@@ -45,3 +49,8 @@ private:
     QString m_error;
     int m_lockFd = -1;
 };
+
+// Announces devicePath and prints the link's path as the first line on stdout, where the
+// programs and scripts that start a simulator wait for it. False, with the announcer's
+// errorString() set, when the announcement failed.
+bool announceOnStdout(PortAnnouncer& announcer, const QString& devicePath);

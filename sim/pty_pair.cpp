@@ -49,6 +49,12 @@ bool PtyPair::open()
     return true;
 }
 
+void PtyPair::discardUnread()
+{
+    if (m_device >= 0)
+        ::tcflush(m_device, TCIFLUSH);
+}
+
 void PtyPair::close()
 {
     if (m_device >= 0)

@@ -19,6 +19,10 @@ public:
     void close();
     bool isOpen() const { return m_master >= 0; }
 
+    // What the controller side wrote and no program read is dropped: answers nobody took must
+    // not greet the next program that opens the port.
+    void discardUnread();
+
     int masterFd() const { return m_master; }
     int deviceFd() const { return m_device; }
     // The device side's path, e.g. /dev/pts/7.

@@ -4,9 +4,9 @@
 #include "monotonic_clock.h"
 #include "receive_state.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace
@@ -17,6 +17,17 @@ constexpr int kDrainTicksMax = 50;
 // Bytes written reach the device side's input queue a little later, so an empty queue counts
 // only when seen on several ticks in a row.
 constexpr int kDrainQuietTicks = 3;
+// At full speed, what one write notification may write: the pseudo-terminal's buffer is full long
+// before, and the loop still reads polls in between.
+constexpr qsizetype kFloodWriteMax = 4096;
+
+QByteArray countingBytes()
+{
+    QByteArray bytes(256, 0);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i);
+    return bytes;
+}
 
 } // namespace
 
@@ -39,6 +50,7 @@ SimController::SimController(const SimOptions& options, QObject* parent) : QObje
     });
     connect(&m_watcher, &ClientWatcher::clientChanged, this,
             [this](bool open, qint64) { onClientChanged(open); });
+    connect(&m_floodTimer, &WakeTimer::woken, this, &SimController::onFloodDue);
 }
 
 SimController::~SimController()
@@ -86,8 +98,19 @@ void SimController::setOptions(const SimOptions& options)
     m_options = options;
     if (m_options.report.size() != 8)
         m_options.report = defaultReport();
+    // Repeated to a whole write's length, so that one write goes out in one piece.
+    const QByteArray pattern =
+        m_options.floodPattern.isEmpty() ? countingBytes() : m_options.floodPattern;
+    m_floodPattern = pattern.repeated((kFloodWriteMax + pattern.size() - 1) / pattern.size());
+    m_floodAt = 0;
     if (m_writeNotifier)
-        m_writeNotifier->setEnabled(m_options.flood || !m_queue.empty());
+        m_writeNotifier->setEnabled(floodsAtFullSpeed() || !m_queue.empty());
+    restartFlood();
+}
+
+bool SimController::floodsAtFullSpeed() const
+{
+    return m_options.flood && m_options.floodRate <= 0;
 }
 
 bool SimController::openPair()
@@ -104,10 +127,11 @@ bool SimController::openPair()
     m_readNotifier = std::make_unique<QSocketNotifier>(m_pair->masterFd(), QSocketNotifier::Read);
     connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &SimController::onReadable);
     m_writeNotifier = std::make_unique<QSocketNotifier>(m_pair->masterFd(), QSocketNotifier::Write);
-    m_writeNotifier->setEnabled(m_options.flood);
+    m_writeNotifier->setEnabled(floodsAtFullSpeed());
     connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &SimController::onWritable);
     m_watcher.watch(m_pair->devicePath(), m_pair->deviceFd());
     m_error.clear();
+    restartFlood();
     return true;
 }
 
@@ -115,6 +139,8 @@ void SimController::closePair()
 {
     m_gapTimer.stop();
     m_drainTimer.stop();
+    m_floodTimer.stop();
+    m_floodSchedule.reset();
     m_queue.clear();
     m_written = 0;
     m_readNotifier.reset();
@@ -195,6 +221,13 @@ void SimController::pump()
                 m_gapTimer.start(chunk.gapBeforeMs);
             return;
         }
+        if (chunk.endsAnswer && !chunk.writing) {
+            chunk.writing = true;
+            emit answerWriting(monotonicUs());
+            // A receiver that stopped the device took the queue with it.
+            if (!isRunning())
+                return;
+        }
         const ssize_t n = ::write(m_pair->masterFd(), chunk.bytes.constData() + m_written,
                                   size_t(chunk.bytes.size() - m_written));
         if (n < 0) {
@@ -218,29 +251,54 @@ void SimController::pump()
     }
     if (!isRunning())
         return;
-    m_writeNotifier->setEnabled(m_options.flood);
+    m_writeNotifier->setEnabled(floodsAtFullSpeed());
     if (m_hangupPending && m_queue.empty() && !m_drainTimer.isActive())
         onDrainTick();
 }
 
 void SimController::onWritable()
 {
-    if (m_options.flood && m_queue.empty())
-        writeFlood();
+    if (floodsAtFullSpeed() && m_queue.empty())
+        writeFlood(kFloodWriteMax);
     else
         pump();
 }
 
-void SimController::writeFlood()
+void SimController::restartFlood()
 {
-    // One buffer per notification: the pty's own buffer bounds the flood, and a full buffer
-    // leaves the descriptor unwritable, so this never spins.
-    char buffer[256];
-    for (char& byte : buffer)
-        byte = char(m_floodByte++);
-    const ssize_t n = ::write(m_pair->masterFd(), buffer, sizeof buffer);
-    if (n > 0)
-        m_floodByte = quint8(m_floodByte - (sizeof buffer - size_t(n)));
+    m_floodTimer.stop();
+    m_floodSchedule.reset();
+    if (!isRunning() || !m_options.flood || m_options.floodRate <= 0)
+        return;
+    m_floodSchedule.emplace(m_options.floodRate, m_options.floodBlockUs);
+    m_floodSchedule->start(monotonicUs());
+    m_floodTimer.wakeAt(m_floodSchedule->nextDueUs());
+}
+
+void SimController::onFloodDue()
+{
+    if (!m_floodSchedule || !isRunning())
+        return;
+    // What the pseudo-terminal does not take is lost, as on a line without flow control.
+    if (const qint64 due = m_floodSchedule->takeDue(monotonicUs()); due > 0)
+        writeFlood(due);
+    m_floodTimer.wakeAt(m_floodSchedule->nextDueUs());
+}
+
+void SimController::writeFlood(qint64 count)
+{
+    // Until the count is written or the pseudo-terminal is full: a full one leaves the
+    // descriptor unwritable, so the flood never spins.
+    while (count > 0) {
+        const qint64 chunk = std::min<qint64>(count, m_floodPattern.size() - m_floodAt);
+        const ssize_t n =
+            ::write(m_pair->masterFd(), m_floodPattern.constData() + m_floodAt, size_t(chunk));
+        if (n <= 0)
+            return;
+        m_floodAt = (m_floodAt + n) % m_floodPattern.size();
+        count -= n;
+        emit floodWritten(n);
+    }
 }
 
 void SimController::onDrainTick()
@@ -272,8 +330,7 @@ void SimController::hangUpNow()
 
 void SimController::onClientChanged(bool open)
 {
-    // Answers nobody took must not greet the next program that opens the port.
     if (!open && isRunning())
-        ::tcflush(m_pair->deviceFd(), TCIFLUSH);
+        m_pair->discardUnread();
     emit clientChanged(open);
 }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "client_watcher.h"
+#include "flood_schedule.h"
 #include "pty_pair.h"
 #include "sim_options.h"
+#include "wake_timer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -13,9 +15,11 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 // A controller device on the controller side of a pseudo-terminal pair, served from the event
 // loop: every poll byte 0x31 is answered with the current 8-byte report, other bytes are ignored.
+// Or, flooding, it writes a stream of bytes and answers nothing.
 class SimController : public QObject
 {
     Q_OBJECT
@@ -39,7 +43,8 @@ public:
     // Answers from the next poll on carry this report. Returns false for anything but 8 bytes.
     bool setReport(const QByteArray& report);
     SimOptions options() const { return m_options; }
-    // Takes effect for the next poll; an invalid report is replaced by the default one.
+    // Takes effect for the next poll; an invalid report is replaced by the default one. A flood
+    // at a set rate starts counting its bytes again from now.
     void setOptions(const SimOptions& options);
 
     // Polls received since the current pair was opened.
@@ -48,9 +53,15 @@ public:
     qint64 clientPid() const { return m_watcher.pid(); }
 
 signals:
+    // Before the poll is answered: a report set from here is the one this poll gets.
     void pollReceived(qint64 monotonicUs);
+    // The bytes that complete an answer are about to be written, once per answer: no reader can
+    // have the answer before this time.
+    void answerWriting(qint64 monotonicUs);
     // The last byte of an answer has been written.
     void answerWritten(qint64 monotonicUs);
+    // Flood bytes the pseudo-terminal took in one write.
+    void floodWritten(qint64 bytes);
     // The pair was closed after the hang-up poll count.
     void hungUp();
     // A new pair took over after a hang-up.
@@ -63,6 +74,7 @@ private:
         QByteArray bytes;
         int gapBeforeMs = 0;
         bool endsAnswer = false;
+        bool writing = false; // answerWriting was told for it
     };
 
     bool openPair();
@@ -72,7 +84,10 @@ private:
     void onPoll();
     void queueAnswer();
     void pump();
-    void writeFlood();
+    bool floodsAtFullSpeed() const;
+    void restartFlood();
+    void writeFlood(qint64 count);
+    void onFloodDue();
     void onDrainTick();
     void hangUpNow();
     void onClientChanged(bool open);
@@ -93,6 +108,9 @@ private:
     int m_polls = 0;
     bool m_hangupPending = false;
     bool m_strayOnceSent = false; // once per run, not per pair: a new pair is the same device
-    quint8 m_floodByte = 0;
+    QByteArray m_floodPattern;
+    qsizetype m_floodAt = 0;
+    std::optional<FloodSchedule> m_floodSchedule; // set while flooding at a set rate
+    WakeTimer m_floodTimer;
     QString m_error;
 };

@@ -66,6 +66,9 @@ template <bool SimOptions::*field> QString turnOn(SimOptions& o, const QString&)
 constexpr int kMaxStray = 4096;
 constexpr int kMaxGapMs = 10000;
 constexpr int kMaxReannounceMs = 600000;
+// Far above any serial line's rate: a faster flood is --flood alone.
+constexpr int kMaxFloodRate = 10000000;
+constexpr int kMaxFloodBlockUs = 1000000;
 
 const Flag kFlags[] = {
     {"report", nullptr, "B1,...,B8",
@@ -93,6 +96,16 @@ const Flag kFlags[] = {
     {"silent", nullptr, nullptr, "Receive polls but never answer.", turnOn<&SimOptions::silent>},
     {"flood", nullptr, nullptr, "Write bytes continuously instead of answers.",
      turnOn<&SimOptions::flood>},
+    {"flood-rate", nullptr, "BYTES",
+     "Flood at BYTES a second (5760: 57600 baud); what the port does not take is lost.",
+     [](SimOptions& o, const QString& v) {
+         return readCount(o.floodRate, v, 1, kMaxFloodRate);
+     }},
+    {"flood-block-us", nullptr, "US",
+     "With --flood-rate: write what fell due every US microseconds, as USB adapters do.",
+     [](SimOptions& o, const QString& v) {
+         return readCount(o.floodBlockUs, v, 1, kMaxFloodBlockUs);
+     }},
     {"hangup-after", nullptr, "N",
      "Close the port after N polls (the program sees a hang-up), then exit.",
      [](SimOptions& o, const QString& v) {
@@ -176,6 +189,11 @@ QString conflict(const SimOptions& o, const QCommandLineParser& parser)
             return QStringLiteral("--%1 shapes answers, which --%2 never sends")
                 .arg(QLatin1String(shaping), QLatin1String(o.silent ? "silent" : "flood"));
     }
+    if (set("flood-rate") && !o.flood)
+        return QStringLiteral("--flood-rate needs --flood: only a flood has a rate");
+    if (set("flood-block-us") && !set("flood-rate"))
+        return QStringLiteral("--flood-block-us needs --flood-rate: a flood at full speed has no "
+                              "blocks");
     if (set("gap-ms") && !set("split"))
         return QStringLiteral("--gap-ms needs --split: an answer in one chunk has no gap");
     if (set("reannounce-ms") && o.hangupAfter == 0)

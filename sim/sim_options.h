@@ -27,8 +27,15 @@ struct SimOptions {
     char strayByte = 0;     // the value of those bytes
     bool silent = false;    // polls are received and counted but never answered
     bool flood = false;     // bytes go out continuously instead of answers
-    int hangupAfter = 0;    // close the whole pair after this many polls; 0: never
-    int reannounceMs = -1;  // after a hang-up, open a new pair this much later; < 0: never
+    // With flood: bytes a second, as a line of that rate delivers them, and what the
+    // pseudo-terminal does not take is lost; 0: as fast as it takes them.
+    int floodRate = 0;
+    // With floodRate: 0 writes each byte when it is due, as a UART passes them on; else what fell
+    // due is written every floodBlockUs, as USB adapters pass bytes on in frames.
+    int floodBlockUs = 0;
+    QByteArray floodPattern; // what the flood repeats; empty: the bytes 0x00 to 0xff in turn
+    int hangupAfter = 0;     // close the whole pair after this many polls; 0: never
+    int reannounceMs = -1;   // after a hang-up, open a new pair this much later; < 0: never
 
     QString name = QStringLiteral("psxpad-sim0"); // the announced port's file name
     QString folder;                               // where to announce; empty: the usual folder

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "adapter_session.h"
 
-#include "client_watcher.h"
 #include "line_speed.h"
 #include "monotonic_clock.h"
 #include "pad_options.h"
@@ -50,6 +49,10 @@ AdapterSession::AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, Si
     m_board.onByteFromBoard = [this](std::uint8_t byte, std::uint64_t) {
         onByteFromBoard(byte);
     };
+    // Looked at from the poll loop below: there is no Qt event loop to run a timer.
+    m_watcher.watch(m_pair.devicePath(), m_pair.deviceFd(), 0);
+    QObject::connect(&m_watcher, &ClientWatcher::clientChanged, &m_watcher,
+                     [this](bool open, qint64 pid) { onClientChanged(open, pid); });
 }
 
 int AdapterSession::run()
@@ -84,8 +87,10 @@ int AdapterSession::run()
             if (!readKeys())
                 return 0;
         }
-        if (monotonicUs() >= m_nextWatchUs)
-            watchClient();
+        if (monotonicUs() >= m_nextWatchUs) {
+            m_nextWatchUs = monotonicUs() + kWatchIntervalUs;
+            m_watcher.check();
+        }
     }
 }
 
@@ -229,22 +234,12 @@ void AdapterSession::reportMotors()
     std::fflush(stderr);
 }
 
-void AdapterSession::watchClient()
+void AdapterSession::onClientChanged(bool open, qint64 pid)
 {
-    m_nextWatchUs = monotonicUs() + kWatchIntervalUs;
-    const qint64 holder =
-        ClientWatcher::findHolder(m_pair.devicePath().toLocal8Bit(), m_pair.deviceFd(), m_client);
-    if (holder == m_client)
-        return;
-    if (m_client > 0) {
-        // Answers nobody took must not greet the next program that opens the port.
-        ::tcflush(m_pair.deviceFd(), TCIFLUSH);
-        std::fprintf(stderr, "port closed\n");
-    }
-    m_client = holder;
-    if (holder > 0)
-        std::fprintf(stderr, "port opened by pid %lld\n", static_cast<long long>(holder));
-    if (holder > 0 && m_board.hasBootLoader()) {
+    if (!open)
+        m_pair.discardUnread();
+    std::fprintf(stderr, "%s\n", qPrintable(clientNote(open, pid)));
+    if (open && m_board.hasBootLoader()) {
         // Opening the port raises DTR, which resets an Arduino into its boot loader.
         m_board.resetFromPin();
         m_toPort.clear();

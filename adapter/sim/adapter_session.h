@@ -2,6 +2,7 @@
 #pragma once
 
 #include "avr_board.h"
+#include "client_watcher.h"
 #include "key_map.h"
 #include "paced_clock.h"
 #include "pad_model.h"
@@ -31,7 +32,7 @@ private:
     void readPort();
     bool readKeys();
     bool applyAdapterKey(const QByteArray& key);
-    void watchClient();
+    void onClientChanged(bool open, qint64 pid);
     void reportPadChanges();
     void reportMotors();
 
@@ -44,7 +45,7 @@ private:
     QByteArray m_initialReport;
     QByteArray m_toPort;
     PacedClock m_clock;
-    qint64 m_client = 0;
+    ClientWatcher m_watcher;
     qint64 m_nextWatchUs = 0;
     bool m_lastAnalogue = false;
     bool m_lastPressure = false;

@@ -268,12 +268,10 @@ int main(int argc, char* argv[])
         return 1;
     }
     PortAnnouncer announcer(folder, name);
-    if (!announcer.announce(pair.devicePath())) {
+    if (!announceOnStdout(announcer, pair.devicePath())) {
         printError(announcer.errorString());
         return 1;
     }
-    std::fprintf(stdout, "%s\n", qPrintable(announcer.linkPath()));
-    std::fflush(stdout);
 
     RawTerminal terminal(STDIN_FILENO);
     AdapterSession session(board, pad, pair, endings);

@@ -72,7 +72,7 @@ private slots:
 
 void TestFlashBootLoader::flashedFirmwareAnswersPolls()
 {
-    DeviceProcess board;
+    SimProcess board;
     QVERIFY(board.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), erasedUno()));
 
     // An erased board has nothing to answer with.
@@ -139,7 +139,7 @@ void TestFlashBootLoader::flashingFails()
     QFETCH(QString, baud);
     QFETCH(QByteArray, avrdudeSays);
 
-    DeviceProcess device;
+    SimProcess device;
     QVERIFY(device.start(program, arguments));
     const FlashRun run = flash(device.port(), Tries::Once, baud);
     QVERIFY2(run.exitCode != 0, run.output.constData());
@@ -157,13 +157,13 @@ void TestFlashBootLoader::flashingFails()
 // first answer.
 void TestFlashBootLoader::firmwaresLineIsCheckedBehindTheBootLoader()
 {
-    DeviceProcess board;
+    SimProcess board;
     QVERIFY(board.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE),
                         {"--bootloader", QStringLiteral(PSXPAD_OPTIBOOT_HEX), "--firmware",
                          QStringLiteral(PSXPAD_FIRMWARE_BUILT_FOR_8_MHZ)}));
     const CliRun run = runCli({"--count", "8", "--interval", "100", board.port()});
     QCOMPARE(summaryOf(run.err).answers, 0);
-    QVERIFY(board.process().waitForFinished(DeviceProcess::waitMs));
+    QVERIFY(board.process().waitForFinished(SimProcess::waitMs));
     QCOMPARE(board.process().exitCode(), 1);
     QVERIFY2(board.errors().contains("UART0 runs at 117647.1 baud (U2X 1, UBRR 16 at 16 MHz)"),
              board.errors().constData());

@@ -6,7 +6,9 @@
 #   check_qtcore_only.sh PROGRAM
 set -uo pipefail
 program=$1
-command -v readelf > /dev/null || { echo "SKIP: readelf is missing (binutils)"; exit 77; }
+# shellcheck source-path=SCRIPTDIR source=../support/skip_or_fail.sh
+source "${BASH_SOURCE[0]%/*}/../support/skip_or_fail.sh" || exit 1
+command -v readelf > /dev/null || skip_or_fail "readelf is missing (binutils)" scripts/packages.txt
 
 needed=$(readelf -d --wide "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [[ -n $needed ]] || { echo "FAIL: no NEEDED entries read from $program"; exit 1; }

@@ -25,7 +25,7 @@ private slots:
 
 void TestCliAdapter::fiftyPollsAt20MsAllAnswered()
 {
-    DeviceProcess adapter;
+    SimProcess adapter;
     // The build's firmware, or the image PSXPAD_ADAPTER_FIRMWARE names (the Arduino sketch's).
     QStringList arguments{"--report", kReport};
     if (const QString image = qEnvironmentVariable("PSXPAD_ADAPTER_FIRMWARE"); !image.isEmpty())

@@ -73,7 +73,7 @@ public:
 };
 
 // Waits until the device's stderr has the text; the time it took, or -1.
-qint64 waitForNote(DeviceProcess& device, const QByteArray& text, qsizetype from = 0,
+qint64 waitForNote(SimProcess& device, const QByteArray& text, qsizetype from = 0,
                    int timeoutMs = 10000)
 {
     QElapsedTimer clock;
@@ -134,7 +134,7 @@ void TestCliExtended::pressuresArriveExactly()
     QFETCH(QString, set);
     QFETCH(QList<int>, pressures);
     QFETCH(QByteArray, names);
-    DeviceProcess adapter;
+    SimProcess adapter;
     QStringList args;
     if (!set.isEmpty())
         args << "--pressure" << set;
@@ -182,7 +182,7 @@ void TestCliExtended::wornPadIsCountedNeverShownAsPressure()
 {
     QFETCH(QString, fault);
     QFETCH(QByteArray, counted);
-    DeviceProcess adapter;
+    SimProcess adapter;
     QVERIFY(adapter.start(adapterSim(), {"--pressure", "cross=200", "--fault", fault}));
     const CliRun run =
         runCli({"--pressure", "--json", "--count", "10", "--interval", "30", adapter.port()});
@@ -217,7 +217,7 @@ void TestCliExtended::motorSettingsReachThePad()
     QFETCH(QString, motors);
     QFETCH(QByteArray, note);
     QFETCH(int, ending);
-    DeviceProcess adapter;
+    SimProcess adapter;
     QVERIFY(adapter.start(adapterSim(), {}));
     RunningCli cli;
     QStringList args{"--motors", motors, "--interval", "50", adapter.port()};
@@ -242,7 +242,7 @@ void TestCliExtended::motorSettingsReachThePad()
 
 void TestCliExtended::killedCliStopsTheMotorsWithinOneSecond()
 {
-    DeviceProcess adapter;
+    SimProcess adapter;
     QVERIFY(adapter.start(adapterSim(), {}));
     RunningCli cli;
     QVERIFY(cli.start({"--motors", "small=on,large=255", "--interval", "100", adapter.port()}));
@@ -260,7 +260,7 @@ void TestCliExtended::killedCliStopsTheMotorsWithinOneSecond()
 
 void TestCliExtended::padPluggedBackIsConfiguredAgain()
 {
-    DeviceProcess adapter;
+    SimProcess adapter;
     QVERIFY(adapter.start(adapterSim(), {"--pressure", "square=77"}));
     RunningCli cli;
     QVERIFY(cli.start({"--pressure", "--json", "--interval", "30", adapter.port()}));
@@ -297,7 +297,7 @@ void TestCliExtended::infoNamesAdapterPadAndMode()
 {
     QFETCH(QString, pad);
     QFETCH(QByteArray, line);
-    DeviceProcess adapter;
+    SimProcess adapter;
     QVERIFY(adapter.start(adapterSim(), {"--pad", pad}));
     const CliRun run = runCli({"--info", adapter.port()});
     QVERIFY2(run.exitCode == 0, run.err.constData());
@@ -330,7 +330,7 @@ void TestCliExtended::sweepFindsTheFastestClockThePadTakes()
     QFETCH(QStringList, pad);
     QFETCH(QList<int>, answered);
     QFETCH(int, exitCode);
-    DeviceProcess adapter;
+    SimProcess adapter;
     QVERIFY(adapter.start(adapterSim(), pad));
     const CliRun run = runCli({"--sweep", adapter.port()}, 60000);
     QVERIFY2(run.exitCode == exitCode, (run.out.join('\n') + run.err).constData());
@@ -381,7 +381,7 @@ void TestCliExtended::seedAdapter()
     QFETCH(int, exitCode);
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, err);
-    DeviceProcess seed;
+    SimProcess seed;
     QVERIFY(seed.start(seedSim(), sim));
     QElapsedTimer clock;
     clock.start();
@@ -410,7 +410,7 @@ void TestCliExtended::sticksWithAnyAdapter()
 {
     QFETCH(bool, seed);
     QFETCH(QStringList, extra);
-    DeviceProcess device;
+    SimProcess device;
     QVERIFY(device.start(seed ? seedSim() : adapterSim(),
                          {"--report", "115,90,255,255,120,130,3,250"}));
     const CliRun run = runCli(QStringList{"--sticks", "--count", "5", "--interval", "20"} + extra +

@@ -90,7 +90,7 @@ void TestCliSim::answersAsTheDeviceSendsThem()
     QFETCH(int, misaligned);
     QFETCH(double, minMedianMs);
 
-    DeviceProcess sim;
+    SimProcess sim;
     QVERIFY(sim.start(simulator(), QStringList{"--report", kReport} + simArgs));
     const CliRun run = runCli(
         {"--count", QString::number(count), "--interval", QString::number(intervalMs), sim.port()});
@@ -135,7 +135,7 @@ void TestCliSim::answersAsTheDeviceSendsThem()
 
 void TestCliSim::jsonCarriesTheDecodedAnswer()
 {
-    DeviceProcess sim;
+    SimProcess sim;
     QVERIFY(sim.start(simulator(), {"--report", kReport, "--split", "4", "--gap-ms", "3"}));
     const CliRun run = runCli({"--json", "--count", "4", "--interval", "30", sim.port()});
     QVERIFY2(run.exitCode == 0, run.err.constData());
@@ -157,7 +157,7 @@ void TestCliSim::jsonCarriesTheDecodedAnswer()
 void TestCliSim::changesPrintsOnlyNewAnswers()
 {
     // The first answer is misaligned by the stray byte, every later one is the report.
-    DeviceProcess sim;
+    SimProcess sim;
     QVERIFY(sim.start(simulator(), {"--report", kReport, "--stray-once", "1", "--split",
                                     "1,1,1,1,1,1,1,1", "--gap-ms", "1"}));
     const CliRun run = runCli({"--changes", "--count", "8", "--interval", "40", sim.port()});
@@ -183,7 +183,7 @@ void TestCliSim::lossIsNotedOnceAndPollingGoesOn()
     constexpr int kPolls = 40;
     constexpr int kIntervalMs = 50;
     constexpr int kAwayMs = 400;
-    DeviceProcess sim;
+    SimProcess sim;
     QStringList simArgs{"--report", kReport, "--hangup-after", "5"};
     if (comesBack)
         simArgs << "--reannounce-ms" << QString::number(kAwayMs);
@@ -245,7 +245,7 @@ void TestCliSim::signalEndsWithTheSummary_data()
 void TestCliSim::signalEndsWithTheSummary()
 {
     QFETCH(int, signal);
-    DeviceProcess sim;
+    SimProcess sim;
     QVERIFY(sim.start(simulator(), {"--report", kReport}));
     QProcess cli;
     cli.start(cliProgram(), {"--interval", "20", sim.port()});
@@ -273,7 +273,7 @@ void TestCliSim::signalEndsWithTheSummary()
 // psxpad-cli PORT | head -2: the run ends at the first line nobody reads, with its summary.
 void TestCliSim::aReaderThatGoesAwayEndsTheRun()
 {
-    DeviceProcess sim;
+    SimProcess sim;
     QVERIFY(sim.start(simulator(), {"--report", kReport}));
     QProcess shell;
     shell.start("bash",
@@ -289,7 +289,7 @@ void TestCliSim::aReaderThatGoesAwayEndsTheRun()
 
 void TestCliSim::aPortInUseIsBusy()
 {
-    DeviceProcess sim;
+    SimProcess sim;
     QVERIFY(sim.start(simulator(), {}));
     QProcess first;
     first.start(cliProgram(), {"--interval", "100", sim.port()});

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash disable=SC2034,SC2016
+# shellcheck shell=bash disable=SC2034,SC2016,SC2154
 # What the end-to-end tests share on top of x11_session.sh: their run folder and its clean-up,
 # where the programs come from, how they are started and connected, and how the button shapes
 # of the monitor window are read off the screen. Each test keeps its own scenario.
@@ -10,42 +10,39 @@ build_dir=${1:?build folder}
 artifact_dir=${2:?artifact folder}
 # shellcheck source-path=SCRIPTDIR source=x11_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh" || exit 1
+session_load_facts || exit 1
+# shellcheck source-path=SCRIPTDIR source=../support/skip_or_fail.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/skip_or_fail.sh" || exit 1
 
-# The shapes of the monitor window: name, left, top, width, height (client coordinates).
-declare -A shape_box=(
-    [Shape1]="32 328 56 57" [Shape2]="128 328 56 57" [Shape3]="80 280 56 57" [Shape4]="80 368 56 57"
-    [Shape5]="376 320 56 57" [Shape6]="504 320 56 57" [Shape7]="440 256 56 57" [Shape8]="440 384 56 57"
-    [Shape9]="208 312 56 25" [Shape10]="296 312 56 25" [Shape11]="256 368 56 25"
-    [Shape12]="64 200 88 33" [Shape13]="64 136 88 33" [Shape14]="424 200 88 33"
-    [Shape15]="424 136 88 33" [Shape16]="64 56 24 25" [Shape17]="440 504 41 40"
-    [Shape18]="100 504 41 40"
-)
-# Bits 0..7 of the two button bytes and the shape each one paints.
-data3_shapes=(Shape9 Shape18 Shape17 Shape10 Shape3 Shape2 Shape4 Shape1)
-data4_shapes=(Shape13 Shape15 Shape12 Shape14 Shape7 Shape6 Shape8 Shape5)
-# The simulator's key for each of those bits, in the same order.
-data3_keys=('v' 'f' 'h' 'b' '\033[A' '\033[C' '\033[B' '\033[D')
-data4_keys=('2' '0' '1' '9' 't' 'o' 'x' 'q')
+# shape_box (name: left, top, width, height in the client area), data3_shapes and data4_shapes
+# (the shape of each bit of the two button bytes) and data3_keys and data4_keys (the simulator's
+# key for each of those bits) come from window_facts.sh.
+
+# A point in SpinEdit1's text, left of its arrows, as "x y" in the monitor window.
+spin_edit_point() {
+    local left top height
+    read -r left top _ height <<< "${form2_box[SpinEdit1]}"
+    echo "$((left + 20)) $((top + height / 2))"
+}
 
 fail() {
     echo "FAIL: $*"
     exit 1
 }
 
-# A missing tool skips the test, except on CI where it is a failure.
-skip_or_fail() {
-    if [[ -n ${CI:-} ]]; then
-        echo "FAIL: $1 on CI (scripts/packages.txt lists the packages)"
-        exit 1
-    fi
-    echo "SKIP: $1"
-    exit 77
-}
-
 require_session_tools() {
     local missing
     missing=$(session_missing_tools)
-    [[ -z $missing ]] || skip_or_fail "missing tools: $missing (install xvfb xdotool x11-apps imagemagick)"
+    [[ -z $missing ]] || skip_or_fail "missing tools: $missing (install xvfb xdotool x11-apps imagemagick)" \
+        scripts/packages.txt
+}
+
+# Skips, or fails on CI, unless the build has the simulated adapter, which needs the AVR
+# toolchain and simavr.
+require_adapter_sim() {
+    [[ -x $build_dir/adapter/psxpad-adapter-sim ]] ||
+        skip_or_fail "no simulated adapter in the build (the AVR toolchain or simavr is missing)" \
+            scripts/packages.txt
 }
 
 # Sets app_exe and sim_exe to the programs of the build folder; fails when they are not built.
@@ -123,17 +120,42 @@ port_opened_by_app() {
         fail "psxpad (pid $app_pid) did not open the simulated port; see sim.out"
 }
 
-# Presses Kilép, confirms, and fails unless psxpad ends cleanly.
+# Starts the simulated device, the program $1 with the arguments that follow, and prints the
+# port it announced; fails when it announces none.
+start_device() {
+    session_start_sim "$@" || fail "cannot start $(basename "$1"); see sim.out"
+    echo "  port $sim_port"
+}
+
+# Fails unless psxpad ends within $1 seconds, and with 0; $2 says after what.
+app_ends_cleanly() {
+    local name code=0
+    name=$(basename "$app_exe")
+    wait_until "$1" eval '! kill -0 "$app_pid" 2> /dev/null' || fail "$name still runs $1 s after $2"
+    wait "$app_pid" || code=$?
+    app_pid=
+    ((code == 0)) || fail "$name exited with $code"
+}
+
+# Presses Kilép, confirms, and fails unless psxpad ends cleanly within $1 seconds.
 leave_through_kilep() {
+    local limit=$1 name
+    name=$(basename "$app_exe")
     step "pressing Kilép and confirming"
-    session_exit_app 5
+    session_exit_app "$limit"
     local code=$?
     case $code in
     0) ;;
-    124) fail "psxpad still runs 5 s after the information box was confirmed" ;;
+    124) fail "$name still runs $limit s after the information box was confirmed" ;;
     125) fail "Kilép showed no information box" ;;
-    *) fail "psxpad exited with $code" ;;
+    *) fail "$name exited with $code" ;;
     esac
+}
+
+# Fails unless the simulated device says, within $1 seconds, that its port was closed.
+port_closed_by_app() {
+    wait_until "$1" file_has_line "$work/sim.out" "port closed" ||
+        fail "the simulated device did not see its port closed; see sim.out"
 }
 
 # Colour class of a pixel: red, white or other.
@@ -174,6 +196,29 @@ expect_buttons() {
         expected[${data4_shapes[bit]}]=$(( (data4 >> bit) & 1 ? 1 : 0 ))
     done
     expected[Shape11]=0
+}
+
+# Fails unless every shape shows the button bytes $2 and $3 within $4 seconds; the last
+# screenshot stays in $work/$1.png.
+every_shape_shows() {
+    expect_buttons "$2" "$3"
+    screen_until "$1" "$4" shapes_match ||
+        fail "the monitor window does not show the buttons $2,$3; see $1.png"
+}
+
+# Toggles every button in the simulator, whose report starts with "$1" (its first two bytes) and
+# then the button bytes $2 and $3, and fails unless every shape follows within $4 seconds. Sets
+# data3 and data4 to the new button bytes.
+toggle_every_button() {
+    local keys='' bit toggled_at
+    data3=$(($2 ^ 255)) data4=$(($3 ^ 255))
+    for bit in {0..7}; do keys+=${data3_keys[bit]}${data4_keys[bit]}; done
+    sim_keys "$keys"
+    wait_until 5 file_has_line "$work/sim.out" "^report $1,$data3,$data4," ||
+        fail "the simulator did not take the keys; see sim.out"
+    toggled_at=$(now_us)
+    every_shape_shows toggled "$data3" "$data4" "$4"
+    echo "  followed within $((($(now_us) - toggled_at) / 1000)) ms"
 }
 
 # Compares `seen` with `expected`; prints the differences and fails when there are any.

@@ -1,19 +1,22 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash disable=SC2034,SC2154
 # The pad window as the end-to-end tests read it off the screen. The caller sets pad_x and
-# pad_y (the client area's top left) before it reads.
+# pad_y (the client area's top left) before it reads. Sourced after monitor_window.sh, whose
+# window facts give PAD_TITLE and the places of the pad window's widgets (form3_box).
 
-PAD_TITLE='DualShock 2: nyomás, motorok, karok, busz'
-PAD_CLIENT_W=720
-PAD_CLIENT_H=490
+read -r _ _ PAD_CLIENT_W PAD_CLIENT_H <<< "${form3_box[TForm3]}"
 # The pad window's parts, in client coordinates: the first gauge row, the rows' pitch, the
-# gauge's inner width (its frame excluded) and the number beside it; the pad's kind, the
-# large motor's slider and the small motor's box.
-gauge_left=72 gauge_top=130 gauge_pitch=19 gauge_inner=232 gauge_height=16
+# gauge's inner width (its frame excluded, as the bar paints it) and the number beside it; the
+# pad's kind, the large motor's slider and the small motor's box.
+read -r gauge_left gauge_top _ gauge_height <<< "${form3_box[PressureBar1]}"
+read -r _ gauge_pitch _ <<< "${form3_box[PressureBar2]}"
+gauge_pitch=$((gauge_pitch - gauge_top))
+gauge_inner=232
 number_left=$((gauge_left + 234)) number_width=28
-kind_box="68 28 100 21"
-slider_left=88 slider_top=450 slider_height=22
-small_box_x=$((20 + 8)) small_box_y=$((424 + 8))
+kind_box=${form3_box[Edit1]}
+read -r slider_left slider_top _ slider_height <<< "${form3_box[TrackBar1]}"
+read -r small_box_x small_box_y _ <<< "${form3_box[CheckBox3]}"
+small_box_x=$((small_box_x + 8)) small_box_y=$((small_box_y + 8))
 
 # The last pixel of gauge row $2 in screenshot $1 that is not white: the value's end, 0 for none.
 gauge_end() {

@@ -34,31 +34,20 @@ start_screen
 first_data3=149 # Select, right stick, up, left
 first_data4=42  # R2, R1, circle
 step "starting psxpad-sim with buttons $first_data3,$first_data4"
-session_start_sim "$sim_exe" --report "115,90,$first_data3,$first_data4,128,128,128,128" \
-    --log "$work/polls.log" || fail "cannot start psxpad-sim"
-echo "  port $sim_port"
+start_device "$sim_exe" --report "115,90,$first_data3,$first_data4,128,128,128,128" \
+    --log "$work/polls.log"
 
 start_and_connect_app
-[[ $monitor_w == 651 && $monitor_h == 695 ]] ||
-    fail "monitor window client area is ${monitor_w}x$monitor_h, not 651x695"
+read -r _ _ form_w form_h <<< "${form2_box[TForm2]}"
+[[ $monitor_w == "$form_w" && $monitor_h == "$form_h" ]] ||
+    fail "monitor window client area is ${monitor_w}x$monitor_h, not ${form_w}x$form_h"
 port_opened_by_app 5
 
 step "checking the shapes for the first report"
-expect_buttons "$first_data3" "$first_data4"
-screen_until first 3 shapes_match || fail "the monitor window does not show the first report; see first.png"
+every_shape_shows first "$first_data3" "$first_data4" 3
 
 step "toggling every button in the simulator"
-keys=
-for bit in {0..7}; do keys+=${data3_keys[bit]}${data4_keys[bit]}; done
-second_data3=$((first_data3 ^ 255))
-second_data4=$((first_data4 ^ 255))
-sim_keys "$keys"
-wait_until 5 file_has_line "$work/sim.out" "^report 115,90,$second_data3,$second_data4," ||
-    fail "the simulator did not take the keys; see sim.out"
-changed_at=${EPOCHREALTIME//[.,]/}
-expect_buttons "$second_data3" "$second_data4"
-screen_until second 2 shapes_match || fail "the monitor window did not follow the new report; see second.png"
-echo "  followed within $(( (${EPOCHREALTIME//[.,]/} - changed_at) / 1000 )) ms"
+toggle_every_button 115,90 "$first_data3" "$first_data4" 2
 
 step "checking the poll interval in the simulator's log"
 sleep 1.5
@@ -71,7 +60,8 @@ if [[ $gap == none ]] || ! ((gap >= 180 && gap <= 220)); then
 fi
 
 step "typing 350 into SpinEdit1"
-xdotool mousemove --window "$monitor_win" $((64 + 20)) $((24 + 10)) click 1
+# shellcheck disable=SC2046
+xdotool mousemove --window "$monitor_win" $(spin_edit_point) click 1
 xdotool key ctrl+a
 xdotool type --delay 50 350
 sleep 0.5
@@ -83,8 +73,8 @@ if [[ $gap == none ]] || ! ((gap >= 330 && gap <= 370)); then
     fail "median poll gap $gap ms, expected 350 ± 20"
 fi
 
-leave_through_kilep
-wait_until 5 file_has_line "$work/sim.out" "port closed" || fail "the simulator did not see the port closed"
+leave_through_kilep 5
+port_closed_by_app 5
 
 step "passed"
 result=0

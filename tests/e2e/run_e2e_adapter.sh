@@ -17,8 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/monitor_window.sh" "$@" || exit 1
 
 require_session_tools
-[[ -x $build_dir/adapter/psxpad-adapter-sim ]] ||
-    skip_or_fail "no simulated adapter in the build (the AVR toolchain or simavr is missing)"
+require_adapter_sim
 e2e_begin psxpad-e2e-adapter 140
 # psxpad's own adapter brings the pad window up beside the monitor window: a screen with room
 # for both, so that neither covers the other.
@@ -26,9 +25,11 @@ SCREEN_WIDTH=1920
 SCREEN_HEIGHT=1080
 
 # The stick boxes, inside their frames: LabeledEdit1..4 show bytes 7, 8, 5, 6 (LX LY RX RY).
-declare -A stick_box=(
-    [LX]="34 474 76 17" [LY]="130 474 76 17" [RX]="362 474 76 17" [RY]="474 474 76 17"
-)
+declare -A stick_box
+for pair in LX:LabeledEdit1 LY:LabeledEdit2 RX:LabeledEdit3 RY:LabeledEdit4; do
+    read -r left top width height <<< "${form2_box[${pair#*:}]}"
+    stick_box[${pair%:*}]="$((left + 2)) $((top + 2)) $((width - 4)) $((height - 4))"
+done
 # Each button's shape and the key that toggles it in the pad model.
 buttons=()
 for bit in {0..7}; do buttons+=("${data3_shapes[bit]}:${data3_keys[bit]}"); done
@@ -104,13 +105,11 @@ start_screen
 # PSXPAD_ADAPTER_FIRMWARE names another image to run instead: the Arduino sketch's.
 if [[ -n ${PSXPAD_ADAPTER_FIRMWARE:-} ]]; then
     step "starting psxpad-adapter-sim with $PSXPAD_ADAPTER_FIRMWARE"
-    session_start_sim "$adapter_exe" --firmware "$PSXPAD_ADAPTER_FIRMWARE" ||
-        fail "cannot start psxpad-adapter-sim"
+    start_device "$adapter_exe" --firmware "$PSXPAD_ADAPTER_FIRMWARE"
 else
     step "starting psxpad-adapter-sim with its installed firmware"
-    session_start_sim "$adapter_exe" || fail "cannot start psxpad-adapter-sim"
+    start_device "$adapter_exe"
 fi
-echo "  port $sim_port"
 [[ $sim_port == */psxpad-adapter0 ]] || fail "unexpected port name $sim_port"
 
 start_and_connect_app
@@ -164,8 +163,8 @@ wait_until 5 eval '[[ $(grep -c "pad analogue" "$work/sim.out") -ge 2 ]]' ||
     fail "the firmware did not switch the plugged-in pad to analogue; see sim.out"
 screen_until replugged 3 sticks_all_show "$centred" || fail "the sticks do not show 128 after plugging in; see replugged.png"
 
-leave_through_kilep
-wait_until 5 file_has_line "$work/sim.out" "port closed" || fail "the simulated adapter did not see the port closed"
+leave_through_kilep 5
+port_closed_by_app 5
 
 step "passed"
 result=0

@@ -20,15 +20,11 @@ source "$here/wayland_session.sh" || exit 1
 source "$here/pad_window.sh" || exit 1
 
 require_session_tools
-[[ -z $(wayland_missing_tools) ]] || skip_or_fail "weston is missing (install weston)"
-[[ -x $build_dir/adapter/psxpad-adapter-sim ]] ||
-    skip_or_fail "no simulated adapter in the build (the AVR toolchain or simavr is missing)"
+[[ -z $(wayland_missing_tools) ]] || skip_or_fail "weston is missing (install weston)" scripts/packages.txt
+require_adapter_sim
 e2e_begin psxpad-e2e-pad-wayland 100
 SCREEN_WIDTH=1920
 SCREEN_HEIGHT=1080
-
-park_pointer() { xdotool mousemove $((SCREEN_WIDTH - 1)) $((SCREEN_HEIGHT - 1)); }
-click_at() { xdotool mousemove $(($1 + $3)) $(($2 + $4)) click 1; }
 
 install_build
 adapter_exe=$work/prefix/bin/psxpad-adapter-sim
@@ -39,28 +35,12 @@ step "starting weston in the X screen"
 session_start_weston || fail "cannot start weston"
 
 step "starting psxpad-adapter-sim with Right pressed at 200"
-session_start_sim "$adapter_exe" --pad dualshock2 --pressure right=200 ||
-    fail "cannot start psxpad-adapter-sim"
+start_device "$adapter_exe" --pad dualshock2 --pressure right=200
 
 step "starting psxpad on Wayland and connecting through the port list"
 park_pointer
 session_start_wayland_app "$app_exe"
-screen_window connection 15 389 387 || fail "the connection window did not appear; see connection.png"
-connect_x=$found_x connect_y=$found_y
-list_area="$((connect_x + 104)),$((connect_y + 38)),200,30"
-screenshot_root "$work/closed.png"
-click_at "$connect_x" "$connect_y" $((104 + 100 - 8)) $((16 + 10))
-park_pointer
-list_open() {
-    screenshot_root "$work/list.png" || return 1
-    n=$(differing_pixels_in "$work/closed.png" "$work/list.png" "$list_area")
-    [[ $n =~ ^[0-9]+$ ]] && ((n > 300))
-}
-wait_until 5 list_open || fail "the port list did not drop down; see list.png"
-xdotool key End Return
-wait_until 5 eval '! list_open' || fail "the port list did not close after Return; see list.png"
-click_at "$connect_x" "$connect_y" $((256 + 37)) $((16 + 12))
-park_pointer
+wayland_connect_through_list
 port_opened_by_app 10
 
 step "the pad window appears and shows Right at 200"
@@ -93,12 +73,8 @@ wait_until 5 right_shown || fail "the Right gauge ends at $end, not $want; see r
 
 step "SIGTERM ends psxpad"
 kill -TERM "$app_pid"
-wait_until 5 eval '! kill -0 "$app_pid" 2> /dev/null' || fail "psxpad still runs 5 s after SIGTERM"
-code=0
-wait "$app_pid" || code=$?
-app_pid=
-((code == 0)) || fail "psxpad exited with $code"
-wait_until 5 file_has_line "$work/sim.out" "port closed" || fail "the simulator did not see the port closed"
+app_ends_cleanly 5 SIGTERM
+port_closed_by_app 5
 
 step "passed"
 result=0

@@ -18,8 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/monitor_window.sh" "$@" || exit 1
 
 require_session_tools
-[[ -x $build_dir/adapter/psxpad-adapter-sim ]] ||
-    skip_or_fail "no simulated adapter in the build (the AVR toolchain or simavr is missing)"
+require_adapter_sim
 e2e_begin psxpad-e2e-pad-window 150
 # Room for both windows side by side.
 SCREEN_WIDTH=1920
@@ -91,8 +90,7 @@ adapter_exe=$work/prefix/bin/psxpad-adapter-sim
 start_screen
 
 step "starting psxpad-adapter-sim with a DualShock 2 and pressures $pressure_list"
-session_start_sim "$adapter_exe" --pad dualshock2 --pressure "$pressure_list" ||
-    fail "cannot start psxpad-adapter-sim"
+start_device "$adapter_exe" --pad dualshock2 --pressure "$pressure_list"
 start_and_connect_app
 port_opened_by_app 5
 
@@ -138,8 +136,8 @@ xdotool key End
 xdotool mousemove $((pad_x + slider_left + 100)) $((pad_y + slider_top + slider_height / 2)) click 1
 xdotool key End
 wait_until 5 eval '[[ $(last_motors) == "motors: small="*" large=255" ]]' || fail "the large motor did not start again"
-leave_through_kilep
-wait_until 5 file_has_line "$work/sim.out" "port closed" || fail "the simulated adapter did not see the port closed"
+leave_through_kilep 5
+port_closed_by_app 5
 stop_line=$(grep -an 'motors: small=off large=0' "$work/sim.out" | tail -n 1 | cut -d: -f1)
 closed_line=$(grep -an 'port closed' "$work/sim.out" | tail -n 1 | cut -d: -f1)
 if [[ -z $stop_line ]] || ((stop_line > closed_line)); then

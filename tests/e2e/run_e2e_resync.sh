@@ -72,10 +72,9 @@ misaligned=$(picture_of 90 "$data3")
 start_screen
 
 step "starting psxpad-sim: one stray byte once, then answers byte by byte with 5 ms gaps"
-session_start_sim "$sim_exe" --report "115,90,$data3,$data4,128,128,128,128" \
-    --stray-once 1 --split 1,1,1,1,1,1,1,1 --gap-ms 5 --log "$work/polls.log" ||
-    fail "cannot start psxpad-sim"
-echo "  port $sim_port (stray byte $stray)"
+start_device "$sim_exe" --report "115,90,$data3,$data4,128,128,128,128" \
+    --stray-once 1 --split 1,1,1,1,1,1,1,1 --gap-ms 5 --log "$work/polls.log"
+echo "  stray byte $stray"
 
 start_and_connect_app
 
@@ -115,7 +114,7 @@ file_has_line "$work/sim.out" "port opened by pid $app_pid" ||
 echo "  $frames frames, $((polls - first_right)) polls after the first right one, all right;" \
     "the misaligned answer was caught in $misaligned_frames frame(s)"
 
-leave_through_kilep
+leave_through_kilep 5
 
 step "passed"
 result=0

@@ -26,11 +26,12 @@ app_windows() {
 
 start_screen
 step "starting psxpad-sim, logging its polls"
-session_start_sim "$sim_exe" --log "$work/polls.log" || fail "cannot start psxpad-sim"
+start_device "$sim_exe" --log "$work/polls.log"
 start_and_connect_app
 port_opened_by_app 5
 step "polling at 100 ms"
-xdotool mousemove --window "$monitor_win" $((64 + 20)) $((24 + 10)) click --repeat 3 1
+# shellcheck disable=SC2046
+xdotool mousemove --window "$monitor_win" $(spin_edit_point) click --repeat 3 1
 xdotool type --delay 20 100
 xdotool key Tab
 
@@ -44,7 +45,7 @@ polls=$(wc -l < "$work/polls.log")
 ((polls >= 20)) || fail "only $polls polls in 3 s"
 echo "  $polls polls, windows: $(tr '\n' '|' <<< "$windows")"
 
-leave_through_kilep
+leave_through_kilep 5
 [[ ! -s $work/psxpad.err ]] || fail "psxpad wrote to stderr: $(head -c 500 "$work/psxpad.err")"
 step "passed"
 result=0

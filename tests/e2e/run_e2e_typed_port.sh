@@ -20,9 +20,7 @@ data4=42  # R2, R1, circle
 
 start_screen
 step "starting psxpad-sim with buttons $data3,$data4"
-session_start_sim "$sim_exe" --report "115,90,$data3,$data4,128,128,128,128" ||
-    fail "cannot start psxpad-sim"
-echo "  port $sim_port"
+start_device "$sim_exe" --report "115,90,$data3,$data4,128,128,128,128"
 
 step "starting psxpad"
 session_start_app "$app_exe" || fail "psxpad did not show its connection window"
@@ -37,6 +35,6 @@ step "checking the shapes for the simulator's report"
 expect_buttons "$data3" "$data4"
 screen_until answer 3 shapes_match || fail "the monitor window does not show the answer; see answer.png"
 
-leave_through_kilep
+leave_through_kilep 5
 step "passed"
 result=0

@@ -18,13 +18,8 @@ source "$here/monitor_window.sh" "$@" || exit 1
 source "$here/wayland_session.sh" || exit 1
 
 require_session_tools
-[[ -z $(wayland_missing_tools) ]] || skip_or_fail "weston is missing (install weston)"
+[[ -z $(wayland_missing_tools) ]] || skip_or_fail "weston is missing (install weston)" scripts/packages.txt
 e2e_begin psxpad-e2e-wayland 100
-
-# The pointer waits in the screen's corner, where its arrow shows least and touches no window.
-park_pointer() { xdotool mousemove $((SCREEN_WIDTH - 1)) $((SCREEN_HEIGHT - 1)); }
-# Clicks at client coordinates of the window whose client area is at $1,$2.
-click_at() { xdotool mousemove $(($1 + $3)) $(($2 + $4)) click 1; }
 
 install_build
 sim_exe=$work/prefix/bin/psxpad-sim
@@ -38,37 +33,14 @@ echo "  WAYLAND_DISPLAY $WAYLAND_DISPLAY"
 data3=149 # Select, right stick, up, left
 data4=42  # R2, R1, circle
 step "starting psxpad-sim with buttons $data3,$data4"
-session_start_sim "$sim_exe" --report "115,90,$data3,$data4,128,128,128,128" ||
-    fail "cannot start psxpad-sim"
-echo "  port $sim_port"
+start_device "$sim_exe" --report "115,90,$data3,$data4,128,128,128,128"
 
 step "starting psxpad on Wayland, without an X display"
 park_pointer
 session_start_wayland_app "$app_exe"
-screen_window connection 15 389 387 ||
-    fail "the connection window did not appear; see connection.png and psxpad.err"
-connect_x=$found_x connect_y=$found_y
-echo "  connection window's client area at $connect_x,$connect_y"
-
-step "opening the port list and picking its last item, the simulator's port"
-# The list drops down below the box; before it does, that area is the window's own.
-list_area="$((connect_x + 104)),$((connect_y + 38)),200,30"
-screenshot_root "$work/closed.png"
-click_at "$connect_x" "$connect_y" $((104 + 100 - 8)) $((16 + 10))
-park_pointer
-list_open() {
-    screenshot_root "$work/list.png" || return 1
-    n=$(differing_pixels_in "$work/closed.png" "$work/list.png" "$list_area")
-    [[ $n =~ ^[0-9]+$ ]] && ((n > 300))
-}
-wait_until 5 list_open || fail "the port list did not drop down; see list.png"
-xdotool key End Return
-wait_until 5 eval '! list_open' || fail "the port list did not close after Return; see list.png"
-
-step "pressing Kapcsolat"
-click_at "$connect_x" "$connect_y" $((256 + 37)) $((16 + 12))
-park_pointer
-screen_window monitor 15 651 695 || fail "the monitor window did not appear; see monitor.png"
+wayland_connect_through_list
+read -r _ _ monitor_w monitor_h <<< "${form2_box[TForm2]}"
+screen_window monitor 15 "$monitor_w" "$monitor_h" || fail "the monitor window did not appear; see monitor.png"
 monitor_x=$found_x monitor_y=$found_y
 echo "  monitor window's client area at $monitor_x,$monitor_y"
 port_opened_by_app 5
@@ -88,22 +60,21 @@ step "pressing Kilép and confirming"
 # The box is a window of its own that the compositor places anywhere, over the monitor window
 # too: it is there once the screen changes beyond the button and the indicator, which the
 # stopped timer no longer paints.
-xdotool mousemove $((monitor_x + 504 + 37)) $((monitor_y + 655 + 12))
+read -r exit_x exit_y <<< "$(box_centre "${form2_box[Button1]}")"
+xdotool mousemove $((monitor_x + exit_x)) $((monitor_y + exit_y))
 sleep 0.3
 screenshot_root "$work/before-exit.png"
 xdotool click 1
-wait_until 10 screen_changed "$work/before-exit.png" 1000 \
-    "$((monitor_x + 499)),$((monitor_y + 650)),110,60" \
-    "$((monitor_x + 64)),$((monitor_y + 56)),24,25" ||
+# Left out of the comparison: the button and the pointer's arrow on it, and the indicator.
+read -r left top width height <<< "${form2_box[Button1]}"
+exit_area="$((monitor_x + left - 5)),$((monitor_y + top - 5)),$((width + 35)),$((height + 35))"
+read -r left top width height <<< "${shape_box[Shape16]}"
+wait_until 10 screen_changed "$work/before-exit.png" 1000 "$exit_area" \
+    "$((monitor_x + left)),$((monitor_y + top)),$width,$height" ||
     fail "Kilép showed no information box; see changed.png"
 xdotool key Return
-wait_until 5 eval '! kill -0 "$app_pid" 2> /dev/null' ||
-    fail "psxpad still runs 5 s after the information box was confirmed; see changed.png"
-code=0
-wait "$app_pid" || code=$?
-app_pid=
-((code == 0)) || fail "psxpad exited with $code"
-wait_until 5 file_has_line "$work/sim.out" "port closed" || fail "the simulator did not see the port closed"
+app_ends_cleanly 5 "the information box was confirmed; see changed.png"
+port_closed_by_app 5
 [[ ! -s $work/psxpad.err ]] || fail "psxpad wrote to stderr: $(head -c 500 "$work/psxpad.err")"
 
 step "passed"

@@ -117,3 +117,44 @@ screen_changed() {
     n=$(differing_pixels "$since" "$work/changed.png" "$@")
     [[ $n =~ ^[0-9]+$ ]] && ((n > threshold))
 }
+
+# The pointer waits in the screen's corner, where its arrow shows least and touches no window.
+park_pointer() { xdotool mousemove $((SCREEN_WIDTH - 1)) $((SCREEN_HEIGHT - 1)); }
+# Clicks at the point "x y" of the client area of the window whose client area is at $1,$2.
+click_at() {
+    local x y
+    read -r x y <<< "$3"
+    xdotool mousemove $(($1 + x)) $(($2 + y)) click 1
+}
+
+# Whether ComboBox1's list has dropped down over list_area since closed.png.
+list_open() {
+    local n
+    screenshot_root "$work/list.png" || return 1
+    n=$(differing_pixels_in "$work/closed.png" "$work/list.png" "$list_area")
+    [[ $n =~ ^[0-9]+$ ]] && ((n > 300))
+}
+
+# Finds the connection window of the psxpad just started, picks the last item of ComboBox1's
+# list, the simulator's port, and presses Kapcsolat. Sets connect_x and connect_y.
+wayland_connect_through_list() {
+    local left top width height
+    read -r _ _ width height <<< "${form1_box[TForm1]}"
+    screen_window connection 15 "$width" "$height" ||
+        fail "the connection window did not appear; see connection.png and psxpad.err"
+    connect_x=$found_x connect_y=$found_y
+    echo "  connection window's client area at $connect_x,$connect_y"
+    step "opening the port list and picking its last item, the simulator's port"
+    # The list drops down below the box; before it does, that area is the window's own.
+    read -r left top width height <<< "${form1_box[ComboBox1]}"
+    list_area="$((connect_x + left)),$((connect_y + top + height + 1)),$((2 * width)),30"
+    screenshot_root "$work/closed.png"
+    click_at "$connect_x" "$connect_y" "$(box_arrow "${form1_box[ComboBox1]}")"
+    park_pointer
+    wait_until 5 list_open || fail "the port list did not drop down; see list.png"
+    xdotool key End Return
+    wait_until 5 eval '! list_open' || fail "the port list did not close after Return; see list.png"
+    step "pressing Kapcsolat"
+    click_at "$connect_x" "$connect_y" "$(box_centre "${form1_box[Button1]}")"
+    park_pointer
+}

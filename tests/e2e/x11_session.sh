@@ -1,14 +1,40 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash disable=SC2034,SC2016
+# shellcheck shell=bash disable=SC2034,SC2016,SC2154
 # Bash functions that run psxpad against psxpad-sim on a private Xvfb screen, driven the way a
 # person drives it: through the mouse and keyboard. Sourced by the end-to-end test and by
 # scripts/screenshots.
 #
 # The caller sets `work` (an empty folder for logs and pictures) and calls session_cleanup from
 # its EXIT trap. Every process started here is remembered by its id and ended by that id.
+#
+# The functions that find and click psxpad's windows read their titles and the places of their
+# widgets from window_facts.sh, which the build writes from the forms: the caller reads it first
+# with session_load_facts.
 
-CONNECT_TITLE='Playstation 2 Controller evaluation by : Tovarek'
-MONITOR_TITLE='Playstation 2 controller Evaluation by: Tovarek'
+# Sources the window facts that PSXPAD_WINDOW_FACTS names (CMake gives the tests its path).
+session_load_facts() {
+    if [[ ! -r ${PSXPAD_WINDOW_FACTS:-} ]]; then
+        session_log "no window facts at '${PSXPAD_WINDOW_FACTS:-}' (PSXPAD_WINDOW_FACTS, written" \
+            "by the build into tools/window_facts/window_facts.sh)"
+        return 1
+    fi
+    # shellcheck source=/dev/null
+    source "$PSXPAD_WINDOW_FACTS"
+}
+
+# The centre of a widget's box ("left top width height"), as "x y".
+box_centre() {
+    local left top width height
+    read -r left top width height <<< "$1"
+    echo "$((left + width / 2)) $((top + height / 2))"
+}
+# The arrow of a combo box's box: at its right end, where a click opens the list.
+box_arrow() {
+    local left top width height
+    read -r left top width height <<< "$1"
+    echo "$((left + width - 8)) $((top + height / 2))"
+}
+
 SCREEN_WIDTH=1280
 SCREEN_HEIGHT=1024
 
@@ -139,7 +165,8 @@ popup_is_closed() { [[ -z $(popup_windows) ]]; }
 # Sets monitor_win, monitor_x and monitor_y (the client area's top left on the screen: with no
 # window manager there is no frame around it).
 session_connect() {
-    xdotool mousemove --window "$connect_win" $((104 + 100 - 8)) $((16 + 10)) click 1
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$connect_win" $(box_arrow "${form1_box[ComboBox1]}") click 1
     if ! wait_until 5 popup_is_open; then
         session_log "ComboBox1's list did not open"
         return 1
@@ -149,7 +176,8 @@ session_connect() {
         session_log "ComboBox1's list did not close after Return"
         return 1
     fi
-    xdotool mousemove --window "$connect_win" $((256 + 37)) $((16 + 12)) click 1
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$connect_win" $(box_centre "${form1_box[Button1]}") click 1
     session_await_monitor
 }
 
@@ -187,7 +215,8 @@ screenshot_root() {
 # when it is still running $1 seconds later.
 session_exit_app() {
     local limit=$1 info
-    xdotool mousemove --window "$monitor_win" $((504 + 37)) $((655 + 12)) click 1
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$monitor_win" $(box_centre "${form2_box[Button1]}") click 1
     info=$(await_window 10 --pid "$app_pid" --name '^Information$')
     if [[ -z $info ]]; then
         session_log "no information box after Kilép"

@@ -9,11 +9,9 @@ draw=$1
 assets=$2
 work=$3
 
-if ! command -v compare > /dev/null 2>&1; then
-    [[ -n ${CI:-} ]] && { echo "FAIL: compare (imagemagick) is missing on CI"; exit 1; }
-    echo "SKIP: compare is missing (apt-get install imagemagick)"
-    exit 77
-fi
+# shellcheck source-path=SCRIPTDIR source=need_tool.sh
+source "${BASH_SOURCE[0]%/*}/need_tool.sh"
+need compare imagemagick
 rm -rf "$work"
 mkdir -p "$work"
 QT_QPA_PLATFORM=offscreen "$draw" "$work" || { echo "FAIL: the asset program failed"; exit 1; }

@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Sourced by the checks in this folder.
+# shellcheck source-path=SCRIPTDIR source=../support/skip_or_fail.sh
+source "${BASH_SOURCE[0]%/*}/../support/skip_or_fail.sh" || exit 1
 
 # need TOOL PACKAGE [required]: returns when TOOL is on PATH. A missing tool fails the check when
 # it is required or on CI, and skips it (exit 77) on a developer's machine.
@@ -10,10 +12,5 @@ need() {
         echo "FAIL: $1 is missing ($2, listed in scripts/packages-test.txt)"
         exit 1
     fi
-    if [[ -n ${CI:-} ]]; then
-        echo "FAIL: $1 is missing on CI ($2, listed in scripts/packages-test.txt)"
-        exit 1
-    fi
-    echo "SKIP: $1 is missing (apt-get install $2)"
-    exit 77
+    skip_or_fail "$1 is missing (apt-get install $2)" scripts/packages-test.txt
 }

@@ -34,6 +34,7 @@ class TestSimCli : public QObject
 private slots:
     void answersThroughTheLinkAndCleansUpOnSigterm();
     void hangsUpRemovesTheLinkAndExits();
+    void awayItsNameLeadsNowhereThenToTheNewPort();
     void refusesANameThatALiveSimulatorHolds();
     void rejectsBadArguments_data();
     void rejectsBadArguments();
@@ -103,6 +104,50 @@ void TestSimCli::hangsUpRemovesTheLinkAndExits()
     QVERIFY(sim.waitForFinished(kWaitMs));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(folderEntries(temp.path()), QStringList());
+}
+
+// The kernel gives a closed pseudo-terminal's number to the next one opened, often another
+// test's simulator or terminal: a name left on the old one would lead a reopening tool there.
+void TestSimCli::awayItsNameLeadsNowhereThenToTheNewPort()
+{
+    QTemporaryDir temp;
+    QProcess sim;
+    sim.start(simulator(), {"--folder", temp.path(), "--name", "pad", "--hangup-after", "1",
+                            "--reannounce-ms", "600"});
+    QVERIFY(sim.waitForStarted(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), kWaitMs);
+    const QString link = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    const QString first = QFileInfo(link).symLinkTarget();
+    QVERIFY2(first.startsWith("/dev/pts/"), qPrintable(first));
+
+    QByteArray errors;
+    {
+        DeviceEnd device;
+        QVERIFY(device.open(link));
+        QVERIFY(device.send("1"));
+        QCOMPARE(device.readBytes(8, kWaitMs).size(), 8);
+        QVERIFY(device.waitForHangUp(kWaitMs));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT((errors += sim.readAllStandardError()).contains("hung up"), kWaitMs);
+    QVERIFY(!errors.contains("port reopened"));
+    QVERIFY(QFileInfo(link).isSymLink()); // the name is still this simulator's
+    QVERIFY(!QFileInfo::exists(link));    // but opening it finds no device
+    {
+        DeviceEnd away;
+        QVERIFY(!away.open(link));
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT((errors += sim.readAllStandardError()).contains("port reopened"),
+                             kWaitMs);
+    const QString second = QFileInfo(link).symLinkTarget();
+    QVERIFY2(second.startsWith("/dev/pts/"), qPrintable(second));
+    DeviceEnd device;
+    QVERIFY(device.open(link));
+    QVERIFY(device.send("1"));
+    QCOMPARE(device.readBytes(8, kWaitMs).size(), 8);
+    ::kill(pid_t(sim.processId()), SIGTERM);
+    QVERIFY(sim.waitForFinished(kWaitMs));
     QCOMPARE(folderEntries(temp.path()), QStringList());
 }
 

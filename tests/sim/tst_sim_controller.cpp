@@ -2,8 +2,11 @@
 #include "device_end.h"
 #include "sim_controller.h"
 
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -28,6 +31,13 @@ private slots:
     void strayBytesPrecedeTheAnswer();
     void silentNeverAnswers();
     void floodWritesWithoutPolls();
+    void floodKeepsItsRate_data();
+    void floodKeepsItsRate();
+    void floodRepeatsItsPattern_data();
+    void floodRepeatsItsPattern();
+    void answerHooksFireOncePerAnswer_data();
+    void answerHooksFireOncePerAnswer();
+    void reportSetOnThePollIsItsAnswer();
     void hangsUpAfterThePollCount();
     void opensANewPairAfterTheHangUp();
     void noticesTheProgramOpeningAndClosingThePort();
@@ -169,6 +179,178 @@ void TestSimController::floodWritesWithoutPolls()
     QVERIFY(device.open(sim.devicePath()));
     const QByteArray flood = device.readBytes(4096, kAnswerWaitMs);
     QVERIFY2(flood.size() >= 4096, qPrintable(QString::number(flood.size())));
+}
+
+void TestSimController::floodKeepsItsRate_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("blockUs");
+    // A byte every 2 ms: each has time to be a write of its own even on a busy machine.
+    QTest::newRow("byte by byte, 500 bytes/s") << 500 << 0;
+    QTest::newRow("byte by byte, the line's 5760 bytes/s") << 5760 << 0;
+    QTest::newRow("10 ms blocks, 5760 bytes/s") << 5760 << 10000;
+    QTest::newRow("1 ms blocks, 20000 bytes/s") << 20000 << 1000;
+}
+
+void TestSimController::floodKeepsItsRate()
+{
+    QFETCH(int, rate);
+    QFETCH(int, blockUs);
+    SimOptions options;
+    options.flood = true;
+    options.floodRate = rate;
+    options.floodBlockUs = blockUs;
+    SimController sim(options);
+    QSignalSpy writes(&sim, &SimController::floodWritten);
+    const qint64 startUs = monotonicUs();
+    QVERIFY(sim.start());
+    DeviceEnd device;
+    QVERIFY(device.open(sim.devicePath()));
+    // Polls are read and not answered: the stream goes on as it was.
+    QVERIFY(device.send("1"));
+    // Read from the same event loop as the controller's, so that the reader never keeps the
+    // controller waiting and a write of its own arrives on its own.
+    QByteArray got;
+    QSocketNotifier readable(device.fd(), QSocketNotifier::Read);
+    connect(&readable, &QSocketNotifier::activated, this, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(device.fd(), buffer, sizeof buffer);
+        if (n > 0)
+            got.append(buffer, n);
+    });
+    QEventLoop loop;
+    QTimer::singleShot(800, &loop, &QEventLoop::quit);
+    loop.exec();
+    const qint64 elapsedUs = monotonicUs() - startUs;
+    qint64 written = 0;
+    for (const QList<QVariant>& write : writes)
+        written += write[0].toLongLong();
+    // The last write may still wait in the device side; with the loop stopped, no more come.
+    char rest[4096];
+    for (ssize_t n = 0; (n = ::read(device.fd(), rest, sizeof rest)) > 0;)
+        got.append(rest, n);
+    const double expected = double(rate) * double(elapsedUs) / 1e6;
+    const QString counts = QStringLiteral("%1 bytes read, %2 written in %3 writes, %4 due")
+                               .arg(got.size())
+                               .arg(written)
+                               .arg(writes.size())
+                               .arg(expected);
+    // A late look at the timer may keep the last block back; nothing may come early.
+    QVERIFY2(got.size() >= expected * 0.85 - double(rate) * blockUs / 1e6 - 2, qPrintable(counts));
+    QVERIFY2(double(written) <= expected + 1, qPrintable(counts));
+    QCOMPARE(written, qint64(got.size()));
+    // Each byte, or each block, a write of its own: half of them at least, however busy the
+    // machine; bytes gathered up to the millisecond would be a sixth at the line's rate.
+    const qint64 due = blockUs > 0 ? elapsedUs / blockUs : written;
+    QVERIFY2(writes.size() >= due / 2, qPrintable(counts));
+    QVERIFY2(writes.size() <= due + 1, qPrintable(counts));
+}
+
+void TestSimController::floodRepeatsItsPattern_data()
+{
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("counting bytes, full speed") << QByteArray() << 0;
+    QTest::newRow("counting bytes, at a rate") << QByteArray() << 5760;
+    QTest::newRow("a pattern, full speed") << QByteArray("sZ", 3) << 0;
+    QTest::newRow("a pattern, at a rate") << QByteArray("sZ", 3) << 5760;
+}
+
+void TestSimController::floodRepeatsItsPattern()
+{
+    QFETCH(QByteArray, pattern);
+    QFETCH(int, rate);
+    SimOptions options;
+    options.flood = true;
+    options.floodRate = rate;
+    options.floodPattern = pattern;
+    if (pattern.isEmpty()) {
+        for (int i = 0; i < 256; ++i)
+            pattern += char(i);
+    }
+    SimController sim(options);
+    QVERIFY(sim.start());
+    DeviceEnd device;
+    QVERIFY(device.open(sim.devicePath()));
+    // Read at once as it comes, the pseudo-terminal never fills, so nothing is lost.
+    const QByteArray got = device.readBytes(1000, kAnswerWaitMs).left(1000);
+    QCOMPARE(got.size(), 1000);
+    QCOMPARE(got, pattern.repeated(1000 / pattern.size() + 1).left(1000));
+}
+
+void TestSimController::answerHooksFireOncePerAnswer_data()
+{
+    QTest::addColumn<QList<int>>("splitSizes");
+    QTest::addColumn<int>("strayCount");
+    QTest::addColumn<QByteArrayList>("sent");
+    QTest::addColumn<int>("answers");
+    const QByteArrayList onePoll{"1"};
+    QTest::newRow("one poll, one write") << QList<int>{} << 0 << onePoll << 1;
+    QTest::newRow("polls among noise, a byte at a time")
+        << QList<int>{} << 0 << QByteArrayList{"a", "1", "\xff", "1", "b"} << 2;
+    QTest::newRow("two polls in one write") << QList<int>{} << 0 << QByteArrayList{"11"} << 2;
+    QTest::newRow("answer written a byte at a time")
+        << QList<int>{1, 1, 1, 1, 1, 1, 1, 1} << 0 << onePoll << 1;
+    QTest::newRow("stray bytes first") << QList<int>{2} << 3 << onePoll << 1;
+}
+
+void TestSimController::answerHooksFireOncePerAnswer()
+{
+    QFETCH(QList<int>, splitSizes);
+    QFETCH(int, strayCount);
+    QFETCH(QByteArrayList, sent);
+    QFETCH(int, answers);
+    SimOptions options;
+    options.splitSizes = splitSizes;
+    options.strayCount = strayCount;
+    SimController sim(options);
+    QVERIFY(sim.start());
+    QSignalSpy writing(&sim, &SimController::answerWriting);
+    QSignalSpy written(&sim, &SimController::answerWritten);
+    DeviceEnd device;
+    QVERIFY(device.open(sim.devicePath()));
+    const qint64 sentUs = monotonicUs();
+    for (const QByteArray& bytes : sent) {
+        QVERIFY(device.send(bytes));
+        // Each piece its own arrival at the controller.
+        QTest::qWait(20);
+    }
+    const int size = (strayCount + 8) * answers;
+    const QList<DeviceEnd::Arrival> arrivals = device.readArrivals(size, kAnswerWaitMs);
+    QByteArray got;
+    for (const DeviceEnd::Arrival& arrival : arrivals)
+        got += arrival.bytes;
+    QCOMPARE(got, (QByteArray(strayCount, 0) + defaultReport()).repeated(answers));
+    QCOMPARE(writing.size(), answers);
+    QCOMPARE(written.size(), answers);
+    qint64 previousUs = sentUs;
+    for (int i = 0; i < answers; ++i) {
+        const qint64 writingUs = writing[i][0].toLongLong();
+        QVERIFY(writingUs >= previousUs);
+        QVERIFY(writingUs <= written[i][0].toLongLong());
+        previousUs = writingUs;
+    }
+    // No reader has the end of an answer before the time noted for it.
+    QVERIFY(writing.last()[0].toLongLong() <= arrivals.last().atUs);
+}
+
+void TestSimController::reportSetOnThePollIsItsAnswer()
+{
+    SimController sim;
+    QVERIFY(sim.start());
+    int polls = 0;
+    connect(&sim, &SimController::pollReceived, &sim, [&] {
+        QByteArray report = defaultReport();
+        report[7] = char(polls++);
+        sim.setReport(report);
+    });
+    DeviceEnd device;
+    QVERIFY(device.open(sim.devicePath()));
+    QVERIFY(device.send("111"));
+    const QByteArray got = device.readBytes(24, kAnswerWaitMs);
+    QCOMPARE(got.size(), 24);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(got.at(i * 8 + 7), char(i));
 }
 
 void TestSimController::hangsUpAfterThePollCount()

@@ -29,6 +29,8 @@ void compareOptions(const SimOptions& got, const SimOptions& want)
     QCOMPARE(got.strayByte, want.strayByte);
     QCOMPARE(got.silent, want.silent);
     QCOMPARE(got.flood, want.flood);
+    QCOMPARE(got.floodRate, want.floodRate);
+    QCOMPARE(got.floodBlockUs, want.floodBlockUs);
     QCOMPARE(got.hangupAfter, want.hangupAfter);
     QCOMPARE(got.reannounceMs, want.reannounceMs);
     QCOMPARE(got.name, want.name);
@@ -96,6 +98,18 @@ void TestSimOptions::accepted_data()
            });
     QTest::newRow("silent") << L{"--silent"} << with([](SimOptions& o) { o.silent = true; });
     QTest::newRow("flood") << L{"--flood"} << with([](SimOptions& o) { o.flood = true; });
+    QTest::newRow("flood at the line's rate")
+        << L{"--flood", "--flood-rate", "5760"} << with([](SimOptions& o) {
+               o.flood = true;
+               o.floodRate = 5760;
+           });
+    QTest::newRow("flood at a rate in 1 ms blocks")
+        << L{"--flood-block-us", "1000", "--flood", "--flood-rate", "5760"}
+        << with([](SimOptions& o) {
+               o.flood = true;
+               o.floodRate = 5760;
+               o.floodBlockUs = 1000;
+           });
     QTest::newRow("hang up") << L{"--hangup-after", "3"}
                              << with([](SimOptions& o) { o.hangupAfter = 3; });
     QTest::newRow("hang up and come back")
@@ -205,6 +219,16 @@ void TestSimOptions::refused_data()
         << L{"--stray-once", "1", "--flood"}
         << "--stray-once shapes answers, which --flood never sends";
     QTest::newRow("gap without split") << L{"--gap-ms", "5"} << "--gap-ms needs --split...";
+    QTest::newRow("rate without a flood")
+        << L{"--flood-rate", "5760"} << "--flood-rate needs --flood...";
+    QTest::newRow("blocks at full speed")
+        << L{"--flood", "--flood-block-us", "1000"} << "--flood-block-us needs --flood-rate...";
+    QTest::newRow("zero rate")
+        << L{"--flood", "--flood-rate", "0"}
+        << R"(--flood-rate: needs a whole number from 1 to 10000000, got "0")";
+    QTest::newRow("zero block")
+        << L{"--flood", "--flood-rate", "100", "--flood-block-us", "0"}
+        << R"(--flood-block-us: needs a whole number from 1 to 1000000, got "0")";
     QTest::newRow("come back without a hang-up")
         << L{"--reannounce-ms", "50"} << "--reannounce-ms needs --hangup-after...";
     QTest::newRow("come back, hang-up never") << L{"--reannounce-ms", "50", "--hangup-after", "0"}
@@ -232,8 +256,9 @@ void TestSimOptions::helpNamesEveryFlag()
     QVERIFY(help.startsWith(simUsage() + u'\n'));
     for (const char* flag :
          {"--report B1,...,B8", "--split N,N,...", "--gap-ms MS", "--stray N", "--stray-once N",
-          "--silent", "--flood", "--hangup-after N", "--reannounce-ms MS", "--log FILE",
-          "--name NAME", "--folder DIR", "-h, --help", "-v, --version"})
+          "--silent", "--flood", "--flood-rate BYTES", "--flood-block-us US", "--hangup-after N",
+          "--reannounce-ms MS", "--log FILE", "--name NAME", "--folder DIR", "-h, --help",
+          "-v, --version"})
         QVERIFY2(help.contains(QLatin1String(flag)), flag);
     QVERIFY(help.contains(QLatin1String("Keys")));
 }

@@ -18,6 +18,8 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../wine_e2e/wine_session.sh
 source "$here/../wine_e2e/wine_session.sh" || exit 1
+# shellcheck source-path=SCRIPTDIR source=../support/skip_or_fail.sh
+source "$here/../support/skip_or_fail.sh" || exit 1
 
 dlls=
 sim_exe=
@@ -41,18 +43,14 @@ done
 program=${1:?program}
 shift
 
-skip() {
-    echo "SKIP: $*"
-    [[ -n ${CI:-} ]] && exit 1
-    exit 77
-}
 missing_tools=$(wine_missing_tools)
-[[ -z $missing_tools ]] || skip "missing tools: $missing_tools (install wine wine64 xvfb xdotool)"
+[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64 xvfb xdotool)" \
+    scripts/packages-windows.txt
 for ((i = 3; i < ${#devices[@]}; i += 4)); do
     if [[ ${devices[i]} == adapter && ! -x $adapter_sim_exe ]]; then
-        skip "no simulated adapter at '$adapter_sim_exe' (build the Linux tree first)"
+        skip_or_fail "no simulated adapter at '$adapter_sim_exe' (build the Linux tree first)"
     elif [[ ${devices[i]} == sim && ! -x $sim_exe ]]; then
-        skip "no Linux simulator at '$sim_exe' (build the Linux tree first)"
+        skip_or_fail "no Linux simulator at '$sim_exe' (build the Linux tree first)"
     fi
 done
 

@@ -17,6 +17,9 @@ license_page=${6:?licence page} mutex=${7:?mutex name} window_texts_exe=${8:?win
 artifact_dir=${9:?artifact folder}
 # shellcheck source-path=SCRIPTDIR source=wine_session.sh
 source "$here/wine_session.sh" || exit 1
+session_load_facts || exit 1
+# shellcheck source-path=SCRIPTDIR source=../support/skip_or_fail.sh
+source "$here/../support/skip_or_fail.sh" || exit 1
 
 failures=0
 fail() {
@@ -27,19 +30,11 @@ problem() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
-skip_or_fail() {
-    if [[ -n ${CI:-} ]]; then
-        echo "FAIL: $1 on CI (scripts/packages-windows.txt lists the packages)"
-        exit 1
-    fi
-    echo "SKIP: $1"
-    exit 77
-}
 step() { printf '[%3ds] %s\n' "$SECONDS" "$*"; }
 
 missing_tools=$(wine_missing_tools)
 command -v makensis > /dev/null 2>&1 || missing_tools+=" makensis"
-[[ -z ${missing_tools// /} ]] || skip_or_fail "missing tools:$missing_tools"
+[[ -z ${missing_tools// /} ]] || skip_or_fail "missing tools:$missing_tools" scripts/packages-windows.txt
 [[ -f $setup && -d $stage ]] || fail "build the packages first (scripts/windows): no $setup or $stage"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-install-running.XXXXXX")
@@ -110,7 +105,7 @@ start_psxpad() {
     wine "C:\\Program Files\\psxpad\\psxpad.exe" > "$work/psxpad-$1.log" 2>&1 &
     app_pid=$!
     timeout 60 xdotool search --sync --onlyvisible \
-        --name '^Playstation 2 Controller evaluation by : Tovarek$' > /dev/null ||
+        --name "^${CONNECT_TITLE}\$" > /dev/null ||
         fail "the installed psxpad.exe showed no window"
 }
 end_psxpad() {

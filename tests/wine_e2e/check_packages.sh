@@ -15,18 +15,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 zip=${1:?zip} setup=${2:?setup.exe} version=${3:?version} artifact_dir=${4:?artifact folder}
 # shellcheck source-path=SCRIPTDIR source=wine_session.sh
 source "$here/wine_session.sh" || exit 1
+session_load_facts || exit 1
+# shellcheck source-path=SCRIPTDIR source=../support/skip_or_fail.sh
+source "$here/../support/skip_or_fail.sh" || exit 1
 
 fail() {
     echo "FAIL: $*"
     exit 1
-}
-skip_or_fail() {
-    if [[ -n ${CI:-} ]]; then
-        echo "FAIL: $1 on CI (scripts/packages-windows.txt lists the packages)"
-        exit 1
-    fi
-    echo "SKIP: $1"
-    exit 77
 }
 step() { printf '[%3ds] %s\n' "$SECONDS" "$*"; }
 
@@ -34,7 +29,7 @@ missing_tools=$(wine_missing_tools)
 for tool in unzip x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres; do
     command -v "$tool" > /dev/null 2>&1 || missing_tools+=" $tool"
 done
-[[ -z ${missing_tools// /} ]] || skip_or_fail "missing tools:$missing_tools"
+[[ -z ${missing_tools// /} ]] || skip_or_fail "missing tools:$missing_tools" scripts/packages-windows.txt
 [[ -f $zip && -f $setup ]] || fail "build the packages first (scripts/windows): no $zip or $setup"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-packages.XXXXXX")
@@ -166,8 +161,7 @@ grep -q "$version" "$work/version.txt" || fail "the installed psxpad.exe --versi
 grep -q "^Usage: psxpad" "$work/help.txt" || fail "psxpad.exe --help started from cmd printed no usage there"
 wine "C:\\Program Files\\psxpad\\psxpad.exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
 app_pid=$!
-title='Playstation 2 Controller evaluation by : Tovarek'
-window=$(await_window 60 --name "^$title\$")
+window=$(await_window 60 --name "^${CONNECT_TITLE}\$")
 [[ -n $window ]] || fail "the installed psxpad.exe showed no connection window; see psxpad.err"
 # The end-to-end test closes the program through its windows; here it only has to run.
 timeout 20 wineserver -k

@@ -16,7 +16,8 @@ source "$here/wine_session.sh" || exit 1
 
 require_session_tools
 missing_tools=$(wine_missing_tools)
-[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)"
+[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)" \
+    scripts/packages-windows.txt
 
 e2e_begin psxpad-windows-run 280
 run_pid=

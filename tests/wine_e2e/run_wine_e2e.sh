@@ -16,17 +16,11 @@ clipboard_exe=${3:?clipboard_text.exe}
 source "$here/../e2e/monitor_window.sh" "$windows_build" "${4:?artifact folder}" || exit 1
 # shellcheck source-path=SCRIPTDIR source=wine_session.sh
 source "$here/wine_session.sh" || exit 1
+# shellcheck source-path=SCRIPTDIR source=wine_steps.sh
+source "$here/wine_steps.sh" || exit 1
 
-require_session_tools
-missing_tools=$(wine_missing_tools)
-[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)"
-[[ -x $sim_exe ]] || skip_or_fail "no Linux simulator at $sim_exe (build the Linux tree first)"
-app_exe=$windows_build/bin/psxpad.exe
-[[ -f $app_exe ]] || fail "no $app_exe"
-
-e2e_begin psxpad-wine-e2e 240
-# The wine machine goes first: ending its wineserver ends every Windows process of the run.
-trap 'wine_session_cleanup; e2e_finish' EXIT
+require_wine_programs "$sim_exe" "build the Linux tree first"
+wine_e2e_begin psxpad-wine-e2e 240
 
 # Hang-up after this many polls (12 s at 200 ms): after the shape checks, with room to spare.
 hangup_after=60
@@ -39,17 +33,12 @@ echo "  display $DISPLAY, prefix $WINEPREFIX"
 first_data3=149 # Select, right stick, up, left
 first_data4=42  # R2, R1, circle
 step "starting psxpad-sim, hanging up after $hangup_after polls and coming back after 1 s"
-session_start_sim "$sim_exe" --folder "$work/ports" --name psxpad-wine \
+start_device_as_com "$port_name" "$sim_exe" --folder "$work/ports" --name psxpad-wine \
     --report "115,90,$first_data3,$first_data4,128,128,128,128" --log "$work/polls.log" \
-    --hangup-after "$hangup_after" --reannounce-ms 1000 || fail "cannot start psxpad-sim"
-step "registering $sim_port as $port_name"
-wine_add_port "$port_name" "$sim_port" || fail "cannot register the port"
+    --hangup-after "$hangup_after" --reannounce-ms 1000
 
 step "starting psxpad.exe"
-wine "$app_exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
-app_pid=$!
-connect_win=$(await_window 60 --name "^${CONNECT_TITLE}\$")
-[[ -n $connect_win ]] || fail "the connection window did not appear; see psxpad.err"
+start_wine_app psxpad
 
 step "choosing the last port of ComboBox1's list ($port_name after wine's own COM1), Kapcsolat"
 session_connect || fail "connecting failed"
@@ -59,19 +48,10 @@ wait_until 10 file_has_line "$work/sim.out" "port opened by pid" ||
     fail "psxpad.exe did not open $port_name; see sim.out"
 
 step "checking every shape for the first report"
-expect_buttons "$first_data3" "$first_data4"
-screen_until first 10 shapes_match || fail "the monitor window does not show the first report; see first.png"
+every_shape_shows first "$first_data3" "$first_data4" 10
 
 step "pressing and releasing every button in the simulator"
-keys=
-for bit in {0..7}; do keys+=${data3_keys[bit]}${data4_keys[bit]}; done
-second_data3=$((first_data3 ^ 255))
-second_data4=$((first_data4 ^ 255))
-sim_keys "$keys"
-wait_until 5 file_has_line "$work/sim.out" "^report 115,90,$second_data3,$second_data4," ||
-    fail "the simulator did not take the keys; see sim.out"
-expect_buttons "$second_data3" "$second_data4"
-screen_until second 10 shapes_match || fail "the monitor window did not follow the keys; see second.png"
+toggle_every_button 115,90 "$first_data3" "$first_data4" 10
 
 # The windows titled like the program: its error reports.
 report_windows() { xdotool search --onlyvisible --name '^psxpad$' 2> /dev/null; }
@@ -145,16 +125,8 @@ sleep 2
 report_is_open && fail "a second error report appeared after the device came back"
 echo "  $(($(wc -l < "$work/polls.log") - polls_then)) polls since the return, one report in all"
 
-step "pressing Kilép and confirming"
-session_exit_app 20
-code=$?
-case $code in
-0) ;;
-124) fail "psxpad.exe still runs 20 s after the information box was confirmed" ;;
-125) fail "Kilép showed no information box" ;;
-*) fail "psxpad.exe exited with $code" ;;
-esac
-wait_until 10 file_has_line "$work/sim.out" "port closed" || fail "the simulator did not see the port closed"
+leave_through_kilep 20
+port_closed_by_app 10
 
 step "passed"
 result=0

@@ -15,19 +15,13 @@ adapter_sim=${2:?psxpad-adapter-sim}
 source "$here/../e2e/monitor_window.sh" "$windows_build" "${3:?artifact folder}" || exit 1
 # shellcheck source-path=SCRIPTDIR source=wine_session.sh
 source "$here/wine_session.sh" || exit 1
+# shellcheck source-path=SCRIPTDIR source=wine_steps.sh
+source "$here/wine_steps.sh" || exit 1
 # shellcheck source-path=SCRIPTDIR source=../e2e/pad_window.sh
 source "$here/../e2e/pad_window.sh" || exit 1
 
-require_session_tools
-missing_tools=$(wine_missing_tools)
-[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)"
-[[ -x $adapter_sim ]] ||
-    skip_or_fail "no Linux simulated adapter at $adapter_sim (build the Linux tree with the AVR toolchain)"
-app_exe=$windows_build/bin/psxpad.exe
-[[ -f $app_exe ]] || fail "no $app_exe"
-
-e2e_begin psxpad-wine-pad 240
-trap 'wine_session_cleanup; e2e_finish' EXIT
+require_wine_programs "$adapter_sim" "build the Linux tree with the AVR toolchain"
+wine_e2e_begin psxpad-wine-pad 240
 # Room for both windows side by side.
 SCREEN_WIDTH=1920
 SCREEN_HEIGHT=1080
@@ -37,16 +31,11 @@ step "starting Xvfb and a fresh wine machine"
 wine_session_start "$work" || fail "cannot start the wine session"
 
 step "starting psxpad-adapter-sim with Right pressed at 200"
-session_start_sim "$adapter_sim" --folder "$work/ports" --name psxpad-wine-pad \
-    --pad dualshock2 --pressure right=200 || fail "cannot start psxpad-adapter-sim"
-step "registering $sim_port as $port_name"
-wine_add_port "$port_name" "$sim_port" || fail "cannot register the port"
+start_device_as_com "$port_name" "$adapter_sim" --folder "$work/ports" --name psxpad-wine-pad \
+    --pad dualshock2 --pressure right=200
 
 step "starting psxpad.exe and connecting to $port_name"
-wine "$app_exe" > "$work/psxpad.out" 2> "$work/psxpad.err" &
-app_pid=$!
-connect_win=$(await_window 60 --name "^${CONNECT_TITLE}\$")
-[[ -n $connect_win ]] || fail "the connection window did not appear; see psxpad.err"
+start_wine_app psxpad
 session_connect || fail "connecting failed"
 wait_until 10 file_has_line "$work/sim.out" "port opened by pid" ||
     fail "psxpad.exe did not open $port_name; see sim.out"
@@ -70,20 +59,15 @@ right_shown() {
 wait_until 10 right_shown || fail "the Right gauge ends at $end, not $want; see right.png"
 
 step "pressing Kilép and confirming"
-xdotool mousemove --window "$monitor_win" $((504 + 37)) $((655 + 12)) click 1
+# shellcheck disable=SC2046
+xdotool mousemove --window "$monitor_win" $(box_centre "${form2_box[Button1]}") click 1
 info=$(await_window 10 --name '^Information$')
 [[ -n $info ]] || fail "Kilép showed no information box"
 # With no window manager, the box has the keyboard only once it is clicked.
 xdotool mousemove --window "$info" 20 20 click 1
 xdotool key Return
-# shellcheck disable=SC2016  # evaluated by wait_until
-wait_until 20 eval '! kill -0 "$app_pid" 2> /dev/null' ||
-    fail "psxpad.exe still runs 20 s after the information box was confirmed"
-code=0
-wait "$app_pid" || code=$?
-app_pid=
-((code == 0)) || fail "psxpad.exe exited with $code"
-wait_until 10 file_has_line "$work/sim.out" "port closed" || fail "the simulator did not see the port closed"
+app_ends_cleanly 20 "the information box was confirmed"
+port_closed_by_app 10
 
 step "passed"
 result=0

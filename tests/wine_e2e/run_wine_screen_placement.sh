@@ -18,24 +18,18 @@ window_rect_exe=${3:?window_rect.exe}
 source "$here/../e2e/monitor_window.sh" "$windows_build" "${4:?artifact folder}" || exit 1
 # shellcheck source-path=SCRIPTDIR source=wine_session.sh
 source "$here/wine_session.sh" || exit 1
+# shellcheck source-path=SCRIPTDIR source=wine_steps.sh
+source "$here/wine_steps.sh" || exit 1
 
-require_session_tools
-missing_tools=$(wine_missing_tools)
-[[ -z $missing_tools ]] || skip_or_fail "missing tools: $missing_tools (install wine wine64)"
-[[ -x $sim_exe ]] || skip_or_fail "no Linux simulator at $sim_exe (build the Linux tree first)"
-app_exe=$windows_build/bin/psxpad.exe
-[[ -f $app_exe ]] || fail "no $app_exe"
-
-e2e_begin psxpad-wine-placement 280
-trap 'wine_session_cleanup; e2e_finish' EXIT
+require_wine_programs "$sim_exe" "build the Linux tree first"
+wine_e2e_begin psxpad-wine-placement 280
 SCREEN_WIDTH=1280
 SCREEN_HEIGHT=720
 port_name=COM7
 
 step "starting a ${SCREEN_WIDTH}x$SCREEN_HEIGHT Xvfb and a fresh wine machine"
 wine_session_start "$work" || fail "cannot start the wine session"
-session_start_sim "$sim_exe" --folder "$work/ports" --name psxpad-wine || fail "cannot start psxpad-sim"
-wine_add_port "$port_name" "$sim_port" || fail "cannot register the port"
+start_device_as_com "$port_name" "$sim_exe" --folder "$work/ports" --name psxpad-wine
 
 # frame_inside NAME TITLE [SEED_X SEED_Y]: the window's frame within its monitor's work area.
 frame_inside() {
@@ -57,10 +51,7 @@ for dpi in 96 120 144 192; do
         >> "$work/wine-reg.log" 2>&1 || fail "cannot set LogPixels"
     # Read when the wineserver starts: the next program starts a new one.
     timeout 60 wineserver -w
-    wine "$app_exe" > "$work/psxpad-$dpi.out" 2> "$work/psxpad-$dpi.err" &
-    app_pid=$!
-    connect_win=$(await_window 60 --name "^${CONNECT_TITLE}\$")
-    [[ -n $connect_win ]] || fail "the connection window did not appear; see psxpad-$dpi.err"
+    start_wine_app "psxpad-$dpi"
     if ((dpi == 96)); then
         frame_inside Form1 "$CONNECT_TITLE" 415 167
     else

@@ -8,13 +8,13 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=wine_session.sh
 source "$here/wine_session.sh" || exit 1
+# shellcheck source-path=SCRIPTDIR source=../support/skip_or_fail.sh
+source "$here/../support/skip_or_fail.sh" || exit 1
 
 missing_tools=$(wine_missing_tools)
-if [[ -n $missing_tools ]]; then
-    echo "SKIP: missing tools: $missing_tools (install wine wine64 xvfb xdotool)"
-    [[ -n ${CI:-} ]] && exit 1
-    exit 77
-fi
+[[ -z $missing_tools ]] ||
+    skip_or_fail "missing tools: $missing_tools (install wine wine64 xvfb xdotool)" \
+        scripts/packages-windows.txt
 
 session=$(mktemp -d "${TMPDIR:-/tmp}/psxpad-wine.XXXXXX")
 chmod 0700 "$session"

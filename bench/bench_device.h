@@ -23,7 +23,7 @@ struct DeviceMode {
     Kind kind = Answer;
     char report[8] = {};
     int every = 1;
-    double bytesPerSecond = 0;
+    int bytesPerSecond = 0;
     int blockUs = 0;
 
     static DeviceMode answering(const QByteArray& report);
@@ -47,12 +47,12 @@ struct DeviceSeen {
     std::vector<qint64> recordedPolls() const;
 };
 
-// The controller for the in-process scenarios, in a process of its own on the controller side
-// of a PtyPair, so that what is measured in the tool's process is the tool's work alone.
-class DeviceProcess
+// The controller for the in-process scenarios: psxpad-sim's SimController in a process of its
+// own, so that what is measured in the tool's process is the tool's work alone.
+class BenchDevice
 {
 public:
-    ~DeviceProcess();
+    ~BenchDevice();
     // Forks the device: call it before any thread exists. False with errorString() set.
     bool start();
     QString devicePath() const { return QString::fromLocal8Bit(m_seen->path); }
