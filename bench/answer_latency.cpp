@@ -98,9 +98,9 @@ void answersScenario(Results& results, BenchOptions& options)
     windows.onAnswerShown = {};
     latencies.resize(filled);
     const auto afterAll = residentSet();
-    const Summary latency = summarize(latencies);
+    const SeriesSummary latency = summarizeSeries(latencies);
     results.add(QStringLiteral("answer_to_screen_median"), QStringLiteral("us"),
-                double(latency.median), QStringLiteral("n = %1, offscreen").arg(latency.n));
+                double(latency.median), QStringLiteral("n = %1, offscreen").arg(latencies.size()));
     results.addWithGoal(QStringLiteral("answer_to_screen_p99"), QStringLiteral("us"),
                         double(latency.p99), kAnswerWireUs, true,
                         QStringLiteral("below the wire time of an answer"));
@@ -115,7 +115,7 @@ void answersScenario(Results& results, BenchOptions& options)
         windows.form2().display().answerDone();
         costs[std::size_t(i)] = monotonicUs() - start;
     }
-    const Summary display = summarize(costs);
+    const SeriesSummary display = summarizeSeries(costs);
     results.add(QStringLiteral("display_alone_median"), QStringLiteral("us"),
                 double(display.median), QStringLiteral("showAnswer + answerDone, n = 2000"));
     results.add(QStringLiteral("display_alone_p99"), QStringLiteral("us"), double(display.p99));

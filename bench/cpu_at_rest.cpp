@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// at-rest: the CPU a poll at rest costs the real psxpad, as a program of its own, against the
-// flashing-indicator floor under the same X server.
+// at-rest: the CPU a poll at rest costs the real psxpad, as a program of its own, against two
+// floors under the same X server: the flashing indicator alone, and the same with a line to a
+// device of its own.
 #include "cpu_time.h"
 #include "scenarios.h"
 #include "stats.h"
@@ -13,6 +14,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <tuple>
+#include <utility>
 
 #include <sys/prctl.h>
 
@@ -73,12 +76,42 @@ void sendSignal(const QProcess& process, int sig)
         ::kill(pid_t(process.processId()), sig);
 }
 
+// The programs measured side by side, as bits of a set.
+enum Side { kTool = 1, kFloor = 2, kSerialFloor = 4, kAll = 7 };
+
 struct Stretch {
     double toolUs = -1; // CPU per poll
     double floorUs = -1;
+    double serialFloorUs = -1;
     double serverUs = -1;
-    int polls = 0; // the device saw
+    int polls = 0; // the tool's device saw
 };
+
+// Polls a device read in [from, to), from its log.
+int pollsBetween(const QString& logPath, qint64 from, qint64 to)
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    int n = 0;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const qint64 us = line.toLongLong();
+        n += us >= from && us < to;
+    }
+    return n;
+}
+
+// A psxpad-sim announcing in `folder` and logging its polls to folder/polls.log; its port, or
+// empty when it announced none.
+QString startDevice(QProcess& sim, const QString& folder)
+{
+    startProgram(sim, QStringLiteral(PSXPAD_SIM_BINARY),
+                 {QStringLiteral("--folder"), folder, QStringLiteral("--log"),
+                  folder + QStringLiteral("/polls.log")});
+    if (!sim.waitForReadyRead(10000))
+        return {};
+    return QString::fromLocal8Bit(sim.readLine()).trimmed();
+}
 
 class AtRest
 {
@@ -86,7 +119,7 @@ public:
     explicit AtRest(pid_t server) : m_server(server) {}
     ~AtRest()
     {
-        for (QProcess* p : {&m_tool, &m_floor, &m_sim}) {
+        for (QProcess* p : {&m_tool, &m_floor, &m_serialFloor, &m_sim, &m_floorSim}) {
             sendSignal(*p, SIGCONT);
             p->terminate();
             if (!p->waitForFinished(5000))
@@ -94,16 +127,15 @@ public:
         }
     }
 
-    // The device, the tool connected to it through its own window at kIntervalMs, the floor
-    // beside it. Empty when all runs, otherwise what did not.
+    // The device, the tool connected to it through its own window at kIntervalMs, the floors
+    // beside it, the serial one with a device of its own. Empty when all runs, otherwise what
+    // did not.
     QString start()
     {
-        m_log = m_folder.filePath(QStringLiteral("polls.log"));
-        startProgram(m_sim, QStringLiteral(PSXPAD_SIM_BINARY),
-                     {QStringLiteral("--folder"), m_folder.path(), QStringLiteral("--log"), m_log});
-        if (!m_sim.waitForReadyRead(10000))
+        const QString port = startDevice(m_sim, m_folder.path());
+        const QString floorPort = startDevice(m_floorSim, m_floorFolder.path());
+        if (port.isEmpty() || floorPort.isEmpty())
             return QStringLiteral("psxpad-sim announced no port");
-        const QString port = QString::fromLocal8Bit(m_sim.readLine()).trimmed();
         startProgram(m_tool, QStringLiteral(PSXPAD_BINARY), {});
         const QString connection = waitForWindow(kConnectTitle);
         if (connection.isEmpty())
@@ -118,69 +150,72 @@ public:
         if (!clickAndType(monitor, 64 + 20, 24 + 10, QString::number(kIntervalMs)))
             return QStringLiteral("xdotool could not set the interval");
         startProgram(m_floor, QCoreApplication::applicationFilePath(), {QStringLiteral("floor")});
-        QThread::msleep(1500); // both running and warm
+        startProgram(m_serialFloor, QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("serial-floor"), floorPort});
+        QThread::msleep(1500); // all running and warm
         // No event loop runs here to tell QProcess of an ending; the kernel knows.
-        if (toolPid() <= 0 || floorPid() <= 0 || ::kill(toolPid(), 0) != 0 ||
-            ::kill(floorPid(), 0) != 0 || pollsBetween(0, monotonicUs()) == 0)
-            return QStringLiteral("psxpad or the floor did not start, or psxpad did not poll");
+        for (const QProcess* p : {&m_tool, &m_floor, &m_serialFloor})
+            if (p->processId() <= 0 || ::kill(pid_t(p->processId()), 0) != 0)
+                return QStringLiteral("psxpad or a floor did not start");
+        if (pollsBetween(toolLog(), 0, monotonicUs()) == 0 ||
+            pollsBetween(serialFloorLog(), 0, monotonicUs()) == 0)
+            return QStringLiteral("psxpad or the serial floor did not poll");
         return {};
     }
 
-    // One stretch of `ms`; with a side left out, that side is stopped meanwhile.
-    Stretch measure(int ms, bool tool, bool floor)
+    // One stretch of `ms` of the sides in `running`; the others are stopped meanwhile.
+    Stretch measure(int ms, int running)
     {
-        pause(m_floor, !floor);
-        pause(m_tool, !tool);
-        QThread::msleep(300); // the one left running settles
-        const pid_t toolPid = pid_t(m_tool.processId());
-        const pid_t floorPid = pid_t(m_floor.processId());
+        const std::tuple<QProcess*, int, double Stretch::*> sides[] = {
+            {&m_tool, kTool, &Stretch::toolUs},
+            {&m_floor, kFloor, &Stretch::floorUs},
+            {&m_serialFloor, kSerialFloor, &Stretch::serialFloorUs}};
+        for (const auto& [p, side, figure] : sides)
+            pause(*p, !(running & side));
+        QThread::msleep(300); // the ones left running settle
+        qint64 cpuAt[3];
         const qint64 start = monotonicUs();
-        const qint64 toolAt = otherProcessCpuUs(toolPid);
-        const qint64 floorAt = otherProcessCpuUs(floorPid);
+        for (int i = 0; i < 3; ++i)
+            cpuAt[i] = otherProcessCpuUs(pid_t(std::get<0>(sides[i])->processId()));
         const qint64 serverAt = m_server > 0 ? otherProcessCpuUs(m_server) : -1;
         QThread::msleep(ms);
         const qint64 end = monotonicUs();
         const double ticks = double(end - start) / (kIntervalMs * 1000);
+        // Per poll as the devices saw them; the bare floor has none, and ticks on its own.
+        const double perPoll[3] = {double(pollsBetween(toolLog(), start, end)), ticks,
+                                   double(pollsBetween(serialFloorLog(), start, end))};
         Stretch s;
-        const int polls = pollsBetween(start, end);
-        s.polls = polls;
-        if (tool && polls > 0)
-            s.toolUs = double(otherProcessCpuUs(toolPid) - toolAt) / polls;
-        if (floor)
-            s.floorUs = double(otherProcessCpuUs(floorPid) - floorAt) / ticks;
+        s.polls = int(perPoll[0]);
+        for (int i = 0; i < 3; ++i) {
+            const auto& [p, side, figure] = sides[i];
+            if ((running & side) && perPoll[i] > 0)
+                s.*figure =
+                    double(otherProcessCpuUs(pid_t(p->processId())) - cpuAt[i]) / perPoll[i];
+        }
         if (serverAt >= 0)
             s.serverUs = double(otherProcessCpuUs(m_server) - serverAt) / ticks;
-        pause(m_floor, false);
-        pause(m_tool, false);
+        for (const auto& [p, side, figure] : sides)
+            pause(*p, false);
         return s;
     }
 
     pid_t toolPid() const { return pid_t(m_tool.processId()); }
     pid_t floorPid() const { return pid_t(m_floor.processId()); }
+    pid_t serialFloorPid() const { return pid_t(m_serialFloor.processId()); }
 
 private:
     static void pause(const QProcess& p, bool stop) { sendSignal(p, stop ? SIGSTOP : SIGCONT); }
-
-    // Polls the device read in [from, to), from its log.
-    int pollsBetween(qint64 from, qint64 to) const
-    {
-        QFile log(m_log);
-        if (!log.open(QIODevice::ReadOnly))
-            return 0;
-        int n = 0;
-        for (const QByteArray& line : log.readAll().split('\n')) {
-            const qint64 us = line.toLongLong();
-            n += us >= from && us < to;
-        }
-        return n;
-    }
+    QString toolLog() const { return m_folder.filePath(QStringLiteral("polls.log")); }
+    QString serialFloorLog() const { return m_floorFolder.filePath(QStringLiteral("polls.log")); }
 
     pid_t m_server;
     QTemporaryDir m_folder;
-    QString m_log;
+    QTemporaryDir m_floorFolder;
     QProcess m_sim;
+    QProcess m_floorSim;
     QProcess m_tool;
     QProcess m_floor;
+    QProcess m_serialFloor;
 };
 
 QString list(const std::vector<double>& values)
@@ -191,33 +226,40 @@ QString list(const std::vector<double>& values)
     return parts.join(QLatin1Char(' '));
 }
 
-// Runs strace -c on both for `ms`, side by side; the summaries go to files in `folder`.
-void straceBoth(const AtRest& run, const QString& folder, int ms, QStringList& problems)
+// Runs strace -c on the tool and both floors for `ms`, side by side; the summaries go to files
+// in `folder`.
+void straceAll(const AtRest& run, const QString& folder, int ms, QStringList& problems)
 {
-    QProcess tool;
-    QProcess floor;
-    for (auto [p, pid, name] : {std::tuple{&tool, run.toolPid(), "strace-tool.txt"},
-                                {&floor, run.floorPid(), "strace-floor.txt"}})
-        p->start(QStringLiteral("strace"),
-                 {QStringLiteral("-c"), QStringLiteral("-f"), QStringLiteral("-p"),
-                  QString::number(pid), QStringLiteral("-o"),
-                  folder + QLatin1Char('/') + QLatin1String(name)});
+    QProcess traces[3];
+    const std::pair<pid_t, const char*> targets[] = {
+        {run.toolPid(), "strace-tool.txt"},
+        {run.floorPid(), "strace-floor.txt"},
+        {run.serialFloorPid(), "strace-serial-floor.txt"}};
+    for (int i = 0; i < 3; ++i)
+        traces[i].start(QStringLiteral("strace"),
+                        {QStringLiteral("-c"), QStringLiteral("-f"), QStringLiteral("-p"),
+                         QString::number(targets[i].first), QStringLiteral("-o"),
+                         folder + QLatin1Char('/') + QLatin1String(targets[i].second)});
     QThread::msleep(ms);
-    for (QProcess* p : {&tool, &floor}) {
-        sendSignal(*p, SIGINT); // strace writes its summary as it detaches
-        if (!p->waitForFinished(5000))
+    for (QProcess& p : traces) {
+        sendSignal(p, SIGINT); // strace writes its summary as it detaches
+        if (!p.waitForFinished(5000))
             problems.append(QStringLiteral("strace did not end"));
     }
+}
+
+// The median of one figure over the stretches, with every stretch's figure beside it.
+void addMedian(Results& results, const QString& key, const QString& unit,
+               const std::vector<double>& values, const QString& more = {})
+{
+    results.add(key, unit, medianOfPresent(values),
+                QStringLiteral("median; stretches %1").arg(list(values)) + more);
 }
 } // namespace
 
 void atRestScenario(Results& results, BenchOptions& options)
 {
     QCoreApplication app(options.argc, options.argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        results.problems.append(QStringLiteral("at-rest needs an X server (DISPLAY)"));
-        return;
-    }
     AtRest run(options.xServerPid);
     if (const QString why = run.start(); !why.isEmpty()) {
         results.problems.append(QStringLiteral("at-rest: ") + why);
@@ -225,57 +267,66 @@ void atRestScenario(Results& results, BenchOptions& options)
     }
     const int stretchMs = options.quick ? 2000 : 8000;
     const int stretches = options.quick ? 3 : 5;
-    std::vector<double> tool, floor, ratio, server;
+    std::vector<double> tool, floor, serialFloor, overFloor, overSerialFloor, server;
     int polls = 0;
-    std::fprintf(stderr, "at rest, psxpad and the floor side by side: %d stretches of %d s...\n",
+    std::fprintf(stderr, "at rest, psxpad and both floors side by side: %d stretches of %d s...\n",
                  stretches, stretchMs / 1000);
     for (int i = 0; i < stretches; ++i) {
-        const Stretch s = run.measure(stretchMs, true, true);
+        const Stretch s = run.measure(stretchMs, kAll);
         tool.push_back(s.toolUs);
         floor.push_back(s.floorUs);
-        ratio.push_back(ratioOfPresent(s.toolUs, s.floorUs));
+        serialFloor.push_back(s.serialFloorUs);
+        overFloor.push_back(ratioOfPresent(s.toolUs, s.floorUs));
+        overSerialFloor.push_back(ratioOfPresent(s.toolUs, s.serialFloorUs));
         server.push_back(s.serverUs);
         polls += s.polls;
     }
     const QString us = QStringLiteral("us");
-    results.add(QStringLiteral("at_rest_floor_cpu_per_poll"), us, medianOfPresent(floor),
-                QStringLiteral("median; stretches %1").arg(list(floor)));
-    results.add(QStringLiteral("at_rest_tool_cpu_per_poll"), us, medianOfPresent(tool),
-                QStringLiteral("median; stretches %1; %2 polls").arg(list(tool)).arg(polls));
-    results.addWithGoal(QStringLiteral("at_rest_tool_over_floor"), QStringLiteral("x"),
-                        medianOfPresent(ratio), 1.1, false,
-                        QStringLiteral("median of the stretches' %1").arg(list(ratio)));
+    addMedian(results, QStringLiteral("at_rest_floor_cpu_per_poll"), us, floor,
+              QStringLiteral("; the indicator alone"));
+    addMedian(results, QStringLiteral("at_rest_serial_floor_cpu_per_poll"), us, serialFloor,
+              QStringLiteral("; the indicator, the poll written, the answer read"));
+    addMedian(results, QStringLiteral("at_rest_tool_cpu_per_poll"), us, tool,
+              QStringLiteral("; %1 polls").arg(polls));
+    addMedian(results, QStringLiteral("at_rest_tool_over_floor"), QStringLiteral("x"), overFloor);
+    results.addWithGoal(QStringLiteral("at_rest_tool_over_serial_floor"), QStringLiteral("x"),
+                        medianOfPresent(overSerialFloor), 1.1, false,
+                        QStringLiteral("median of the stretches' %1").arg(list(overSerialFloor)));
     if (options.xServerPid > 0)
         results.add(QStringLiteral("at_rest_x_server_per_poll"), us, medianOfPresent(server),
-                    QStringLiteral("for both clients"));
+                    QStringLiteral("for the three clients"));
 
-    // The same in turns, the other one stopped: whether sharing the machine and the server
-    // is what makes the ratio.
-    const int pairs = options.quick ? 2 : 3;
-    std::fprintf(stderr, "at rest, in turns: %d pairs of %d s...\n", pairs, stretchMs / 1000);
-    std::vector<double> toolAlone, floorAlone, toolServer, floorServer;
-    for (int i = 0; i < pairs; ++i) {
-        const Stretch f = run.measure(stretchMs, false, true);
-        const Stretch t = run.measure(stretchMs, true, false);
-        floorAlone.push_back(f.floorUs);
-        floorServer.push_back(f.serverUs);
-        toolAlone.push_back(t.toolUs);
-        toolServer.push_back(t.serverUs);
+    // The same in turns, the others stopped: whether sharing the machine and the server is
+    // what makes the ratios.
+    const int rounds = options.quick ? 2 : 3;
+    std::fprintf(stderr, "at rest, in turns: %d rounds of 3 x %d s...\n", rounds, stretchMs / 1000);
+    std::vector<double> alone[3], serverAlone[3];
+    for (int i = 0; i < rounds; ++i) {
+        const Stretch f = run.measure(stretchMs, kFloor);
+        const Stretch sf = run.measure(stretchMs, kSerialFloor);
+        const Stretch t = run.measure(stretchMs, kTool);
+        alone[0].push_back(f.floorUs);
+        alone[1].push_back(sf.serialFloorUs);
+        alone[2].push_back(t.toolUs);
+        serverAlone[0].push_back(f.serverUs);
+        serverAlone[1].push_back(sf.serverUs);
+        serverAlone[2].push_back(t.serverUs);
     }
-    results.add(QStringLiteral("in_turns_floor_cpu_per_poll"), us, medianOfPresent(floorAlone),
-                QStringLiteral("median; stretches %1").arg(list(floorAlone)));
-    results.add(QStringLiteral("in_turns_tool_cpu_per_poll"), us, medianOfPresent(toolAlone),
-                QStringLiteral("median; stretches %1").arg(list(toolAlone)));
+    const char* names[3] = {"floor", "serial_floor", "tool"};
+    for (int i = 0; i < 3; ++i) {
+        addMedian(results, QStringLiteral("in_turns_%1_cpu_per_poll").arg(QLatin1String(names[i])),
+                  us, alone[i]);
+        if (options.xServerPid > 0)
+            results.add(
+                QStringLiteral("in_turns_x_server_per_poll_%1").arg(QLatin1String(names[i])), us,
+                medianOfPresent(serverAlone[i]));
+    }
     results.add(QStringLiteral("in_turns_tool_over_floor"), QStringLiteral("x"),
-                ratioOfPresent(medianOfPresent(toolAlone), medianOfPresent(floorAlone)));
-    if (options.xServerPid > 0) {
-        results.add(QStringLiteral("in_turns_x_server_per_poll_floor"), us,
-                    medianOfPresent(floorServer));
-        results.add(QStringLiteral("in_turns_x_server_per_poll_tool"), us,
-                    medianOfPresent(toolServer));
-    }
+                ratioOfPresent(medianOfPresent(alone[2]), medianOfPresent(alone[0])));
+    results.add(QStringLiteral("in_turns_tool_over_serial_floor"), QStringLiteral("x"),
+                ratioOfPresent(medianOfPresent(alone[2]), medianOfPresent(alone[1])));
     if (!options.straceFolder.isEmpty()) {
         std::fputs("at rest: strace -c over 100 polls of each...\n", stderr);
-        straceBoth(run, options.straceFolder, 100 * kIntervalMs, results.problems);
+        straceAll(run, options.straceFolder, 100 * kIntervalMs, results.problems);
     }
 }

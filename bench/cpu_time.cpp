@@ -16,11 +16,6 @@ qint64 clockUs(clockid_t clock)
 }
 } // namespace
 
-qint64 monotonicUs()
-{
-    return clockUs(CLOCK_MONOTONIC);
-}
-
 qint64 processCpuUs()
 {
     return clockUs(CLOCK_PROCESS_CPUTIME_ID);

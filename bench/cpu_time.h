@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "monotonic_clock.h"
+
 #include <QtGlobal>
 
 #include <sys/types.h>
-
-// CLOCK_MONOTONIC in microseconds: the same clock in every process of the machine, so that times
-// taken by the device, the tool and the timer loop can be compared.
-qint64 monotonicUs();
 
 // CPU time of this whole process, every thread, in microseconds.
 qint64 processCpuUs();

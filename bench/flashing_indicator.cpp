@@ -7,12 +7,9 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
-#include <QWidget>
 
-namespace
-{
 // The activity indicator alone: a circle that paints red or the window's colour.
-class Circle : public QWidget
+class IndicatorCircle : public QWidget
 {
 public:
     using QWidget::QWidget;
@@ -35,25 +32,33 @@ protected:
 private:
     bool m_red = false;
 };
-} // namespace
+
+IndicatorWindow::IndicatorWindow() : m_circle(new IndicatorCircle(this))
+{
+    // The monitor window's size, and its activity indicator's place and size.
+    setObjectName(QStringLiteral("FloorWindow"));
+    setFixedSize(window_facts::kForm2TForm2.width, window_facts::kForm2TForm2.height);
+    m_circle->setObjectName(QStringLiteral("FloorCircle"));
+    constexpr window_facts::Box kIndicator = window_facts::kForm2Shape16;
+    m_circle->setGeometry(kIndicator.left, kIndicator.top, kIndicator.width, kIndicator.height);
+}
+
+void IndicatorWindow::flash(bool red)
+{
+    m_circle->repaintWith(red);
+}
 
 std::unique_ptr<QWidget> makeFlashingIndicator(int intervalMs)
 {
-    // The monitor window's size, and its activity indicator's place and size.
-    auto window = std::make_unique<QWidget>();
-    window->setObjectName(QStringLiteral("FloorWindow"));
-    window->setFixedSize(window_facts::kForm2TForm2.width, window_facts::kForm2TForm2.height);
-    auto* circle = new Circle(window.get());
-    circle->setObjectName(QStringLiteral("FloorCircle"));
-    constexpr window_facts::Box kIndicator = window_facts::kForm2Shape16;
-    circle->setGeometry(kIndicator.left, kIndicator.top, kIndicator.width, kIndicator.height);
+    auto window = std::make_unique<IndicatorWindow>();
+    IndicatorWindow* w = window.get();
     // Red before the tick returns, as the tool paints it with the poll; back from the event
     // loop, as the answer brings it later.
-    auto* timer = new QTimer(window.get());
+    auto* timer = new QTimer(w);
     timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, circle, [circle] {
-        circle->repaintWith(true);
-        QTimer::singleShot(0, circle, [circle] { circle->repaintWith(false); });
+    QObject::connect(timer, &QTimer::timeout, w, [w] {
+        w->flash(true);
+        QTimer::singleShot(0, w, [w] { w->flash(false); });
     });
     timer->start(intervalMs);
     return window;

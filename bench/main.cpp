@@ -44,15 +44,18 @@ void usage(FILE* to)
                "                    [--strace DIR]\n"
                "Runs the scenarios (all when none is named), each in a process of its own, and\n"
                "prints their figures as a table, or as JSON with --json. Without --json it also\n"
-               "writes bench-results.json. The scenarios under X need DISPLAY set (scripts/bench\n"
-               "starts an Xvfb); --x-server-pid names that server to show its CPU share.\n"
-               "--quick counts fewer polls; --strace DIR: at-rest writes strace -c of psxpad and\n"
-               "of the floor over 100 polls to DIR.\n\nScenarios:\n",
+               "writes bench-results.json. Exits with 1 when anything did not go as planned (a\n"
+               "problem: line). The scenarios under X need DISPLAY set (scripts/bench starts an\n"
+               "Xvfb); --x-server-pid names that server to show its CPU share. --quick counts\n"
+               "fewer polls; --strace DIR: at-rest writes strace -c of psxpad and of both floors\n"
+               "over 100 polls to DIR.\n\nScenarios:\n",
                to);
     for (const Scenario& s : kScenarios)
         std::fprintf(to, "  %-9s %s%s\n", s.name, s.help, s.underX ? " (under X)" : "");
     std::fputs("Programs the scenarios start:\n"
+               "  --child SCENARIO     one scenario in this process; its rows as JSON\n"
                "  floor                the flashing-indicator floor window, until ended\n"
+               "  serial-floor PORT    the same, polling PORT and reading the answers\n"
                "  first-paint US       the program's start-up; prints the microseconds from US\n"
                "                       (CLOCK_MONOTONIC) to the first paint of its window\n",
                to);
@@ -84,15 +87,45 @@ Results runChild(const Scenario& scenario, const QStringList& passOn)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                QStringList{QLatin1String(scenario.name), QStringLiteral("--json")} + passOn);
+                QStringList{QStringLiteral("--child"), QLatin1String(scenario.name)} + passOn);
     Results results;
-    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+    // A child that finished with problems says so in its rows; one that did not finish has none.
+    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit) {
         child.kill();
         child.waitForFinished(2000);
         results.problems.append(QStringLiteral("%1 did not finish").arg(scenario.name));
+        return results;
     }
-    results.append(fromJson(QJsonDocument::fromJson(child.readAllStandardOutput()).object()));
+    const QJsonDocument rows = QJsonDocument::fromJson(child.readAllStandardOutput());
+    if (!rows.isObject())
+        results.problems.append(QStringLiteral("%1 reported nothing").arg(scenario.name));
+    results.append(fromJson(rows.object()));
+    if (child.exitCode() != 0 && results.problems.isEmpty())
+        results.problems.append(
+            QStringLiteral("%1 ended with %2").arg(scenario.name).arg(child.exitCode()));
     return results;
+}
+
+const Scenario* scenarioNamed(const char* name)
+{
+    for (const Scenario& s : kScenarios)
+        if (!std::strcmp(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+// The child's side: the scenario's rows on standard output, for runChild.
+int runInThisProcess(const Scenario& scenario, BenchOptions& options)
+{
+    Results results;
+    if (scenario.underX && qEnvironmentVariableIsEmpty("DISPLAY"))
+        results.problems.append(
+            QStringLiteral("%1 needs an X server (DISPLAY)").arg(scenario.name));
+    else
+        scenario.run(results, options);
+    const QByteArray text = QJsonDocument(toJson(results, machine())).toJson();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    return results.problems.isEmpty() ? 0 : 1;
 }
 } // namespace
 
@@ -100,20 +133,22 @@ int main(int argc, char* argv[])
 {
     if (argc == 2 && std::strcmp(argv[1], "floor") == 0)
         return runFloorWindow(argc, argv, 100);
+    if (argc == 3 && std::strcmp(argv[1], "serial-floor") == 0)
+        return runSerialFloor(argc, argv, 100, argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "first-paint") == 0)
         return runFirstPaint(argc, argv, std::atoll(argv[2]));
 
     BenchOptions options{false, 0, {}, argc, argv};
     bool json = false;
+    const Scenario* child = nullptr;
     std::vector<const Scenario*> chosen;
     QStringList passOn; // the options the scenarios' processes take too
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        const auto scenario =
-            std::find_if(std::begin(kScenarios), std::end(kScenarios),
-                         [arg](const Scenario& s) { return !std::strcmp(s.name, arg); });
-        if (scenario != std::end(kScenarios)) {
+        if (const Scenario* scenario = scenarioNamed(arg)) {
             chosen.push_back(scenario);
+        } else if (!std::strcmp(arg, "--child") && i + 1 < argc && scenarioNamed(argv[i + 1])) {
+            child = scenarioNamed(argv[++i]);
         } else if (!std::strcmp(arg, "--quick")) {
             options.quick = true;
             passOn << QStringLiteral("--quick");
@@ -131,25 +166,21 @@ int main(int argc, char* argv[])
         }
     }
 
+    if (child)
+        return runInThisProcess(*child, options);
+
+    QCoreApplication app(argc, argv);
+    if (chosen.empty())
+        for (const Scenario& s : kScenarios)
+            chosen.push_back(&s);
     Results results;
-    if (chosen.size() == 1 && json) {
-        chosen.front()->run(results, options);
-    } else {
-        QCoreApplication app(argc, argv);
-        if (chosen.empty())
-            for (const Scenario& s : kScenarios)
-                chosen.push_back(&s);
-        for (const Scenario* s : chosen) {
-            if (s->underX && qEnvironmentVariableIsEmpty("DISPLAY"))
-                results.problems.append(QStringLiteral("%1 needs DISPLAY").arg(s->name));
-            else
-                results.append(runChild(*s, passOn));
-        }
-    }
+    for (const Scenario* s : chosen)
+        results.append(runChild(*s, passOn));
+    const int code = results.problems.isEmpty() ? 0 : 1;
     const QByteArray text = QJsonDocument(toJson(results, machine())).toJson();
     if (json) {
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        return 0;
+        return code;
     }
     std::fputs(qPrintable(formatTable(results, machine())), stdout);
     QFile file(QStringLiteral("bench-results.json"));
@@ -157,5 +188,5 @@ int main(int argc, char* argv[])
         std::fputs("cannot write bench-results.json\n", stderr);
         return 1;
     }
-    return 0;
+    return code;
 }

@@ -65,7 +65,8 @@ pid_t startAdapters(const QString& folder, BenchOptions& options)
     ScriptedAdapter seed;
     seed.extended = false;
     ScriptedAdapter own;
-    if (!seed.start(folder + QStringLiteral("/seed")) || !own.start(folder + QStringLiteral("/own")))
+    if (!seed.start(folder + QStringLiteral("/seed")) ||
+        !own.start(folder + QStringLiteral("/own")))
         std::_Exit(1);
     app.exec();
     std::_Exit(0);
@@ -168,9 +169,10 @@ void padWindowScenario(Results& results, BenchOptions& options)
                 sum.polls += t.polls;
             }
         }
-        const Summary a = summarize(alone.errorsUs);
-        const Summary b = summarize(beside.errorsUs);
-        const QString n = QStringLiteral("n = %1 each, in %2 turns").arg(a.n).arg(turns);
+        const SeriesSummary a = summarizeSeries(alone.errorsUs);
+        const SeriesSummary b = summarizeSeries(beside.errorsUs);
+        const QString n =
+            QStringLiteral("n = %1 each, in %2 turns").arg(alone.errorsUs.size()).arg(turns);
         results.add(QStringLiteral("pad_poll_error_100ms_alone_median"), QStringLiteral("us"),
                     a.median);
         results.add(QStringLiteral("pad_poll_error_100ms_with_pad_median"), QStringLiteral("us"),
@@ -182,8 +184,8 @@ void padWindowScenario(Results& results, BenchOptions& options)
         // Both p99 errors are a few tens of microseconds: a floor of 50 us keeps the ratio
         // from weighing noise of a handful of microseconds.
         results.addWithGoal(QStringLiteral("pad_poll_error_p99_ratio"), QStringLiteral("x"),
-                            double(std::max<qint64>(b.p99, 50)) / std::max<qint64>(a.p99, 50),
-                            1.1, false, QStringLiteral("with the pad window over alone"));
+                            double(std::max<qint64>(b.p99, 50)) / std::max<qint64>(a.p99, 50), 1.1,
+                            false, QStringLiteral("with the pad window over alone"));
         if (alone.polls > 0 && beside.polls > 0 && alone.cpuUs > 0) {
             const double cpuAlone = double(alone.cpuUs) / alone.polls;
             const double cpuBeside = double(beside.cpuUs) / beside.polls;

@@ -131,14 +131,15 @@ void padBarsScenario(Results& results, BenchOptions& options)
             whole.push_back(monotonicUs() - start);
         }
     }
-    const Summary s = summarize(latencies);
-    results.add(QStringLiteral("pad_bars_painted_median"), QStringLiteral("us"), double(s.median),
-                QStringLiteral("n = %1, offscreen, 3 bars and both sticks changing").arg(s.n));
+    const SeriesSummary s = summarizeSeries(latencies);
+    results.add(
+        QStringLiteral("pad_bars_painted_median"), QStringLiteral("us"), double(s.median),
+        QStringLiteral("n = %1, offscreen, 3 bars and both sticks changing").arg(latencies.size()));
     results.addWithGoal(QStringLiteral("pad_bars_painted_p99"), QStringLiteral("us"), double(s.p99),
                         1000, true,
                         QStringLiteral("full poll frame to the last changed bar painted"));
     results.add(QStringLiteral("pad_bars_painted_max"), QStringLiteral("us"), double(s.max));
-    const Summary all = summarize(whole);
+    const SeriesSummary all = summarizeSeries(whole);
     results.add(QStringLiteral("pad_answer_all_drawn_median"), QStringLiteral("us"),
                 double(all.median), QStringLiteral("the sticks' figures, outlines and plots too"));
     results.add(QStringLiteral("pad_answer_all_drawn_p99"), QStringLiteral("us"), double(all.p99));

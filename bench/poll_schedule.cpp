@@ -132,10 +132,12 @@ void scheduleScenario(Results& results, BenchOptions& options)
         std::fprintf(stderr, "poll timer at %d ms, %d intervals...\n", ms, intervals);
         const ScheduleRun run = runSchedule(windows, timerLoop, ms, intervals, results.problems);
         const QString key = QStringLiteral("poll_error_%1ms_").arg(ms);
-        const Summary seen = summarize(intervalErrors(run.seenUs, ms * 1000));
-        const Summary sent = summarize(intervalErrors(run.sentUs, ms * 1000));
-        const Summary loop = summarize(intervalErrors(run.loopUs, ms * 1000));
-        const QString n = QStringLiteral("n = %1").arg(seen.n);
+        const std::vector<qint64> seenErrors = intervalErrors(run.seenUs, ms * 1000);
+        const std::vector<qint64> sentErrors = intervalErrors(run.sentUs, ms * 1000);
+        const SeriesSummary seen = summarizeSeries(seenErrors);
+        const SeriesSummary sent = summarizeSeries(sentErrors);
+        const SeriesSummary loop = summarizeSeries(intervalErrors(run.loopUs, ms * 1000));
+        const QString n = QStringLiteral("n = %1").arg(seenErrors.size());
         results.add(key + QStringLiteral("device_median"), QStringLiteral("us"), seen.median,
                     n + QStringLiteral(", as the device saw the polls"));
         results.addWithGoal(key + QStringLiteral("device_p99"), QStringLiteral("us"), seen.p99,
@@ -150,7 +152,7 @@ void scheduleScenario(Results& results, BenchOptions& options)
             results.add(QStringLiteral("cpu_per_poll_cycle_offscreen"), QStringLiteral("us"),
                         double(run.cpuUs) / intervals,
                         QStringLiteral("%1 answers in %2 cycles").arg(run.answers).arg(intervals));
-        if (seen.n == 0 || sent.n == 0 || loop.p99 <= 0)
+        if (seenErrors.empty() || sentErrors.empty() || loop.p99 <= 0)
             continue;
         results.addWithGoal(key + QStringLiteral("device_over_loop_p99"), QStringLiteral("x"),
                             ratioOfPresent(double(seen.p99), double(loop.p99)), 1.5, false);

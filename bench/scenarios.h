@@ -33,6 +33,9 @@ void cliFullPollsScenario(Results& results, BenchOptions& options);
 // Helpers the scenarios start as programs of their own.
 // floor: the flashing-indicator floor, a bare window flashing one circle at every tick.
 int runFloorWindow(int argc, char** argv, int intervalMs);
+// serial-floor PORT: the same with a line: at every tick the poll byte written to PORT, the
+// indicator back once the 8-byte answer has been read.
+int runSerialFloor(int argc, char** argv, int intervalMs, const char* port);
 // first-paint LAUNCHED_US: the program's start-up, printing the microseconds from LAUNCHED_US
 // (CLOCK_MONOTONIC) to the first paint of its connection window.
 int runFirstPaint(int argc, char** argv, qint64 launchedUs);

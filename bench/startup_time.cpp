@@ -69,6 +69,6 @@ void startupScenario(Results& results, BenchOptions& options)
     }
     if (!runs.empty())
         results.add(QStringLiteral("startup_to_first_paint"), QStringLiteral("ms"),
-                    double(summarize(runs).median) / 1000,
+                    double(summarizeSeries(runs).median) / 1000,
                     QStringLiteral("median of %1, offscreen").arg(runs.size()));
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "poll_tally.h"
 
-#include <algorithm>
+#include "series_summary.h"
 
 namespace
 {
@@ -18,21 +18,6 @@ QByteArray counted(qint64 n, const char* one, const char* many)
 
 } // namespace
 
-AnswerTimes summarizeAnswerTimes(std::vector<qint64> us)
-{
-    AnswerTimes t;
-    if (us.empty())
-        return t;
-    std::sort(us.begin(), us.end());
-    const std::size_t n = us.size();
-    t.median = n % 2 ? us[n / 2] : us[n / 2 - 1] + (us[n / 2] - us[n / 2 - 1]) / 2;
-    // Nearest rank: the smallest value that at least 99% of the values do not exceed.
-    const std::size_t rank = (99 * n + 99) / 100;
-    t.p99 = us[std::max<std::size_t>(rank, 1) - 1];
-    t.max = us.back();
-    return t;
-}
-
 QByteArray summaryText(const PollTally& tally)
 {
     const QByteArray name = "psxpad-cli: ";
@@ -47,9 +32,9 @@ QByteArray summaryText(const PollTally& tally)
         text += name + "the last poll was still awaiting its answer when the run was stopped\n";
     if (tally.answerUs.empty())
         return text + name + "answer time: no answers\n";
-    const AnswerTimes t = summarizeAnswerTimes(tally.answerUs);
-    return text + name + "answer time: median " + ms(t.median) + ", p99 " +
-           ms(t.p99) + ", max " + ms(t.max) + '\n';
+    const SeriesSummary t = summarizeSeries(tally.answerUs);
+    return text + name + "answer time: median " + ms(t.median) + ", p99 " + ms(t.p99) + ", max " +
+           ms(t.max) + '\n';
 }
 
 int exitCodeFor(const PollTally& tally)

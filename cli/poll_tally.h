@@ -20,16 +20,6 @@ struct PollTally {
     std::vector<qint64> answerUs; // from each answered poll's write to its answer's last byte
 };
 
-struct AnswerTimes {
-    qint64 median = 0;
-    qint64 p99 = 0;
-    qint64 max = 0;
-};
-
-// Median (of the middle two for an even count), 99th percentile by nearest rank, maximum; all
-// 0 for no values.
-AnswerTimes summarizeAnswerTimes(std::vector<qint64> us);
-
 // The lines of the summary on standard error, each starting with the program's name.
 QByteArray summaryText(const PollTally& tally);
 

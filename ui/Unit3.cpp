@@ -2,6 +2,7 @@
 #include "Unit3.h"
 
 #include "button_table.h"
+#include "changed_text.h"
 #include "pressure_bar.h"
 #include "stick_plot.h"
 #include "stick_stats.h"
@@ -28,19 +29,6 @@ const ButtonRow& rowOf(PadButton button)
 {
     return *std::find_if(kButtonTable.begin(), kButtonTable.end(),
                          [button](const ButtonRow& row) { return row.button == button; });
-}
-
-// A box that is given its text again at every answer is drawn again only when it changes.
-void setText(QLineEdit* box, const QString& text)
-{
-    if (box->text() != text)
-        box->setText(text);
-}
-
-void setText(QLabel* label, const QString& text)
-{
-    if (label->text() != text)
-        label->setText(text);
 }
 
 QString clockText(BusClock clock)
@@ -113,10 +101,10 @@ QString TForm3::kindText(PadKind kind)
 
 void TForm3::showSignature(const AdapterSignature& signature)
 {
-    setText(Edit2, QStringLiteral("%1 v%2, %3")
-                       .arg(QLatin1String(kAdapterName))
-                       .arg(signature.version)
-                       .arg(clockText(signature.clock)));
+    setChangedText(Edit2, QStringLiteral("%1 v%2, %3")
+                              .arg(QLatin1String(kAdapterName))
+                              .arg(signature.version)
+                              .arg(clockText(signature.clock)));
 }
 
 void TForm3::showPadInfo(const PadInfo& info)
@@ -126,7 +114,7 @@ void TForm3::showPadInfo(const PadInfo& info)
         m_pollsCarryPressure = true;
     m_info = info;
     m_padAnswers = info.kind() != PadKind::None;
-    setText(Edit1, kindText(info.kind()));
+    setChangedText(Edit1, kindText(info.kind()));
     showSettings();
     showPressureState();
     if (!m_padAnswers)
@@ -138,7 +126,7 @@ void TForm3::showNoPad()
     m_info.reset();
     m_padAnswers = false;
     m_pollsCarryPressure = true;
-    setText(Edit1, kindText(PadKind::None));
+    setChangedText(Edit1, kindText(PadKind::None));
     showSettings();
     showPressureState();
     showStickState(kNoPad);
@@ -219,8 +207,8 @@ void TForm3::showStickStats(const ControllerState* answer)
         const AxisSummary& s = summaries[row];
         const int values[] = {s.centre, s.noise, s.lowest, s.highest};
         for (std::size_t column = 0; column < 4; ++column)
-            setText(m_axisBoxes[row][column],
-                    m_sticks.answers() ? QString::number(values[column]) : QString());
+            setChangedText(m_axisBoxes[row][column],
+                           m_sticks.answers() ? QString::number(values[column]) : QString());
     }
     if (!answer) {
         m_leftOutline.reset();
@@ -237,7 +225,7 @@ void TForm3::showStickStats(const ControllerState* answer)
 
 void TForm3::showStickState(const QString& reason)
 {
-    setText(Label34, reason);
+    setChangedText(Label34, reason);
     StickPlot1->setEnabled(reason.isEmpty());
     StickPlot2->setEnabled(reason.isEmpty());
 }
@@ -267,7 +255,7 @@ QString TForm3::pressureReason() const
 void TForm3::showPressureState()
 {
     const QString reason = pressureReason();
-    setText(Label21, reason);
+    setChangedText(Label21, reason);
     for (PressureBar* bar : m_bars)
         bar->setEnabled(reason.isEmpty());
 }
@@ -302,7 +290,7 @@ void TForm3::showMotorControls(const MotorState& motors)
     CheckBox3->setChecked(motors.small);
     if (!TrackBar1->isSliderDown())
         TrackBar1->setValue(motors.large);
-    setText(Label23, QString::number(TrackBar1->value()));
+    setChangedText(Label23, QString::number(TrackBar1->value()));
 }
 
 void TForm3::CheckBox3Click(bool on)
@@ -312,7 +300,7 @@ void TForm3::CheckBox3Click(bool on)
 
 void TForm3::TrackBar1Change(int value)
 {
-    setText(Label23, QString::number(value));
+    setChangedText(Label23, QString::number(value));
     emit motorsRequested({CheckBox3->isChecked(), std::uint8_t(value)});
 }
 
@@ -326,7 +314,7 @@ void TForm3::showCounters(const BusCounters& c)
 {
     const std::uint32_t counts[] = {c.exchanges, c.noAck, c.allFF, c.bad5A, c.padGone, c.padBack};
     for (std::size_t i = 0; i < m_counterBoxes.size(); ++i)
-        setText(m_counterBoxes[i], QString::number(counts[i]));
+        setChangedText(m_counterBoxes[i], QString::number(counts[i]));
 }
 
 void TForm3::showEvent(QShowEvent* event)

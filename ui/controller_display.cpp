@@ -3,6 +3,7 @@
 
 #include "Unit2.h"
 #include "button_table.h"
+#include "changed_text.h"
 #include "controller_state.h"
 
 namespace
@@ -21,13 +22,13 @@ TColor fillFor(std::uint8_t flag)
 void ControllerDisplay::showAnswer(const ControllerState& s)
 {
     TForm2& f = m_form;
-    f.Edit1->setText(QString::fromLatin1(answerBytesText(s)));
-    f.Edit2->setText(decimal(s.psxid));
-    f.Edit3->setText(decimal(s.psxstatus));
-    f.LabeledEdit3->setText(decimal(s.rjoyLR));
-    f.LabeledEdit4->setText(decimal(s.rjoyUD));
-    f.LabeledEdit1->setText(decimal(s.ljoyLR));
-    f.LabeledEdit2->setText(decimal(s.ljoyUD));
+    setChangedText(f.Edit1, QString::fromLatin1(answerBytesText(s)));
+    setChangedText(f.Edit2, decimal(s.psxid));
+    setChangedText(f.Edit3, decimal(s.psxstatus));
+    setChangedText(f.LabeledEdit3, decimal(s.rjoyLR));
+    setChangedText(f.LabeledEdit4, decimal(s.rjoyUD));
+    setChangedText(f.LabeledEdit1, decimal(s.ljoyLR));
+    setChangedText(f.LabeledEdit2, decimal(s.ljoyUD));
 
     for (std::size_t i = 0; i < kButtonTable.size(); ++i)
         m_buttonShapes[i]->repaintWith(fillFor(s.*kButtonTable[i].flag));

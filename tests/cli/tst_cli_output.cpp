@@ -6,6 +6,7 @@
 #include "ecomport.h"
 #include "open_errors.h"
 #include "poll_tally.h"
+#include "series_summary.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -231,6 +232,15 @@ void TestCliOutput::answerTimes_data()
     twoHundred << 90000;
     QTest::newRow("one slow answer in 200 is above p99")
         << twoHundred << qint64(1000) << qint64(1000) << qint64(90000);
+    QTest::newRow("even count: the middle two's mean rounds down")
+        << QList<qint64>{1, 2} << qint64(1) << qint64(2) << qint64(2);
+    QTest::newRow("p99 of ten is the last")
+        << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << qint64(5) << qint64(10) << qint64(10);
+    QList<qint64> thousand;
+    for (qint64 i = 1000; i >= 1; --i)
+        thousand << i;
+    QTest::newRow("p99 of 1..1000 is the 990th")
+        << thousand << qint64(500) << qint64(990) << qint64(1000);
 }
 
 void TestCliOutput::answerTimes()
@@ -239,7 +249,7 @@ void TestCliOutput::answerTimes()
     QFETCH(qint64, median);
     QFETCH(qint64, p99);
     QFETCH(qint64, max);
-    const AnswerTimes t = summarizeAnswerTimes(std::vector<qint64>(us.begin(), us.end()));
+    const SeriesSummary t = summarizeSeries(std::vector<qint64>(us.begin(), us.end()));
     QCOMPARE(t.median, median);
     QCOMPARE(t.p99, p99);
     QCOMPARE(t.max, max);

@@ -44,6 +44,8 @@ private slots:
     void fills();
     void answerDoneResetsOnlyTheActivityIndicator();
     void theSameAnswerAgainDrawsNothing();
+    void theSameAnswerAgainKeepsASelection_data();
+    void theSameAnswerAgainKeepsASelection();
     void changedShapesAreDrawnAtOnce_data();
     void changedShapesAreDrawnAtOnce();
     void theActivityIndicatorFlashesAtEveryPoll();
@@ -154,6 +156,32 @@ void TestDisplay::theSameAnswerAgainDrawsNothing()
     m_form->display().showAnswer(rest);
     settle();
     QCOMPARE(counter.take(), QStringList());
+}
+
+// A user who selects an answer's text to copy it keeps the selection while the answer stays;
+// a box whose text changes is given the new text.
+void TestDisplay::theSameAnswerAgainKeepsASelection_data()
+{
+    QTest::addColumn<QString>("box");
+    for (const char* box : {"Edit1", "Edit2", "Edit3", "LabeledEdit1", "LabeledEdit2",
+                            "LabeledEdit3", "LabeledEdit4"})
+        QTest::newRow(box) << QString::fromLatin1(box);
+}
+
+void TestDisplay::theSameAnswerAgainKeepsASelection()
+{
+    QFETCH(QString, box);
+    auto* edit = m_form->findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+    const ControllerState rest = decodeAnswer(byteList({115, 90, 149, 42, 128, 128, 7, 255}));
+    m_form->display().showAnswer(rest);
+    const QString shown = edit->text();
+    edit->selectAll();
+    m_form->display().showAnswer(rest);
+    QCOMPARE(edit->selectedText(), shown);
+    // Every byte that any box shows is different in this one.
+    m_form->display().showAnswer(decodeAnswer(byteList({65, 91, 148, 43, 1, 2, 3, 4})));
+    QVERIFY(edit->text() != shown);
 }
 
 // Every shape whose fill changes is drawn before showAnswer returns, and only those.
