@@ -17,7 +17,8 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 # on a developer's machine). Tests with the same RESOURCE_LOCK never run at once. In a sanitized
 # build the test runs with the sanitizers' options and the common leak suppressions, or the leak
 # checker's options given; NO_STRICT_STRINGS leaves out the one check that libraries outside this
-# program trip.
+# program trip. Where PSXPAD_WINE_TEMPLATE is set (the tests under wine), the test needs the
+# wine_prefix fixture and starts its wine machines from a copy of that prefix.
 function(psxpad_register_test name)
     # PARSE_ARGV keeps an argument that holds a list (a ;-separated path list) one argument.
     cmake_parse_arguments(PARSE_ARGV 1 T "SKIPPABLE;RUN_SERIAL;NO_STRICT_STRINGS"
@@ -40,6 +41,10 @@ function(psxpad_register_test name)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${T_RESOURCE_LOCK})
     endif()
     set(environment ${T_ENVIRONMENT})
+    if(PSXPAD_WINE_TEMPLATE)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+        list(APPEND environment PSXPAD_WINE_TEMPLATE=${PSXPAD_WINE_TEMPLATE})
+    endif()
     if(PSXPAD_SANITIZE)
         set(sanitizers ${psxpad_sanitizer_lines})
         if(T_NO_STRICT_STRINGS)
