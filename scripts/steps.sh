@@ -49,6 +49,14 @@ configure_preset() {
     build_dir=$(preset_dir "$preset")
     mkdir -p "$build_dir/logs"
     : > "$build_dir/logs/configure.log"
+    # The presets build with Ninja; CMake will not switch a folder that was configured for
+    # another generator (the presets used Makefiles once), so such a folder starts afresh.
+    local generator
+    generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build_dir/CMakeCache.txt" 2> /dev/null)
+    if [[ -n $generator && $generator != Ninja ]]; then
+        echo "$build_dir/ was configured for $generator: configuring it afresh for Ninja" >&2
+        rm -rf "${build_dir:?}/CMakeCache.txt" "${build_dir:?}/CMakeFiles"
+    fi
     run_step "Configuring $build_dir/ ($preset)" "$build_dir/logs/configure.log" \
         cmake --preset "$preset" "$@" || return 1
     if [[ ! -f $build_dir/CMakeCache.txt ]]; then
