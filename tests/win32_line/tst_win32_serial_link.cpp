@@ -51,11 +51,20 @@ struct Reader {
             const QByteArray chunk = this->link.readStr(count);
             countsRight = countsRight && count >= 1 && chunk.size() == count;
             received += chunk;
+            chunks << QString::fromLatin1(chunk.toHex(' '));
             ++notifications;
         });
     }
+    void clear()
+    {
+        received.clear();
+        chunks.clear();
+        notifications = 0;
+    }
     SerialLink& link;
     QByteArray received;
+    // Each notification's bytes: which read brought which byte, when the order is wrong.
+    QStringList chunks;
     int notifications = 0;
     bool countsRight = true;
 };
@@ -176,11 +185,13 @@ void TestWin32SerialLink::answerArrives()
     QStringList notifications;
     int most = 0;
     for (int poll = 0; poll < 3; ++poll) {
-        reader.received.clear();
-        reader.notifications = 0;
+        reader.clear();
         QCOMPARE(link.write(QByteArray(1, kPoll)), qint64(1));
         QTRY_COMPARE_WITH_TIMEOUT(reader.received.size(), expected.size(), 5000);
         QTest::qWait(50);
+        if (reader.received != expected)
+            qWarning("poll %d came in these reads: [%s]", poll,
+                     qPrintable(reader.chunks.join(QStringLiteral("] ["))));
         QCOMPARE(reader.received, expected);
         QVERIFY(reader.countsRight);
         notifications << QString::number(reader.notifications);
