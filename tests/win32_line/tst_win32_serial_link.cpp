@@ -387,10 +387,15 @@ void TestWin32SerialLink::deviceGoneForGoodIsLostOnceWithoutSpinning()
 {
     SerialLink link;
     link.setPort(portOf("GONE"));
-    link.open();
     QSignalSpy lostSpy(&link, &SerialLink::deviceLost);
     Reader reader(link);
-    QCOMPARE(link.write(QByteArray(1, kPoll)), qint64(1));
+    // QtTest of Qt 6.4 names no exception it catches: the step that raised says it here.
+    try {
+        link.open();
+        QCOMPARE(link.write(QByteArray(1, kPoll)), qint64(1));
+    } catch (const EComPort& e) {
+        QFAIL(e.what());
+    }
     QTRY_COMPARE_WITH_TIMEOUT(reader.received, kReport, 5000);
     QTest::qWait(300);
 
