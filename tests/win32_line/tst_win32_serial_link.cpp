@@ -349,8 +349,10 @@ void TestWin32SerialLink::deviceThatHangsUpIsLostOnceAndTakenUpAgain()
                       .arg(QString::fromStdString(EComPort::message(reason.toStdString(), code)));
     });
 
-    // The simulator hangs up after every few polls of each device it makes: the run stops at
-    // the third answer of the device that came back.
+    // The simulator hangs up after every 20 polls of each device it makes: the run stops at the
+    // third answer of the device that came back. Under load a poll's answer now and then comes
+    // after the next poll and is dropped; with 8 polls a device, the second hang-up once came
+    // before the third answer.
     while (clock.elapsed() < 15000 && poller.error.isEmpty() &&
            (lostSpy.isEmpty() || answers.shown.size() < answersAtLoss + 3))
         poller.runFor(100, 100);
