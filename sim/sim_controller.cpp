@@ -264,6 +264,7 @@ void SimController::onDrainTick()
 
 void SimController::hangUpNow()
 {
+    emit hangingUp();
     closePair();
     emit hungUp();
     if (m_options.reannounceMs >= 0)

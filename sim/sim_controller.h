@@ -51,6 +51,9 @@ signals:
     void pollReceived(qint64 monotonicUs);
     // The last byte of an answer has been written.
     void answerWritten(qint64 monotonicUs);
+    // The hang-up poll count was reached: the pair closes right after, its device side still
+    // this pair's while the signal is handled.
+    void hangingUp();
     // The pair was closed after the hang-up poll count.
     void hungUp();
     // A new pair took over after a hang-up.
