@@ -163,12 +163,11 @@ void floodsScenario(Results& results, BenchOptions& options)
         const QString detail = QStringLiteral("%1 bytes/s, %2 notifications/s")
                                    .arg(qRound64(run.perSecond(run.deviceBytes)))
                                    .arg(qRound64(run.perSecond(run.notifications)));
+        const double cpu = percentOfCore(run.cost.cpuUs, run.cost.wallUs);
         if (blockUs == 0)
-            results.addWithGoal(QLatin1String(key), QStringLiteral("%"),
-                                percentOfCore(run.cost.cpuUs, run.cost.wallUs), 5, true, detail);
+            results.addWithGoal(QLatin1String(key), QStringLiteral("%"), cpu, 5, true, detail);
         else
-            results.add(QLatin1String(key), QStringLiteral("%"),
-                        percentOfCore(run.cost.cpuUs, run.cost.wallUs), detail);
+            results.add(QLatin1String(key), QStringLiteral("%"), cpu, detail);
     }
     std::fputs("under X, a full-speed flood and the exit...\n", stderr);
     exitUnderFlood(results, windows, options.xServerPid);

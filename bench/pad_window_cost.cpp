@@ -9,9 +9,9 @@
 #include "write_clock.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -119,12 +119,9 @@ Turn measure(const QString& port, bool padWindow, int intervals, QStringList& pr
 
 void padWindowScenario(Results& results, BenchOptions& options)
 {
-    QByteArray folder = QDir::tempPath().toLocal8Bit() + "/psxpad-bench-XXXXXX";
-    if (!::mkdtemp(folder.data())) {
-        results.problems.append(QStringLiteral("no temporary folder"));
-        return;
-    }
-    const QString base = QString::fromLocal8Bit(folder);
+    // Made before the fork; the adapters' process leaves with _Exit, and so leaves it be.
+    const QTemporaryDir folder;
+    const QString base = folder.path();
     const pid_t adapters = startAdapters(base, options);
     QApplication app(options.argc, options.argv);
     const QString seedPort = base + QStringLiteral("/seed");
@@ -176,5 +173,4 @@ void padWindowScenario(Results& results, BenchOptions& options)
     }
     ::kill(adapters, SIGTERM);
     ::waitpid(adapters, nullptr, 0);
-    QDir(base).removeRecursively();
 }
