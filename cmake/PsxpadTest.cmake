@@ -12,16 +12,18 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 
 # psxpad_register_test(NAME LABEL label COMMAND cmd... [TIMEOUT s] [SKIPPABLE] [RUN_SERIAL]
 #                      [RESOURCE_LOCK name] [ENVIRONMENT var=value...] [LSAN_OPTIONS options]
-#                      [NO_STRICT_STRINGS])
+#                      [NO_STRICT_STRINGS] [FIXTURES_SETUP fixture])
 # The one place a test meets CTest. SKIPPABLE: exit code 77 is a skip (a tool that is missing
 # on a developer's machine). Tests with the same RESOURCE_LOCK never run at once. In a sanitized
 # build the test runs with the sanitizers' options and the common leak suppressions, or the leak
 # checker's options given; NO_STRICT_STRINGS leaves out the one check that libraries outside this
-# program trip.
+# program trip. FIXTURES_SETUP: the test makes what the tests needing that fixture use, and runs
+# before them. Where PSXPAD_WINE_TEMPLATE is set (the tests under wine), the test needs the
+# wine_prefix fixture and starts its wine machines from a copy of that prefix.
 function(psxpad_register_test name)
     # PARSE_ARGV keeps an argument that holds a list (a ;-separated path list) one argument.
     cmake_parse_arguments(PARSE_ARGV 1 T "SKIPPABLE;RUN_SERIAL;NO_STRICT_STRINGS"
-        "LABEL;TIMEOUT;LSAN_OPTIONS;RESOURCE_LOCK" "COMMAND;ENVIRONMENT")
+        "LABEL;TIMEOUT;LSAN_OPTIONS;RESOURCE_LOCK;FIXTURES_SETUP" "COMMAND;ENVIRONMENT")
     if(NOT T_LABEL IN_LIST PSXPAD_TEST_LABELS)
         message(FATAL_ERROR "psxpad_register_test(${name}): LABEL must be one of ${PSXPAD_TEST_LABELS}")
     endif()
@@ -39,7 +41,14 @@ function(psxpad_register_test name)
     if(T_RESOURCE_LOCK)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${T_RESOURCE_LOCK})
     endif()
+    if(T_FIXTURES_SETUP)
+        set_tests_properties(${name} PROPERTIES FIXTURES_SETUP ${T_FIXTURES_SETUP})
+    endif()
     set(environment ${T_ENVIRONMENT})
+    if(PSXPAD_WINE_TEMPLATE)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+        list(APPEND environment PSXPAD_WINE_TEMPLATE=${PSXPAD_WINE_TEMPLATE})
+    endif()
     if(PSXPAD_SANITIZE)
         set(sanitizers ${psxpad_sanitizer_lines})
         if(T_NO_STRICT_STRINGS)

@@ -47,6 +47,15 @@ configure_preset() {
     local preset=$1 build_dir
     shift
     build_dir=$(preset_dir "$preset")
+    # The presets build with Ninja; CMake will not switch a folder that was configured for
+    # another generator (the presets used Makefiles once), nor the firmware's folders inside it,
+    # so such a folder starts empty.
+    local generator
+    generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build_dir/CMakeCache.txt" 2> /dev/null)
+    if [[ -n $generator && $generator != Ninja ]]; then
+        echo "$build_dir/ was configured for $generator: building it afresh with Ninja" >&2
+        rm -rf "${build_dir:?}"
+    fi
     mkdir -p "$build_dir/logs"
     : > "$build_dir/logs/configure.log"
     run_step "Configuring $build_dir/ ($preset)" "$build_dir/logs/configure.log" \

@@ -47,12 +47,18 @@ void reportEvents(SimController& controller, PortAnnouncer& announcer, bool come
     QObject::connect(
         &controller, &SimController::clientChanged, &controller,
         [&controller](bool open) { printNote(clientNote(open, controller.clientPid())); });
-    QObject::connect(&controller, &SimController::hungUp, &controller, [&announcer, comesBack] {
-        printNote(QStringLiteral("hung up"));
-        if (!comesBack) {
+    // The name leaves the device side before the pair closes: the freed pseudo-terminal's number
+    // goes at once to the next terminal opened on the machine, and a program that reopened
+    // through the name would then talk to that one, another program's device or terminal. While
+    // the device is away the name stays, pointing at nothing.
+    QObject::connect(&controller, &SimController::hangingUp, &controller, [&announcer, comesBack] {
+        if (!comesBack || !announcer.announce(announcer.linkPath() + QStringLiteral(".away")))
             announcer.withdraw();
+    });
+    QObject::connect(&controller, &SimController::hungUp, &controller, [comesBack] {
+        printNote(QStringLiteral("hung up"));
+        if (!comesBack)
             QCoreApplication::exit(0);
-        }
     });
     QObject::connect(&controller, &SimController::reopened, &controller,
                      [&announcer](const QString& path) {

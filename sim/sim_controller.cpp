@@ -322,6 +322,7 @@ void SimController::onDrainTick()
 
 void SimController::hangUpNow()
 {
+    emit hangingUp();
     closePair();
     emit hungUp();
     if (m_options.reannounceMs >= 0)

@@ -62,6 +62,9 @@ signals:
     void answerWritten(qint64 monotonicUs);
     // Flood bytes the pseudo-terminal took in one write.
     void floodWritten(qint64 bytes);
+    // The hang-up poll count was reached: the pair closes right after, its device side still
+    // this pair's while the signal is handled.
+    void hangingUp();
     // The pair was closed after the hang-up poll count.
     void hungUp();
     // A new pair took over after a hang-up.

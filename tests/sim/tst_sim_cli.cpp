@@ -34,6 +34,7 @@ class TestSimCli : public QObject
 private slots:
     void answersThroughTheLinkAndCleansUpOnSigterm();
     void hangsUpRemovesTheLinkAndExits();
+    void hangUpToComeBackNeverLeavesTheNameOnTheFreedTerminal();
     void refusesANameThatALiveSimulatorHolds();
     void rejectsBadArguments_data();
     void rejectsBadArguments();
@@ -104,6 +105,37 @@ void TestSimCli::hangsUpRemovesTheLinkAndExits()
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
     QCOMPARE(folderEntries(temp.path()), QStringList());
+}
+
+// The freed pseudo-terminal's number goes to the next terminal opened on the machine, another
+// program's: by the time the device end sees the hang-up, the name must not lead there, and it
+// leads to the new terminal once the device is back.
+void TestSimCli::hangUpToComeBackNeverLeavesTheNameOnTheFreedTerminal()
+{
+    QTemporaryDir temp;
+    QProcess sim;
+    sim.start(simulator(), {"--folder", temp.path(), "--name", "pad", "--hangup-after", "1",
+                            "--reannounce-ms", "1500"});
+    QVERIFY(sim.waitForStarted(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), kWaitMs);
+    const QString link = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    const QString first = QFileInfo(link).symLinkTarget();
+    QVERIFY2(first.startsWith(QStringLiteral("/dev/pts/")), qPrintable(first));
+
+    DeviceEnd device;
+    QVERIFY(device.open(link));
+    QVERIFY(device.send("1"));
+    QCOMPARE(device.readBytes(8, kWaitMs).size(), 8);
+    QVERIFY(device.waitForHangUp(kWaitMs));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY2(QFileInfo(link).symLinkTarget() != first, qPrintable(first));
+    QVERIFY(!QFileInfo::exists(link));
+    device.close();
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link), kWaitMs);
+    QVERIFY(QFileInfo(link).symLinkTarget().startsWith(QStringLiteral("/dev/pts/")));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(kWaitMs));
 }
 
 // Two simulators behind one name would each take half of the polls: the second must not start.

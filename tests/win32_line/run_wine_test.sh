@@ -6,10 +6,9 @@
 # --absent names a port with nothing behind it; --stalled VAR gives device VAR a reader that never
 # reads, a simulator stopped once it has announced its port, so that its line fills and writes
 # stall. With --ports-vanish a device that hangs up takes
-# its COM port with it until it comes back, as an unplugged adapter's port goes on Windows: the
-# simulator's own link stays in place meanwhile, naming a freed pseudo-terminal that the next
-# terminal opened on this machine gets, and wine would open that one. --adapter-device starts
-# the simulated adapter (--adapter-sim) instead of psxpad-sim.
+# its COM port with it until it comes back, as an unplugged adapter's port goes on Windows,
+# where the simulator's own link stays in place meanwhile, pointing at nothing. --adapter-device
+# starts the simulated adapter (--adapter-sim) instead of psxpad-sim.
 #   run_wine_test.sh --dlls "DIR;DIR" [--sim SIM_EXE] [--adapter-sim EXE] [--ports-vanish]
 #                    [--device VAR COMn "FLAGS"]... [--adapter-device VAR COMn "FLAGS"]...
 #                    [--absent VAR COMn]... [--stalled VAR]... PROGRAM.exe [ARGS]
@@ -71,16 +70,17 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-# Reads a simulator's output (and copies it to OUT): LINK points at its pseudo-terminal while it
-# has one. The first line is the simulator's own link.
+# Reads a simulator's output (and copies it to OUT): LINK points at the simulator's own link (its
+# first line) while the device is there. That link leaves the freed pseudo-terminal before the
+# hang-up, whose number the next terminal opened on this machine gets; LINK never names it.
 follow_device() {
-    local out=$1 link=$2 line
+    local out=$1 link=$2 line announced=
     while IFS= read -r line; do
         printf '%s\n' "$line" >> "$out"
         case $line in
-        /*) [[ -e $link ]] || ln -sfn "$(readlink "$line")" "$link" ;;
+        /*) [[ -n $announced ]] || { announced=$line; ln -sfn "$announced" "$link"; } ;;
         'hung up') rm -f "$link" ;;
-        'port reopened as '*) ln -sfn "${line#port reopened as }" "$link" ;;
+        'port reopened as '*) ln -sfn "$announced" "$link" ;;
         esac
     done
 }

@@ -51,11 +51,20 @@ struct Reader {
             const QByteArray chunk = this->link.readStr(count);
             countsRight = countsRight && count >= 1 && chunk.size() == count;
             received += chunk;
+            chunks << QString::fromLatin1(chunk.toHex(' '));
             ++notifications;
         });
     }
+    void clear()
+    {
+        received.clear();
+        chunks.clear();
+        notifications = 0;
+    }
     SerialLink& link;
     QByteArray received;
+    // Each notification's bytes: which read brought which byte, when the order is wrong.
+    QStringList chunks;
     int notifications = 0;
     bool countsRight = true;
 };
@@ -176,11 +185,13 @@ void TestWin32SerialLink::answerArrives()
     QStringList notifications;
     int most = 0;
     for (int poll = 0; poll < 3; ++poll) {
-        reader.received.clear();
-        reader.notifications = 0;
+        reader.clear();
         QCOMPARE(link.write(QByteArray(1, kPoll)), qint64(1));
         QTRY_COMPARE_WITH_TIMEOUT(reader.received.size(), expected.size(), 5000);
         QTest::qWait(50);
+        if (reader.received != expected)
+            qWarning("poll %d came in these reads: [%s]", poll,
+                     qPrintable(reader.chunks.join(QStringLiteral("] ["))));
         QCOMPARE(reader.received, expected);
         QVERIFY(reader.countsRight);
         notifications << QString::number(reader.notifications);
@@ -338,8 +349,10 @@ void TestWin32SerialLink::deviceThatHangsUpIsLostOnceAndTakenUpAgain()
                       .arg(QString::fromStdString(EComPort::message(reason.toStdString(), code)));
     });
 
-    // The simulator hangs up after every few polls of each device it makes: the run stops at
-    // the third answer of the device that came back.
+    // The simulator hangs up after every 20 polls of each device it makes: the run stops at the
+    // third answer of the device that came back. Under load a poll's answer now and then comes
+    // after the next poll and is dropped; with 8 polls a device, the second hang-up once came
+    // before the third answer.
     while (clock.elapsed() < 15000 && poller.error.isEmpty() &&
            (lostSpy.isEmpty() || answers.shown.size() < answersAtLoss + 3))
         poller.runFor(100, 100);
@@ -376,10 +389,15 @@ void TestWin32SerialLink::deviceGoneForGoodIsLostOnceWithoutSpinning()
 {
     SerialLink link;
     link.setPort(portOf("GONE"));
-    link.open();
     QSignalSpy lostSpy(&link, &SerialLink::deviceLost);
     Reader reader(link);
-    QCOMPARE(link.write(QByteArray(1, kPoll)), qint64(1));
+    // QtTest of Qt 6.4 names no exception it catches: the step that raised says it here.
+    try {
+        link.open();
+        QCOMPARE(link.write(QByteArray(1, kPoll)), qint64(1));
+    } catch (const EComPort& e) {
+        QFAIL(e.what());
+    }
     QTRY_COMPARE_WITH_TIMEOUT(reader.received, kReport, 5000);
     QTest::qWait(300);
 

@@ -79,6 +79,19 @@ grep -q "ReadFile function failed" "$work/report.txt" ||
     fail "the error report does not say 'ReadFile function failed'; see report.txt"
 grep -q "Press OK to ignore" "$work/report.txt" || fail "the error report lacks its OK/Cancel advice"
 step "the report says: $(grep -m1 ReadFile "$work/report.txt" | tr -d '\r')"
+# The poll timer goes on while the report is open and takes the device up again when it returns:
+# the report is answered once that has happened, which is the case this run tests. On a busy
+# machine the return now and then came after the test's answer; a second report then followed
+# at once, which wine left undrawn in front of the monitor window, black where the first had been.
+step "waiting, with the report open, for the device to come back and the polling to resume"
+wait_until 20 file_has_line "$work/sim.out" "port reopened as" || fail "the simulator did not come back"
+opened() { (($(grep -c "port opened by pid" "$work/sim.out") >= 2)); }
+wait_until 30 opened || fail "psxpad.exe did not reopen $port_name after the device came back"
+polls_then=$(wc -l < "$work/polls.log")
+# shellcheck disable=SC2016  # evaluated by wait_until
+wait_until 10 eval '(($(wc -l < "$work/polls.log") >= polls_then + 5))' ||
+    fail "polling did not resume after the device came back"
+
 # The clipboard reader is a wine process of its own, whose start now and then takes the keyboard
 # from the box: Return then reaches nothing. The box is given the keyboard again first, and
 # while it stays open, again.
@@ -89,16 +102,9 @@ close_report() {
     sleep 0.5
     ! report_is_open
 }
+step "answering the report with OK"
 wait_until 10 close_report || fail "the error report did not close on Return (OK)"
 
-step "waiting for the device to come back and the polling to resume"
-wait_until 20 file_has_line "$work/sim.out" "port reopened as" || fail "the simulator did not come back"
-opened() { (($(grep -c "port opened by pid" "$work/sim.out") >= 2)); }
-wait_until 30 opened || fail "psxpad.exe did not reopen $port_name after the device came back"
-polls_then=$(wc -l < "$work/polls.log")
-# shellcheck disable=SC2016  # evaluated by wait_until
-wait_until 10 eval '(($(wc -l < "$work/polls.log") >= polls_then + 5))' ||
-    fail "polling did not resume after the device came back"
 # Wine now and then leaves the area that the closed report uncovered unpainted (black) for good:
 # nothing on the monitor window changes, so nothing asks it to paint there again. An X window put
 # over the monitor window and taken away makes the X server ask for the area anew, as a window
@@ -119,8 +125,21 @@ shapes_match_or_repaint() {
     repaint_monitor
     return 1
 }
-screen_until back 10 shapes_match_or_repaint ||
-    fail "the monitor window shows no answers after the return; see back.png"
+# Every X window of the screen, mapped or not, with its name and place: a window that covers the
+# monitor window without being drawn shows here.
+list_windows() {
+    local id visible
+    visible=" $(xdotool search --onlyvisible --name '' 2> /dev/null | tr '\n' ' ') "
+    for id in $(xdotool search --name '' 2> /dev/null); do
+        printf '%s %s "%s" %s\n' "$id" "$([[ $visible == *" $id "* ]] && echo mapped || echo unmapped)" \
+            "$(xdotool getwindowname "$id" 2> /dev/null)" \
+            "$(xdotool getwindowgeometry "$id" 2> /dev/null | sed -n 's/^ *//p' | tr '\n' ' ')"
+    done
+}
+if ! screen_until back 10 shapes_match_or_repaint; then
+    list_windows > "$work/windows.txt"
+    fail "the monitor window shows no answers after the return; see back.png and windows.txt"
+fi
 sleep 2
 report_is_open && fail "a second error report appeared after the device came back"
 echo "  $(($(wc -l < "$work/polls.log") - polls_then)) polls since the return, one report in all"

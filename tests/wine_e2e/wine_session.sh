@@ -11,6 +11,9 @@
 #   wine_session_cleanup        ends this prefix's wineserver and the Xvfb
 #   wine_prefix_start PREFIX    only the prefix, on the display that is already there
 #
+# With PSXPAD_WINE_TEMPLATE naming a finished prefix (CTest makes one per run, the wine_prefix
+# fixture), a new prefix is a copy of it rather than a wineboot of its own.
+#
 # The Xvfb comes from x11_session.sh of the Linux end-to-end tests, so a test may use that
 # file's window and screenshot helpers on the same screen. Every process is ended by its id.
 
@@ -48,6 +51,11 @@ wine_prefix_start() {
     export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
     wine_log_dir=${wine_session_dir:-$WINEPREFIX}
     mkdir -p "$wine_log_dir"
+    if [[ ! -e $WINEPREFIX && -f ${PSXPAD_WINE_TEMPLATE:-}/system.reg ]]; then
+        wine_prefix_copy "$PSXPAD_WINE_TEMPLATE" "$WINEPREFIX" && return 0
+        session_log "could not copy the wine prefix $PSXPAD_WINE_TEMPLATE; making one"
+        rm -rf "$WINEPREFIX"
+    fi
     if ! wineboot --init > "$wine_log_dir/wineboot.log" 2>&1; then
         session_log "wineboot failed; see $wine_log_dir/wineboot.log"
         return 1
@@ -58,6 +66,24 @@ wine_prefix_start() {
         return 1
     fi
     [[ -f $WINEPREFIX/system.reg ]] || { session_log "wineboot made no registry in $WINEPREFIX"; return 1; }
+}
+
+# Copies the finished prefix TEMPLATE to PREFIX, which then starts at once: wine's first start in
+# a new prefix costs about 10 s of wineboot. The DLL and program folders hold 650 MB that wine
+# only reads: they are hard links to the template's files (copies when PREFIX is on another
+# file system), and everything else, the registry above all, is a copy of its own.
+wine_prefix_readonly_dirs=(drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs)
+wine_prefix_copy() {
+    local template=$1 prefix=$2 dir excluded=()
+    for dir in "${wine_prefix_readonly_dirs[@]}"; do excluded+=(--exclude="./$dir"); done
+    mkdir -p "$prefix" || return 1
+    tar -C "$template" "${excluded[@]}" -cf - . | tar -C "$prefix" -xf - || return 1
+    for dir in "${wine_prefix_readonly_dirs[@]}"; do
+        [[ -d $template/$dir ]] || continue
+        cp -al "$template/$dir" "$prefix/$dir" 2> /dev/null && continue
+        rm -rf "${prefix:?}/$dir"
+        cp -a "$template/$dir" "$prefix/$dir" || return 1
+    done
 }
 
 wine_add_port() {
