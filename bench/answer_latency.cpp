@@ -98,13 +98,10 @@ void answersScenario(Results& results, BenchOptions& options)
     windows.onAnswerShown = {};
     latencies.resize(filled);
     const auto afterAll = residentSet();
-    const SeriesSummary latency = summarizeSeries(latencies);
-    results.add(QStringLiteral("answer_to_screen_median"), QStringLiteral("us"),
-                double(latency.median), QStringLiteral("n = %1, offscreen").arg(latencies.size()));
-    results.addWithGoal(QStringLiteral("answer_to_screen_p99"), QStringLiteral("us"),
-                        double(latency.p99), kAnswerWireUs, true,
-                        QStringLiteral("below the wire time of an answer"));
-    results.add(QStringLiteral("answer_to_screen_max"), QStringLiteral("us"), double(latency.max));
+    results.addSeries(QStringLiteral("answer_to_screen"), QStringLiteral("us"), latencies,
+                      QStringLiteral("n = %1, offscreen; p99 below the wire time of an answer")
+                          .arg(latencies.size()),
+                      kAnswerWireUs, true);
 
     // The display's share, with no line in between.
     std::vector<qint64> costs(kDisplayCalls, 0);
@@ -115,10 +112,8 @@ void answersScenario(Results& results, BenchOptions& options)
         windows.form2().display().answerDone();
         costs[std::size_t(i)] = monotonicUs() - start;
     }
-    const SeriesSummary display = summarizeSeries(costs);
-    results.add(QStringLiteral("display_alone_median"), QStringLiteral("us"),
-                double(display.median), QStringLiteral("showAnswer + answerDone, n = 2000"));
-    results.add(QStringLiteral("display_alone_p99"), QStringLiteral("us"), double(display.p99));
+    results.addSeries(QStringLiteral("display_alone"), QStringLiteral("us"), costs,
+                      QStringLiteral("showAnswer + answerDone, n = 2000"));
 
     results.add(QStringLiteral("rss_after_10"), QStringLiteral("KiB"), after10.first,
                 QStringLiteral("peak; current %1").arg(after10.second));
@@ -127,6 +122,5 @@ void answersScenario(Results& results, BenchOptions& options)
     results.addWithGoal(QStringLiteral("rss_after_10000"), QStringLiteral("KiB"), afterAll.first,
                         after10.first, false,
                         QStringLiteral("peak, goal: no growth; current %1").arg(afterAll.second));
-    for (const QString& report : windows.reports())
-        results.problems.append(QStringLiteral("error report: ") + report);
+    windows.reportErrors(results);
 }

@@ -93,3 +93,9 @@ bool connectOrReport(ConnectedWindows& windows, Results& results)
         results.problems.append(why);
     return why.isEmpty();
 }
+
+void ConnectedWindows::reportErrors(Results& results) const
+{
+    for (const QString& report : m_windows.unexpectedReports)
+        results.problems.append(QStringLiteral("error report: ") + report);
+}

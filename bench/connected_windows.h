@@ -48,7 +48,8 @@ public:
     BenchDevice& device() { return m_device; }
     TForm1& form1() { return *m_windows.form1; }
     TForm2& form2() { return *m_windows.form2; }
-    QStringList reports() const { return m_windows.unexpectedReports; }
+    // The error reports the windows raised, as problems.
+    void reportErrors(Results& results) const;
 
     // Runs after every receive notification that completed an answer the device wrote, once the
     // answer is on the screen: the microseconds since the device wrote it.

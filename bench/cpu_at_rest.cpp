@@ -6,6 +6,7 @@
 #include "scenarios.h"
 #include "stats.h"
 #include "window_facts.h"
+#include "x_user.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,40 +27,6 @@ using window_facts::kConnectTitle;
 using window_facts::kForm1Button1;
 using window_facts::kForm1ComboBox1;
 using window_facts::kMonitorTitle;
-
-// Runs xdotool to its end; false when it failed. `firstLine` gets the first line it printed.
-bool xdotool(const QStringList& arguments, QString* firstLine = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return false;
-    if (firstLine)
-        *firstLine = QString::fromLocal8Bit(p.readLine()).trimmed();
-    return true;
-}
-
-QString waitForWindow(const char* title)
-{
-    QString window;
-    xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--name"), QStringLiteral("^%1$").arg(QLatin1String(title))},
-            &window);
-    return window;
-}
-
-// Clicks at x, y of a window's client area and, with `text`, types it over the box's text.
-bool clickAndType(const QString& window, int x, int y, const QString& text = {})
-{
-    QStringList chain{
-        QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-        QString::number(x),          QString::number(y),         QStringLiteral("click"),
-        QStringLiteral("1")};
-    if (!text.isEmpty())
-        chain << QStringLiteral("key") << QStringLiteral("ctrl+a") << QStringLiteral("type")
-              << QStringLiteral("--delay") << QStringLiteral("20") << text;
-    return xdotool(chain);
-}
 
 void startProgram(QProcess& process, const QString& program, const QStringList& arguments)
 {
@@ -137,14 +104,14 @@ public:
         if (port.isEmpty() || floorPort.isEmpty())
             return QStringLiteral("psxpad-sim announced no port");
         startProgram(m_tool, QStringLiteral(PSXPAD_BINARY), {});
-        const QString connection = waitForWindow(kConnectTitle);
+        const QString connection = waitForWindow(QLatin1String(kConnectTitle));
         if (connection.isEmpty())
             return QStringLiteral("psxpad's connection window did not appear");
         // The port box, Kapcsolat, then the interval box, as a user does.
         if (!clickAndType(connection, kForm1ComboBox1.left + 40, kForm1ComboBox1.centreY(), port) ||
             !clickAndType(connection, kForm1Button1.centreX(), kForm1Button1.centreY()))
             return QStringLiteral("xdotool could not connect psxpad");
-        const QString monitor = waitForWindow(kMonitorTitle);
+        const QString monitor = waitForWindow(QLatin1String(kMonitorTitle));
         if (monitor.isEmpty())
             return QStringLiteral("psxpad's monitor window did not appear");
         if (!clickAndType(monitor, 64 + 20, 24 + 10, QString::number(kIntervalMs)))

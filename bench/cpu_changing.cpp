@@ -88,6 +88,5 @@ void changingScenario(Results& results, BenchOptions& options)
         results.add(QStringLiteral("paints_per_poll_floor"), QStringLiteral("paints"),
                     double(paints.total()) / kPaintPolls, paints.byWidget(kPaintPolls));
     }
-    for (const QString& report : windows.reports())
-        results.problems.append(QStringLiteral("error report: ") + report);
+    windows.reportErrors(results);
 }

@@ -5,6 +5,7 @@
 #include "connected_windows.h"
 #include "scenarios.h"
 #include "stats.h"
+#include "x_user.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -13,13 +14,7 @@
 #include <QTimer>
 
 #include <atomic>
-#include <string>
 #include <thread>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace
 {
@@ -28,26 +23,15 @@ constexpr int kLineBytesPerSecond = 5760; // 57600 baud, 8N1: 10 bits a byte
 
 // Where a click lands: a window of the X server, and a point in it. Taken on the GUI thread.
 struct ClickTarget {
-    std::string window, x, y;
+    QString window;
+    int x = 0;
+    int y = 0;
 };
 
 ClickTarget targetOf(QWidget* window, QWidget* button)
 {
     const QPoint at = button->mapTo(window, button->rect().center());
-    return {std::to_string(window->winId()), std::to_string(at.x()), std::to_string(at.y())};
-}
-
-// xdotool clicks there, from the user's thread. posix_spawn rather than QProcess: that thread
-// has no event loop.
-bool clickThroughServer(const ClickTarget& t)
-{
-    const char* argv[] = {"xdotool",   "mousemove", "--window", t.window.c_str(), t.x.c_str(),
-                          t.y.c_str(), "click",     "1",        nullptr};
-    pid_t pid = -1;
-    int status = 0;
-    return ::posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv),
-                          environ) == 0 &&
-           ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return {QString::number(window->winId()), at.x(), at.y()};
 }
 
 // Notes when the information box is shown, for the user's thread to click its OK.
@@ -107,7 +91,7 @@ void exitUnderFlood(Results& results, ConnectedWindows& windows, pid_t serverPid
         bytes = device.seen().floodBytes.load() - bytes;
         polls = device.seen().polls.load() - polls;
         clickUs = monotonicUs();
-        if (!clickThroughServer(exitButton)) {
+        if (!clickAndType(exitButton.window, exitButton.x, exitButton.y)) {
             userError = QStringLiteral("xdotool could not click Kilép");
             return;
         }
@@ -118,7 +102,7 @@ void exitUnderFlood(Results& results, ConnectedWindows& windows, pid_t serverPid
             return;
         }
         okUs = monotonicUs();
-        if (!clickThroughServer(watcher.ok))
+        if (!clickAndType(watcher.ok.window, watcher.ok.x, watcher.ok.y))
             userError = QStringLiteral("xdotool could not click the box's OK");
     });
     QTimer::singleShot(22000, &loop, [&] {
@@ -179,12 +163,11 @@ void floodsScenario(Results& results, BenchOptions& options)
         const QString detail = QStringLiteral("%1 bytes/s, %2 notifications/s")
                                    .arg(qRound64(run.perSecond(run.deviceBytes)))
                                    .arg(qRound64(run.perSecond(run.notifications)));
+        const double cpu = percentOfCore(run.cost.cpuUs, run.cost.wallUs);
         if (blockUs == 0)
-            results.addWithGoal(QLatin1String(key), QStringLiteral("%"),
-                                percentOfCore(run.cost.cpuUs, run.cost.wallUs), 5, true, detail);
+            results.addWithGoal(QLatin1String(key), QStringLiteral("%"), cpu, 5, true, detail);
         else
-            results.add(QLatin1String(key), QStringLiteral("%"),
-                        percentOfCore(run.cost.cpuUs, run.cost.wallUs), detail);
+            results.add(QLatin1String(key), QStringLiteral("%"), cpu, detail);
     }
     std::fputs("under X, a full-speed flood and the exit...\n", stderr);
     exitUnderFlood(results, windows, options.xServerPid);

@@ -6,12 +6,12 @@
 #include "scripted_adapter.h"
 #include "stats.h"
 #include "window_fixture.h"
+#include "write_clock.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -24,30 +24,6 @@ namespace
 {
 
 constexpr int kIntervalMs = 100;
-
-// The tick's handler writes the poll, then paints the indicator red: that paint's start is when
-// the write returned.
-class WriteClock : public QObject
-{
-public:
-    explicit WriteClock(Shape* indicator) : m_indicator(indicator)
-    {
-        indicator->installEventFilter(this);
-    }
-    std::vector<qint64> writtenUs;
-    bool counting = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (counting && event->type() == QEvent::Paint && m_indicator->brushColor() == clRed)
-            writtenUs.push_back(monotonicUs());
-        return false;
-    }
-
-private:
-    Shape* m_indicator;
-};
 
 struct Turn {
     std::vector<qint64> errorsUs;
@@ -105,13 +81,16 @@ Turn measure(const QString& port, bool padWindow, int intervals, QStringList& pr
     // Settled: the pad's settings answered, a few polls gone by.
     waitFor([] { return false; }, 600);
     WriteClock clock(w.form2->Shape16);
+    std::vector<qint64> writtenUs;
     int ticks = 0;
     qint64 cpuAtStart = 0;
     QEventLoop loop;
     QObject::connect(w.form2->Timer1, &PollTimer::timeout, &loop, [&] {
         ++ticks;
         if (ticks == 1) {
-            clock.counting = true;
+            clock.onWritten = [&](qint64 us) {
+                writtenUs.push_back(us);
+            };
             cpuAtStart = processCpuUs();
         } else if (ticks == intervals + 1) {
             turn.cpuUs = processCpuUs() - cpuAtStart;
@@ -128,8 +107,8 @@ Turn measure(const QString& port, bool padWindow, int intervals, QStringList& pr
     stopMotorsBeforeClose(*w.form1);
     w.form1->ComPort1.close();
     w.form1->Adapter.closed();
-    clock.writtenUs.resize(std::min<std::size_t>(clock.writtenUs.size(), intervals + 1));
-    turn.errorsUs = intervalErrors(clock.writtenUs, kIntervalMs * 1000);
+    writtenUs.resize(std::min<std::size_t>(writtenUs.size(), intervals + 1));
+    turn.errorsUs = intervalErrors(writtenUs, kIntervalMs * 1000);
     turn.polls = intervals;
     for (const QString& report : std::as_const(w.unexpectedReports))
         problems.append(QStringLiteral("error report: ") + report);
@@ -140,12 +119,9 @@ Turn measure(const QString& port, bool padWindow, int intervals, QStringList& pr
 
 void padWindowScenario(Results& results, BenchOptions& options)
 {
-    QByteArray folder = QDir::tempPath().toLocal8Bit() + "/psxpad-bench-XXXXXX";
-    if (!::mkdtemp(folder.data())) {
-        results.problems.append(QStringLiteral("no temporary folder"));
-        return;
-    }
-    const QString base = QString::fromLocal8Bit(folder);
+    // Made before the fork; the adapters' process leaves with _Exit, and so leaves it be.
+    const QTemporaryDir folder;
+    const QString base = folder.path();
     const pid_t adapters = startAdapters(base, options);
     QApplication app(options.argc, options.argv);
     const QString seedPort = base + QStringLiteral("/seed");
@@ -169,23 +145,21 @@ void padWindowScenario(Results& results, BenchOptions& options)
                 sum.polls += t.polls;
             }
         }
-        const SeriesSummary a = summarizeSeries(alone.errorsUs);
-        const SeriesSummary b = summarizeSeries(beside.errorsUs);
         const QString n =
             QStringLiteral("n = %1 each, in %2 turns").arg(alone.errorsUs.size()).arg(turns);
-        results.add(QStringLiteral("pad_poll_error_100ms_alone_median"), QStringLiteral("us"),
-                    a.median);
-        results.add(QStringLiteral("pad_poll_error_100ms_with_pad_median"), QStringLiteral("us"),
-                    b.median);
-        results.add(QStringLiteral("pad_poll_error_100ms_alone_p99"), QStringLiteral("us"), a.p99,
-                    n + QStringLiteral(", as the tool wrote them, monitor window alone"));
-        results.add(QStringLiteral("pad_poll_error_100ms_with_pad_p99"), QStringLiteral("us"),
-                    b.p99, QStringLiteral("full polls, the pad window open"));
+        results.addSeries(QStringLiteral("pad_poll_error_100ms_alone"), QStringLiteral("us"),
+                          alone.errorsUs,
+                          n + QStringLiteral(", as the tool wrote them, monitor window alone"));
+        results.addSeries(QStringLiteral("pad_poll_error_100ms_with_pad"), QStringLiteral("us"),
+                          beside.errorsUs, QStringLiteral("full polls, the pad window open"));
+        const qint64 aloneP99 = summarizeSeries(alone.errorsUs).p99;
+        const qint64 besideP99 = summarizeSeries(beside.errorsUs).p99;
         // Both p99 errors are a few tens of microseconds: a floor of 50 us keeps the ratio
         // from weighing noise of a handful of microseconds.
         results.addWithGoal(QStringLiteral("pad_poll_error_p99_ratio"), QStringLiteral("x"),
-                            double(std::max<qint64>(b.p99, 50)) / std::max<qint64>(a.p99, 50), 1.1,
-                            false, QStringLiteral("with the pad window over alone"));
+                            double(std::max<qint64>(besideP99, 50)) /
+                                std::max<qint64>(aloneP99, 50),
+                            1.1, false, QStringLiteral("with the pad window over alone"));
         if (alone.polls > 0 && beside.polls > 0 && alone.cpuUs > 0) {
             const double cpuAlone = double(alone.cpuUs) / alone.polls;
             const double cpuBeside = double(beside.cpuUs) / beside.polls;
@@ -199,5 +173,4 @@ void padWindowScenario(Results& results, BenchOptions& options)
     }
     ::kill(adapters, SIGTERM);
     ::waitpid(adapters, nullptr, 0);
-    QDir(base).removeRecursively();
 }

@@ -131,16 +131,11 @@ void padBarsScenario(Results& results, BenchOptions& options)
             whole.push_back(monotonicUs() - start);
         }
     }
-    const SeriesSummary s = summarizeSeries(latencies);
-    results.add(
-        QStringLiteral("pad_bars_painted_median"), QStringLiteral("us"), double(s.median),
-        QStringLiteral("n = %1, offscreen, 3 bars and both sticks changing").arg(latencies.size()));
-    results.addWithGoal(QStringLiteral("pad_bars_painted_p99"), QStringLiteral("us"), double(s.p99),
-                        1000, true,
-                        QStringLiteral("full poll frame to the last changed bar painted"));
-    results.add(QStringLiteral("pad_bars_painted_max"), QStringLiteral("us"), double(s.max));
-    const SeriesSummary all = summarizeSeries(whole);
-    results.add(QStringLiteral("pad_answer_all_drawn_median"), QStringLiteral("us"),
-                double(all.median), QStringLiteral("the sticks' figures, outlines and plots too"));
-    results.add(QStringLiteral("pad_answer_all_drawn_p99"), QStringLiteral("us"), double(all.p99));
+    results.addSeries(QStringLiteral("pad_bars_painted"), QStringLiteral("us"), latencies,
+                      QStringLiteral("n = %1, offscreen, 3 bars and both sticks changing; full "
+                                     "poll frame to the last changed bar painted")
+                          .arg(latencies.size()),
+                      1000, true);
+    results.addSeries(QStringLiteral("pad_answer_all_drawn"), QStringLiteral("us"), whole,
+                      QStringLiteral("the sticks' figures, outlines and plots too"));
 }

@@ -7,37 +7,14 @@
 #include "scenarios.h"
 #include "stats.h"
 #include "timer_loop.h"
+#include "write_clock.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
 namespace
 {
-// The tick's handler writes the poll and then paints the indicator red: the start of that paint
-// is the moment the write returned, as near as can be seen from outside the handler.
-class WriteClock : public QObject
-{
-public:
-    explicit WriteClock(Shape* indicator) : m_indicator(indicator)
-    {
-        indicator->installEventFilter(this);
-    }
-    std::function<void(qint64)> onWritten;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && m_indicator->brushColor() == clRed && onWritten)
-            onWritten(monotonicUs());
-        return false;
-    }
-
-private:
-    Shape* m_indicator;
-};
-
 struct ScheduleRun {
     std::vector<qint64> seenUs; // when the device read each counted poll
     std::vector<qint64> sentUs; // when the tool had written it: its own schedule
@@ -134,31 +111,28 @@ void scheduleScenario(Results& results, BenchOptions& options)
         const QString key = QStringLiteral("poll_error_%1ms_").arg(ms);
         const std::vector<qint64> seenErrors = intervalErrors(run.seenUs, ms * 1000);
         const std::vector<qint64> sentErrors = intervalErrors(run.sentUs, ms * 1000);
-        const SeriesSummary seen = summarizeSeries(seenErrors);
-        const SeriesSummary sent = summarizeSeries(sentErrors);
-        const SeriesSummary loop = summarizeSeries(intervalErrors(run.loopUs, ms * 1000));
-        const QString n = QStringLiteral("n = %1").arg(seenErrors.size());
-        results.add(key + QStringLiteral("device_median"), QStringLiteral("us"), seen.median,
-                    n + QStringLiteral(", as the device saw the polls"));
-        results.addWithGoal(key + QStringLiteral("device_p99"), QStringLiteral("us"), seen.p99,
-                            1000, true);
-        results.add(key + QStringLiteral("tool_median"), QStringLiteral("us"), sent.median,
-                    QStringLiteral("as the tool wrote them"));
-        results.add(key + QStringLiteral("tool_p99"), QStringLiteral("us"), sent.p99);
-        results.add(key + QStringLiteral("loop_median"), QStringLiteral("us"), loop.median,
-                    QStringLiteral("the bare timerfd loop, same time, own process"));
-        results.add(key + QStringLiteral("loop_p99"), QStringLiteral("us"), loop.p99);
+        const std::vector<qint64> loopErrors = intervalErrors(run.loopUs, ms * 1000);
+        results.addSeries(
+            key + QStringLiteral("device"), QStringLiteral("us"), seenErrors,
+            QStringLiteral("n = %1, as the device saw the polls").arg(seenErrors.size()), 1000);
+        results.addSeries(key + QStringLiteral("tool"), QStringLiteral("us"), sentErrors,
+                          QStringLiteral("as the tool wrote them"));
+        results.addSeries(key + QStringLiteral("loop"), QStringLiteral("us"), loopErrors,
+                          QStringLiteral("the bare timerfd loop, same time, own process"));
         if (ms == 100 && run.cpuUs > 0)
             results.add(QStringLiteral("cpu_per_poll_cycle_offscreen"), QStringLiteral("us"),
                         double(run.cpuUs) / intervals,
                         QStringLiteral("%1 answers in %2 cycles").arg(run.answers).arg(intervals));
-        if (seenErrors.empty() || sentErrors.empty() || loop.p99 <= 0)
+        if (seenErrors.empty() || sentErrors.empty() || loopErrors.empty())
             continue;
+        const auto overLoop = [&](const std::vector<qint64>& errors) {
+            return ratioOfPresent(double(summarizeSeries(errors).p99),
+                                  double(summarizeSeries(loopErrors).p99));
+        };
         results.addWithGoal(key + QStringLiteral("device_over_loop_p99"), QStringLiteral("x"),
-                            ratioOfPresent(double(seen.p99), double(loop.p99)), 1.5, false);
+                            overLoop(seenErrors), 1.5, false);
         results.addWithGoal(key + QStringLiteral("tool_over_loop_p99"), QStringLiteral("x"),
-                            ratioOfPresent(double(sent.p99), double(loop.p99)), 1.5, false);
+                            overLoop(sentErrors), 1.5, false);
     }
-    for (const QString& report : windows.reports())
-        results.problems.append(QStringLiteral("error report: ") + report);
+    windows.reportErrors(results);
 }

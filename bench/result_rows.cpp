@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "result_rows.h"
 
+#include "series_summary.h"
+
 #include <QJsonArray>
 #include <QTextStream>
 
@@ -23,6 +25,23 @@ void Results::addWithGoal(const QString& key, const QString& unit, double value,
     ResultRow& row = rows.back();
     row.goal = (strict ? QStringLiteral("< ") : QStringLiteral("<= ")) + QString::number(limit);
     row.met = strict ? value < limit : value <= limit;
+}
+
+void Results::addSeries(const QString& key, const QString& unit, const std::vector<qint64>& values,
+                        const QString& detail, std::optional<double> p99Below, bool withMax)
+{
+    if (values.empty()) {
+        problems.append(key + QStringLiteral(" could not be measured: no values"));
+        return;
+    }
+    const SeriesSummary s = summarizeSeries(values);
+    add(key + QStringLiteral("_median"), unit, double(s.median), detail);
+    if (p99Below)
+        addWithGoal(key + QStringLiteral("_p99"), unit, double(s.p99), *p99Below, true);
+    else
+        add(key + QStringLiteral("_p99"), unit, double(s.p99));
+    if (withMax)
+        add(key + QStringLiteral("_max"), unit, double(s.max));
 }
 
 void Results::append(const Results& other)

@@ -27,6 +27,11 @@ struct Results {
     // The same, with a goal: value <= limit (or < limit when strict).
     void addWithGoal(const QString& key, const QString& unit, double value, double limit,
                      bool strict, const QString& detail = {});
+    // key_median, key_p99 and, withMax, key_max of a series; the p99 with the goal p99 <
+    // p99Below when that is given. An empty series is a problem, not figures of 0.
+    void addSeries(const QString& key, const QString& unit, const std::vector<qint64>& values,
+                   const QString& detail = {}, std::optional<double> p99Below = {},
+                   bool withMax = false);
     void append(const Results& other);
 };
 

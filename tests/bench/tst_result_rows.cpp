@@ -13,6 +13,8 @@ private slots:
     void goals_data();
     void goals();
     void missingFigureIsAProblemNotARow();
+    void seriesGoalIsOnTheP99();
+    void emptySeriesIsAProblemNotZeros();
     void tableAndJsonCarryTheSameRows();
     void jsonComesBackWhole();
 };
@@ -55,6 +57,35 @@ void TestResultRows::missingFigureIsAProblemNotARow()
     QVERIFY(r.rows.empty());
     QCOMPARE(r.problems.size(), 2);
     QVERIFY(r.problems[1].contains(QStringLiteral("with_goal")));
+}
+
+void TestResultRows::seriesGoalIsOnTheP99()
+{
+    // 100 values: the median is 5, the p99 the second largest, 90; the largest, 500, the max.
+    std::vector<qint64> values(97, 5);
+    values.push_back(80);
+    values.push_back(90);
+    values.push_back(500);
+    Results r;
+    r.addSeries(QStringLiteral("lat"), QStringLiteral("us"), values, QStringLiteral("n"), 85, true);
+    QCOMPARE(r.rows.size(), std::size_t(3));
+    QCOMPARE(r.rows[0].key, QStringLiteral("lat_median"));
+    QCOMPARE(r.rows[0].value, 5.0);
+    QVERIFY(!r.rows[0].met.has_value());
+    QCOMPARE(r.rows[1].key, QStringLiteral("lat_p99"));
+    QCOMPARE(r.rows[1].value, 90.0);
+    QCOMPARE(r.rows[1].met, std::optional<bool>(false));
+    QCOMPARE(r.rows[2].key, QStringLiteral("lat_max"));
+    QCOMPARE(r.rows[2].value, 500.0);
+}
+
+void TestResultRows::emptySeriesIsAProblemNotZeros()
+{
+    Results r;
+    r.addSeries(QStringLiteral("lat"), QStringLiteral("us"), {}, {}, 1000, true);
+    QVERIFY(r.rows.empty());
+    QCOMPARE(r.problems.size(), 1);
+    QVERIFY(r.problems[0].contains(QStringLiteral("lat")));
 }
 
 void TestResultRows::tableAndJsonCarryTheSameRows()
