@@ -327,7 +327,10 @@ void Win32SerialBackend::discard(qint64 limit)
         gather(false);
     } while (!m_waiting.isEmpty() && dropped < limit);
     m_waiting.clear();
-    gather(true);
+    // A read still waiting for the next byte watches the line already; asking the driver again at
+    // once would only find what the pass above found.
+    if (!m_reading)
+        gather(true);
     notifyIfWaiting(Events::Arrival::InsideCall);
 }
 
