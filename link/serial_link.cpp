@@ -95,8 +95,8 @@ void SerialLink::bytesArrived(Arrival where)
     if (m_rxPending || m_muted)
         return;
     // The owner's handler must only ever run from the event loop, never inside another call of
-    // the link nor inside itself: an arrival met anywhere else waits for the loop, and one
-    // pending notification covers any number of arrivals.
+    // the link nor straight from inside itself: an arrival met anywhere else waits for the loop,
+    // and one pending notification covers any number of arrivals.
     if (where == Arrival::FromEventLoop && m_busy == 0) {
         tellWaiting();
         return;
