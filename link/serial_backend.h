@@ -30,8 +30,10 @@ public:
     class Events
     {
     public:
+        // Where an arrival is met: the link may pass one met by the event loop on at once.
+        enum class Arrival { InsideCall, FromEventLoop };
         // Bytes are waiting, or more have come.
-        virtual void bytesArrived() = 0;
+        virtual void bytesArrived(Arrival where) = 0;
         // The device went away; code is the system's reason. The backend stays open until the
         // link closes it.
         virtual void lineLost(int code) = 0;

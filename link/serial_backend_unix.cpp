@@ -76,7 +76,10 @@ private:
 
 UnixSerialBackend::UnixSerialBackend()
 {
-    QObject::connect(&m_serial, &QSerialPort::readyRead, [this] { events()->bytesArrived(); });
+    // QSerialPort announces bytes from its read notifier; should one come inside a call of the
+    // link all the same, the link still holds it back.
+    QObject::connect(&m_serial, &QSerialPort::readyRead,
+                     [this] { events()->bytesArrived(Events::Arrival::FromEventLoop); });
     QObject::connect(&m_serial, &QSerialPort::errorOccurred,
                      [this](QSerialPort::SerialPortError e) { failed(e, errno); });
 }

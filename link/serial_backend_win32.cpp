@@ -93,7 +93,7 @@ private:
     DWORD startRead(DWORD size);
     bool finishRead(DWORD waitMs);
     void gather(bool watch);
-    void notifyIfWaiting();
+    void notifyIfWaiting(Events::Arrival where);
     qint64 finishWrite();
     qint64 writeFailed(DWORD code);
 
@@ -119,7 +119,7 @@ Win32SerialBackend::Win32SerialBackend()
     watch();
     QObject::connect(&m_readDone, &QWinEventNotifier::activated, [this] {
         gather(true);
-        notifyIfWaiting();
+        notifyIfWaiting(Events::Arrival::FromEventLoop);
     });
 }
 
@@ -256,8 +256,6 @@ bool Win32SerialBackend::finishRead(DWORD waitMs)
     }
     m_waiting.append(m_read->buffer.constData(), qsizetype(count));
     m_atEnd = count == 0;
-    if (count > 0)
-        events()->bytesArrived();
     return !m_atEnd;
 }
 
@@ -294,10 +292,11 @@ void Win32SerialBackend::gather(bool watch)
     }
 }
 
-void Win32SerialBackend::notifyIfWaiting()
+// Every caller of gather() ends with this: bytes it took in are told of once, and where.
+void Win32SerialBackend::notifyIfWaiting(Events::Arrival where)
 {
     if (isOpen() && !m_waiting.isEmpty())
-        events()->bytesArrived();
+        events()->bytesArrived(where);
 }
 
 QByteArray Win32SerialBackend::read(qint64 count)
@@ -307,7 +306,7 @@ QByteArray Win32SerialBackend::read(qint64 count)
     // A full read-ahead left the line unwatched; now there is room again.
     if (!m_reading && !m_muted) {
         gather(true);
-        notifyIfWaiting();
+        notifyIfWaiting(Events::Arrival::InsideCall);
     }
     return taken;
 }
@@ -328,8 +327,11 @@ void Win32SerialBackend::discard(qint64 limit)
         gather(false);
     } while (!m_waiting.isEmpty() && dropped < limit);
     m_waiting.clear();
-    gather(true);
-    notifyIfWaiting();
+    // A read still waiting for the next byte watches the line already; asking the driver again at
+    // once would only find what the pass above found.
+    if (!m_reading)
+        gather(true);
+    notifyIfWaiting(Events::Arrival::InsideCall);
 }
 
 qint64 Win32SerialBackend::write(const QByteArray& bytes)

@@ -54,6 +54,7 @@ bool SerialLink::lost() const
 
 void SerialLink::open()
 {
+    Busy busy(m_busy);
     if (m_backend->isOpen())
         return;
     m_muted = false;
@@ -64,6 +65,7 @@ void SerialLink::open()
 
 void SerialLink::close()
 {
+    Busy busy(m_busy);
     m_stalled = false;
     m_lost = false;
     m_unconfirmed = false;
@@ -87,25 +89,37 @@ bool SerialLink::reopen()
     return true;
 }
 
-void SerialLink::bytesArrived()
+void SerialLink::bytesArrived(Arrival where)
 {
     m_unconfirmed = false;
-    // Bytes may arrive inside another call of the link; the owner's handler must only ever run
-    // from the event loop, and one pending notification covers any number of arrivals.
     if (m_rxPending || m_muted)
         return;
+    // The owner's handler must only ever run from the event loop, never inside another call of
+    // the link nor straight from inside itself: an arrival met anywhere else waits for the loop,
+    // and one pending notification covers any number of arrivals.
+    if (where == Arrival::FromEventLoop && m_busy == 0) {
+        tellWaiting();
+        return;
+    }
     m_rxPending = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
             m_rxPending = false;
-            if (!m_backend->isOpen() || m_muted)
-                return;
-            const qint64 waiting = m_backend->bytesWaiting();
-            if (waiting > 0)
-                emit rxChar(int(qMin<qint64>(waiting, INT_MAX)));
+            tellWaiting();
         },
         Qt::QueuedConnection);
+}
+
+void SerialLink::tellWaiting()
+{
+    if (!m_backend->isOpen() || m_muted)
+        return;
+    const qint64 waiting = m_backend->bytesWaiting();
+    if (waiting <= 0)
+        return;
+    Busy busy(m_busy);
+    emit rxChar(int(qMin<qint64>(waiting, INT_MAX)));
 }
 
 void SerialLink::lineLost(int code)
@@ -123,6 +137,7 @@ void SerialLink::lineLost(int code)
 
 QByteArray SerialLink::readStr(qint64 count)
 {
+    Busy busy(m_busy);
     if (count <= 0 || !m_backend->isOpen())
         return {};
     return m_backend->read(count);
@@ -130,6 +145,7 @@ QByteArray SerialLink::readStr(qint64 count)
 
 qint64 SerialLink::write(const QByteArray& bytes)
 {
+    Busy busy(m_busy);
     m_stalled = false;
     if (m_backend->isOpen()) {
         if (bytes.isEmpty())
@@ -155,6 +171,7 @@ qint64 SerialLink::write(const QByteArray& bytes)
 
 void SerialLink::muteUntilDiscard()
 {
+    Busy busy(m_busy);
     if (!m_backend->isOpen() || m_muted)
         return;
     m_muted = true;
@@ -163,6 +180,7 @@ void SerialLink::muteUntilDiscard()
 
 void SerialLink::discardWaiting()
 {
+    Busy busy(m_busy);
     if (!m_backend->isOpen())
         return;
     if (m_muted) {

@@ -52,16 +52,32 @@ public:
 
 signals:
     // Bytes are waiting (count >= 1). Always delivered from the event loop, never from inside
-    // another call of the link.
+    // another call of the link; bytes met while the handler runs are told once it has returned to
+    // a loop. Often sent straight from the line's own notifier: the handler must not delete the
+    // link (deleteLater() it).
     void rxChar(int count);
     // The device went away (read error or hang-up); emitted once per loss, from the event loop,
     // with the reason and the system's error number, as an EComPort would carry them.
     void deviceLost(const QString& reason, int code);
 
 private:
-    void bytesArrived() override;
+    void bytesArrived(Arrival where) override;
     void lineLost(int code) override;
     bool reopen();
+    void tellWaiting();
+
+    // Counts the calls of the link, and the owner's rxChar handler, under way.
+    class Busy
+    {
+    public:
+        explicit Busy(int& depth) : m_depth(depth) { ++m_depth; }
+        ~Busy() { --m_depth; }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        int& m_depth;
+    };
 
     std::unique_ptr<SerialBackend> m_backend;
     QString m_port = QStringLiteral("COM1");
@@ -70,6 +86,7 @@ private:
     // from since.
     bool m_unconfirmed = false;
     bool m_rxPending = false;
+    int m_busy = 0;
     bool m_stalled = false;
     // Nothing that arrives is wanted until the next discard: no notification is passed on.
     bool m_muted = false;

@@ -191,31 +191,42 @@ void TestSerialLinkIo::notificationNeverRunsInsideWrite()
 
 void TestSerialLinkIo::notificationSkippedWhenNothingWaits()
 {
-    // The owner may read the bytes before the notification for them runs (from another handler);
-    // that notification then has nothing to report. One pass of the event loop usually takes the
-    // bytes in and leaves the notification pending; rounds where it ran at once prove nothing.
+    // Bytes met while the owner's handler is under way (here in an event loop of its own) wait
+    // for the loop, and the owner may read them before that notification runs; it then has
+    // nothing to report. One pass of the loop usually takes the bytes in and leaves the
+    // notification pending; rounds where it ran first prove nothing.
     QSignalSpy spy(link, &SerialLink::rxChar);
     bool tested = false;
     for (int round = 0; round < 20 && !tested; ++round) {
         spy.clear();
-        QCOMPARE(::write(pty->masterFd(), "ABCDEFGH", 8), ssize_t(8));
+        QByteArray first;
         QByteArray got;
-        QDeadlineTimer deadline(5000);
-        while (got.isEmpty() && spy.isEmpty() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents();
-            if (spy.isEmpty())
-                got = link->readStr(8);
-        }
-        if (!spy.isEmpty()) {
+        connect(
+            link, &SerialLink::rxChar, this,
+            [&] {
+                first = link->readStr(8);
+                QCOMPARE(::write(pty->masterFd(), "IJKLMNOP", 8), ssize_t(8));
+                QDeadlineTimer deadline(5000);
+                while (got.size() < 8 && spy.size() == 1 && !deadline.hasExpired()) {
+                    QCoreApplication::processEvents();
+                    if (spy.size() == 1)
+                        got += link->readStr(8);
+                }
+            },
+            Qt::SingleShotConnection);
+        QCOMPARE(::write(pty->masterFd(), "ABCDEFGH", 8), ssize_t(8));
+        QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT((first += link->readStr(8)).size(), 8, 5000);
+        QCOMPARE(first, QByteArray("ABCDEFGH"));
+        if (spy.size() > 1 || got.isEmpty()) {
             QTRY_COMPARE_WITH_TIMEOUT((got += link->readStr(8)).size(), 8, 5000);
             continue;
         }
-        QVERIFY(!got.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT((got += link->readStr(8)).size(), 8, 5000);
-        QCOMPARE(got, QByteArray("ABCDEFGH"));
+        QCOMPARE(got, QByteArray("IJKLMNOP"));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        QCOMPARE(spy.count(), 0);
+        QCOMPARE(spy.count(), 1);
         tested = true;
     }
     QVERIFY2(tested, "the notification always ran before the bytes could be read");

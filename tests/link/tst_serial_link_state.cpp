@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // The link's own state over a device the test plays by hand: what each system's backend leaves
 // to the link, on any system.
@@ -21,6 +22,8 @@ private slots:
     void lossMetByAWriteIsTakenUpByTheDeviceBack();
     void writeUnderWayStallsTheNext();
     void arrivalsInsideACallMakeOneNotification();
+    void arrivalFromTheLoopIsToldAtOnceOnlyOutsideTheLink_data();
+    void arrivalFromTheLoopIsToldAtOnceOnlyOutsideTheLink();
     void mutedLineNotifiesNothingUntilTheDiscard();
     void closedLinkRefusesWithTheSystemsNumbers();
     void closeEndsTheLostStateWithoutTouchingTheDevice();
@@ -207,6 +210,74 @@ void TestSerialLinkState::arrivalsInsideACallMakeOneNotification()
     QTest::qWait(20);
     QCOMPARE(rxSpy.count(), 1);
     QVERIFY(link->readStr(8).isEmpty());
+}
+
+void TestSerialLinkState::arrivalFromTheLoopIsToldAtOnceOnlyOutsideTheLink_data()
+{
+    QTest::addColumn<QString>("inside");
+    QTest::addColumn<int>("toldAtOnce");
+    // The counts of every notification, in order.
+    QTest::addColumn<QList<int>>("told");
+
+    QTest::newRow("nothing under way") << "" << 1 << QList<int>{2};
+    QTest::newRow("inside a write") << "write" << 0 << QList<int>{2};
+    QTest::newRow("inside a read") << "read" << 0 << QList<int>{2};
+    QTest::newRow("inside a discard") << "discard" << 0 << QList<int>{2};
+    // Closed before the loop came round: nothing to tell.
+    QTest::newRow("inside a close") << "close" << 0 << QList<int>{};
+    QTest::newRow("inside the handler") << "handler" << 1 << QList<int>{2, 6};
+    QTest::newRow("more from the loop while one is pending")
+        << "write, then more" << 0 << QList<int>{6};
+}
+
+void TestSerialLinkState::arrivalFromTheLoopIsToldAtOnceOnlyOutsideTheLink()
+{
+    QFETCH(QString, inside);
+    QFETCH(int, toldAtOnce);
+    QFETCH(QList<int>, told);
+
+    QList<int> counts;
+    int depth = 0;
+    int nested = 0;
+    connect(link, &SerialLink::rxChar, link, [&](int count) {
+        counts << count;
+        if (++depth > 1)
+            ++nested;
+        if (inside == QLatin1String("handler") && counts.size() == 1)
+            device->arriveFromLoop("more");
+        --depth;
+    });
+
+    int atOnce = -1;
+    QTimer::singleShot(0, link, [&] {
+        const auto arrive = [this] {
+            device->arriveFromLoop("ab");
+        };
+        device->onCall = arrive;
+        if (inside.startsWith(QLatin1String("write")))
+            link->write("1");
+        else if (inside == QLatin1String("read"))
+            link->readStr(1);
+        else if (inside == QLatin1String("discard"))
+            link->discardWaiting();
+        else if (inside == QLatin1String("close"))
+            link->close();
+        else {
+            device->onCall = nullptr;
+            arrive();
+        }
+        if (inside.endsWith(QLatin1String("more"))) {
+            device->arriveFromLoop("cd");
+            device->arriveFromLoop("ef");
+        }
+        atOnce = int(counts.size());
+    });
+
+    QTRY_COMPARE(atOnce, toldAtOnce);
+    QTRY_COMPARE(counts, told);
+    QTest::qWait(20);
+    QCOMPARE(counts, told);
+    QCOMPARE(nested, 0);
 }
 
 void TestSerialLinkState::mutedLineNotifiesNothingUntilTheDiscard()

@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 
+#include <functional>
+#include <utility>
+
 // A device the test plays by hand under a SerialLink: bytes arrive, the device goes away, the
 // port may be opened again, a write hangs, all when the test says so. It keeps count of what the
 // link asked of it.
@@ -24,6 +27,7 @@ public:
     void close() override
     {
         ++closes;
+        during();
         m_open = false;
     }
     void drop() override
@@ -37,6 +41,7 @@ public:
     {
         const QByteArray taken = waiting.left(count);
         waiting.remove(0, taken.size());
+        during();
         return taken;
     }
     qint64 write(const QByteArray& bytes) override
@@ -48,6 +53,7 @@ public:
             return 0;
         }
         written += bytes;
+        during();
         return bytes.size();
     }
     bool writeInFlight() override { return stalled; }
@@ -55,6 +61,7 @@ public:
     {
         discardLimit = limit;
         waiting.clear();
+        during();
     }
     void setMuted(bool on) override { muted = on; }
     bool mayReopen(const QString&) override
@@ -72,7 +79,13 @@ public:
     void arrive(const QByteArray& bytes)
     {
         waiting += bytes;
-        events()->bytesArrived();
+        events()->bytesArrived(Events::Arrival::InsideCall);
+    }
+    // As the line's own notifier meets them, which may also run inside a call (onCall).
+    void arriveFromLoop(const QByteArray& bytes)
+    {
+        waiting += bytes;
+        events()->bytesArrived(Events::Arrival::FromEventLoop);
     }
     void goAway(int code) { events()->lineLost(code); }
 
@@ -85,6 +98,8 @@ public:
     bool opensAway = false;
     int goneOnWrite = 0;  // the next write finds the device gone with this number
     bool stalled = false; // an earlier write is still under way
+    // Run inside the link's next close, read, write or discard (once), after what it did.
+    std::function<void()> onCall;
 
     // What the link did.
     int opens = 0;
@@ -99,5 +114,11 @@ public:
     bool muted = false;
 
 private:
+    void during()
+    {
+        if (auto call = std::exchange(onCall, nullptr))
+            call();
+    }
+
     bool m_open = false;
 };
