@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -158,24 +159,28 @@ void TestPollTimer::scheduleDoesNotDrift()
     constexpr int count = 20;
     constexpr int work = 5;
     QElapsedTimer clock;
-    int ticks = 0;
-    double last = 0;
+    std::vector<double> at;
     connect(timer.get(), &PollTimer::timeout, this, [&] {
-        if (++ticks == count) {
-            last = elapsedMs(clock);
+        at.push_back(elapsedMs(clock));
+        if (int(at.size()) == count)
             timer->stop();
-        }
         // Work in each slot must not push the next ticks later.
         sleepMs(work);
     });
     clock.start();
     timer->start(interval);
-    QTRY_COMPARE_WITH_TIMEOUT(ticks, count, 2000);
-    // A timer that counts each interval from the end of the slot's work ends count * work later
-    // (500 ms here). Half of that is left for a loaded machine's late wake-ups, which do not add
-    // up on a schedule that keeps its own time.
-    QVERIFY2(last >= count * interval - 1 && last <= count * interval + count * work / 2,
-             qPrintable(QString::number(last)));
+    QTRY_COMPARE_WITH_TIMEOUT(int(at.size()), count, 2000);
+    QVERIFY2(at.back() >= count * interval - 1, qPrintable(QString::number(at.back())));
+    // How late each tick of the second half is against its own slot on the schedule. A timer
+    // that counts each interval from the end of the slot's work is late by i * work at tick i:
+    // 50 to 100 ms here, a median of 75. A loaded machine's late wake-ups make single ticks late
+    // and do not add up on a schedule that keeps its own time, so the median stays small.
+    std::vector<double> late;
+    for (int i = count / 2; i < count; ++i)
+        late.push_back(at[size_t(i)] - (i + 1) * interval);
+    std::nth_element(late.begin(), late.begin() + late.size() / 2, late.end());
+    const double median = late[late.size() / 2];
+    QVERIFY2(median < count * work / 4, qPrintable(QString::number(median)));
 }
 
 QTEST_MAIN(TestPollTimer)
