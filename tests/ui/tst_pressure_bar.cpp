@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "paint_counter.h"
 #include "pressure_bar.h"
+#include "widget_scene.h"
 
 #include <QImage>
 #include <QTest>
@@ -11,17 +12,10 @@ namespace
 constexpr QSize kBarSize(368, 16);
 constexpr int kInside = 232;
 
-struct Scene {
-    QWidget host;
-    PressureBar* bar;
-    Scene()
-    {
-        host.resize(kBarSize + QSize(20, 20));
-        bar = new PressureBar(&host);
-        bar->setGeometry(QRect(QPoint(10, 10), kBarSize));
-        host.show();
-    }
-    QImage picture() const { return bar->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+// The widget as its window holds it.
+struct Scene : WidgetScene<PressureBar> {
+    PressureBar* const bar = widget;
+    Scene() : WidgetScene(kBarSize) {}
 };
 
 // Pixels of the given colour along the bar's middle row, inside its frame.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "paint_counter.h"
 #include "stick_plot.h"
+#include "widget_scene.h"
 
 #include <QImage>
 #include <QTest>
@@ -15,17 +16,10 @@ constexpr QSize kPlotSize(110, 110);
 const QColor kDot(0xe5, 0x39, 0x35);
 const QColor kOutline(0x15, 0x65, 0xc0);
 
-struct Scene {
-    QWidget host;
-    StickPlot* plot;
-    Scene()
-    {
-        host.resize(kPlotSize + QSize(20, 20));
-        plot = new StickPlot(&host);
-        plot->setGeometry(QRect(QPoint(10, 10), kPlotSize));
-        host.show();
-    }
-    QImage picture() const { return plot->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+// The widget as its window holds it.
+struct Scene : WidgetScene<StickPlot> {
+    StickPlot* const plot = widget;
+    Scene() : WidgetScene(kPlotSize) {}
 };
 
 bool near(const QColor& a, const QColor& b, int slack)
