@@ -4,9 +4,9 @@
 // line and the pad's bus allow.
 
 #include "scenarios.h"
+#include "summary_reading.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace
@@ -19,35 +19,6 @@ constexpr int kQuickPolls = 200;
 // baud; then the pad's 21-byte exchange at 125 kHz, 8 bits a byte.
 constexpr double kWireMs = (1 + 25) * 10 * 1000.0 / 57600;
 constexpr double kBusMs = 21 * 8 * 1000.0 / 125000;
-
-struct CliSummary {
-    int sent = -1;
-    int answered = -1;
-    int unanswered = -1;
-    double medianMs = -1;
-    double p99Ms = -1;
-    double maxMs = -1;
-};
-
-CliSummary summaryOf(const QString& err)
-{
-    CliSummary s;
-    static const QRegularExpression counts(
-        QStringLiteral("(\\d+) polls? sent, (\\d+) answers?, (\\d+) unanswered"));
-    static const QRegularExpression times(
-        QStringLiteral("median ([0-9.]+) ms, p99 ([0-9.]+) ms, max ([0-9.]+) ms"));
-    if (const auto c = counts.match(err); c.hasMatch()) {
-        s.sent = c.captured(1).toInt();
-        s.answered = c.captured(2).toInt();
-        s.unanswered = c.captured(3).toInt();
-    }
-    if (const auto t = times.match(err); t.hasMatch()) {
-        s.medianMs = t.captured(1).toDouble();
-        s.p99Ms = t.captured(2).toDouble();
-        s.maxMs = t.captured(3).toDouble();
-    }
-    return s;
-}
 
 } // namespace
 
@@ -80,7 +51,7 @@ void cliFullPollsScenario(Results& results, BenchOptions& options)
     adapter.terminate();
     adapter.waitForFinished();
 
-    const CliSummary s = summaryOf(err);
+    const SummaryFigures s = readSummary(err);
     if (cli.exitCode() != 0 && s.sent < 0) {
         results.problems.append(QStringLiteral("cli-full-polls: psxpad-cli failed: ") + err);
         return;

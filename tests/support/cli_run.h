@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "sim_process.h"
+#include "summary_reading.h"
 
 // One run of psxpad-cli, its output split into lines.
 struct CliRun {
@@ -41,38 +42,12 @@ inline CliRun runCli(const QStringList& arguments, int timeoutMs = 30000)
     return run;
 }
 
-// The numbers of the summary's first line: polls sent, answers, unanswered; -1 when missing.
-struct Summary {
-    int sent = -1;
-    int answers = -1;
-    int unanswered = -1;
-    double medianMs = -1;
-    double p99Ms = -1;
-    double maxMs = -1;
-};
+// The numbers of the summary: polls sent, answers, unanswered, answer times; -1 when missing.
+using Summary = SummaryFigures;
 
 inline Summary summaryOf(const QByteArray& err)
 {
-    Summary s;
-    static const QRegularExpression counts(
-        QStringLiteral("psxpad-cli: (\\d+) polls? sent, (\\d+) answers?, (\\d+) unanswered\n"));
-    static const QRegularExpression times(
-        QStringLiteral("psxpad-cli: answer time: median ([0-9.]+) ms, "
-                       "p99 ([0-9.]+) ms, max ([0-9.]+) ms\n"));
-    const QString text = QString::fromLocal8Bit(err);
-    const QRegularExpressionMatch c = counts.match(text);
-    if (c.hasMatch()) {
-        s.sent = c.captured(1).toInt();
-        s.answers = c.captured(2).toInt();
-        s.unanswered = c.captured(3).toInt();
-    }
-    const QRegularExpressionMatch t = times.match(text);
-    if (t.hasMatch()) {
-        s.medianMs = t.captured(1).toDouble();
-        s.p99Ms = t.captured(2).toDouble();
-        s.maxMs = t.captured(3).toDouble();
-    }
-    return s;
+    return readSummary(QString::fromLocal8Bit(err));
 }
 
 // The bytes of a text answer line ("   0.201  115,90,...  Select ..."), its second field.
