@@ -31,6 +31,10 @@ else()
     else()
         set(psxpad_full_doc_dir ${psxpad_doc_prefix}/${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
     endif()
+    # For the man pages (docs/man), which name both folders.
+    set(PSXPAD_DOC_DIR_INSTALLED ${psxpad_full_doc_dir})
+    string(REGEX REPLACE "/doc/${PROJECT_NAME}$" "/${PROJECT_NAME}" PSXPAD_DATA_DIR_INSTALLED
+        "${psxpad_full_doc_dir}")
     set(PSXPAD_README_INSTALLED "${psxpad_full_doc_dir}/README.md")
     set(PSXPAD_PROTOCOL_INSTALLED "${psxpad_full_doc_dir}/docs/protocol.md")
     install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${psxpad_doc_dir})
