@@ -173,7 +173,7 @@ if grep -q 'Kilép' "$source_dir/CHANGELOG.md"; then
     grep -q 'Kilép' <<< "$changelog" || fail "the changelog lost the accented letters of Kilép"
 fi
 # Every word of the released sections comes through, in order.
-words_of() { tr -s ' \n' '\n\n' | grep -v -e '^$' -e '^\*$' -e '^-$'; }
+words_of() { tr -s ' ' '\n' | grep -v -e '^$' -e '^\*$' -e '^-$'; }
 released=$(sed -n '/^## \[[0-9]/,$p' "$source_dir/CHANGELOG.md" | grep -v '^## ' | words_of)
 carried=$(grep -v -e '^psxpad (' -e '^ -- ' <<< "$changelog" | words_of)
 [[ $released == "$carried" ]] ||
