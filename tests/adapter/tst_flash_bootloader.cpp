@@ -87,6 +87,7 @@ void checkQuotedFlash(const QByteArray& avrdude, qint64 flashMs)
         const QByteArray what = QByteArray(f.name) + ": docs/adapter.md quotes " +
                                 QByteArray::number(f.quoted) + ", this run " +
                                 QByteArray::number(f.measured);
+        qInfo("%s", what.constData());
         QVERIFY2(f.quoted > 0 && f.measured > 0, what.constData());
         if (QByteArray(f.name) == "bytes written")
             QVERIFY2(f.quoted == f.measured, what.constData());
