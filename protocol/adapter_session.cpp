@@ -148,8 +148,12 @@ bool AdapterSession::writeBatch(ByteChannel& link, const QByteArray& first, qint
         bytes.append(request);
         batch.requests.append({id, command, request, nowMs + adapterTimeLimitMs(command), false});
     };
-    if (!first.isEmpty())
-        add(first, m_nextId++);
+    if (!first.isEmpty()) {
+        const quint32 id = m_nextId++;
+        if (static_cast<std::uint8_t>(first.at(0)) == kFullPollCommand)
+            m_latestPollId = id;
+        add(first, id);
+    }
     for (qsizetype i = 0; i < m_waiting.size(); ++i)
         add(m_waiting.at(i), m_waitingIds.at(i));
     m_waiting.clear();
@@ -159,8 +163,8 @@ bool AdapterSession::writeBatch(ByteChannel& link, const QByteArray& first, qint
     if (tagged()) {
         batch.tag = m_nextTag++;
         bytes.append(syncRequest(batch.tag));
-    } else if (m_resyncHellos.isEmpty()) {
-        // In step, what has come in and not been taken answers nothing written since.
+    } else if (m_resyncHellos.isEmpty() && m_batches.isEmpty()) {
+        // In step with nothing under way, what has come in answers nothing written since.
         link.discardWaiting();
         m_frames.clear();
     }
@@ -268,8 +272,22 @@ void AdapterSession::takeInStep(const Arrived& arrived, AnswerConsumer& seedView
         // Before the hello's answer: owed to a batch whose answers were already missing.
         return;
     }
-    if (m_batches.isEmpty())
+    // Only a stop or a leave is written while a batch is under way; an answer that none before
+    // it asked for is the later batch's, and the earlier ones' answers are lost.
+    qsizetype owner = -1;
+    for (qsizetype i = 0; i < m_batches.size() && owner < 0; ++i)
+        for (const Pending& p : m_batches.at(i).requests)
+            if (p.command == arrived.frame.command) {
+                owner = i;
+                break;
+            }
+    if (owner < 0)
         return;
+    for (qsizetype i = 0; i < owner; ++i) {
+        for (Pending& p : m_batches[0].requests)
+            markMissing(m_batches[0], p);
+        m_batches.removeFirst();
+    }
     Batch& batch = m_batches.first();
     matchInBatch(batch, arrived, seedView, view, nowMs);
     bool open = false;

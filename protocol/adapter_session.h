@@ -113,6 +113,8 @@ public:
     const FoundSettings& found() const { return m_found; }
     // The requests waiting for the next poll.
     const QList<QByteArray>& waiting() const { return m_waiting; }
+    // The id of the latest full poll written, as requestDone() will name it; 0 before the first.
+    quint32 latestPollId() const { return m_latestPollId; }
     // Batches written whose answers are not all in or reported missing.
     int underWay() const { return static_cast<int>(m_batches.size()); }
     PadMode mode() const { return m_mode; }
@@ -202,6 +204,7 @@ private:
     bool m_leaveAsFound = false;
     int m_leaveOutstanding = 0;
     qint64 m_lastNowMs = 0;
+    quint32 m_latestPollId = 0;
 
     QList<Batch> m_batches; // written, not yet settled, oldest first
     QList<Arrived> m_held;  // version 2: frames waiting for the tag that follows them
