@@ -413,8 +413,7 @@ void AdapterSession::deliver(const Batch& batch, const Pending& pending, const A
         if (const auto motors = decodeMotors(f))
             asFound = *motors == MotorState{};
         else if (const auto info = decodePadInfo(f))
-            asFound = !m_found.mode ||
-                      (info->mode == *m_found.mode && info->pressure == m_found.pressure);
+            asFound = info->mode == m_leaveMode && info->pressure == m_leavePressure;
         else if (const auto clock = decodeBusClock(f))
             asFound = clock->clock == m_found.clock;
         m_leaveAsFound = m_leaveAsFound && asFound;
@@ -612,8 +611,9 @@ bool AdapterSession::leave(ByteChannel& link)
     }
     if (caps & kCanMode) {
         // Never read: the settings the adapter takes at its start.
-        queue(modeRequest(m_found.mode.value_or(PadMode::AnalogLocked),
-                          m_found.mode && m_found.pressure));
+        m_leaveMode = m_found.mode.value_or(PadMode::AnalogLocked);
+        m_leavePressure = m_found.mode && m_found.pressure && m_leaveMode != PadMode::Digital;
+        queue(modeRequest(m_leaveMode, m_leavePressure));
     }
     if (caps & kCanBusClock)
         queue(busClockRequest(m_found.clock));
