@@ -2,6 +2,7 @@
 #include "adapter_text.h"
 
 #include "adapter_answers.h"
+#include "counted.h"
 #include "stick_stats.h"
 
 #include <QByteArrayList>
@@ -56,9 +57,9 @@ QByteArray clockList(std::uint8_t clocks)
 // The six counts on two lines, the second under the first's numbers: within 80 columns.
 QByteArray countsText(const BusCounters& c)
 {
-    return number(c.exchanges) + " exchanges, " + number(c.noAck) + " no ACK, " + number(c.allFF) +
-           " no pad, " + number(c.bad5A) + " wrong 0x5A,\n          " + number(c.padGone) +
-           " pad gone, " + number(c.padBack) + " pad back\n";
+    return counted(c.exchanges, "exchange", "exchanges") + ", " + number(c.noAck) + " no ACK, " +
+           number(c.allFF) + " no pad, " + number(c.bad5A) + " wrong 0x5A,\n          " +
+           number(c.padGone) + " pad gone, " + number(c.padBack) + " pad back\n";
 }
 
 } // namespace

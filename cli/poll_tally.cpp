@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "poll_tally.h"
 
+#include "counted.h"
 #include "series_summary.h"
 
 namespace
@@ -9,11 +10,6 @@ namespace
 QByteArray ms(qint64 us)
 {
     return QByteArray::number(double(us) / 1000.0, 'f', 3) + " ms";
-}
-
-QByteArray counted(qint64 n, const char* one, const char* many)
-{
-    return QByteArray::number(n) + ' ' + (n == 1 ? one : many);
 }
 
 } // namespace
