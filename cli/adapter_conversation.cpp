@@ -15,7 +15,7 @@ namespace
 {
 // A wait longer than this looks at the clock again on waking; nothing here waits that long.
 constexpr qint64 kLongestWaitMs = 1000;
-// Enough for any poll's answer behind a little noise.
+// The newest bytes, enough for any poll's answer behind noise.
 constexpr qsizetype kRawHeld = 256;
 } // namespace
 
@@ -40,8 +40,9 @@ void AdapterConversation::take(int count)
         return;
     m_discovery.received(bytes, nowMs());
     m_reader.append(bytes);
-    if (m_raw.size() < kRawHeld)
-        m_raw.append(bytes);
+    m_raw.append(bytes);
+    if (m_raw.size() > kRawHeld)
+        m_raw = m_raw.right(kRawHeld);
 }
 
 bool AdapterConversation::write(const QByteArray& bytes)
@@ -123,29 +124,43 @@ std::optional<AdapterFrame> AdapterConversation::ask(const QByteArray& request,
     if (m_stopped || !write(request))
         return std::nullopt;
     const qint64 deadlineNs = m_writtenAtNs + qint64(limitMs) * 1000000;
+    bool lookedOnceMore = false;
     for (;;) {
         while (auto frame = m_reader.next()) {
             if (frame->command == static_cast<std::uint8_t>(answer))
                 return frame;
         }
         const qint64 leftNs = deadlineNs - nowNs();
-        if (m_stopped || leftNs <= 0)
+        if (m_stopped || (leftNs <= 0 && lookedOnceMore))
             return std::nullopt;
-        runLoopFor((leftNs + 999999) / 1000000);
+        // A program woken late by a busy machine may find its time-out due together with the
+        // bytes that came in time: those are read before the answer is given up.
+        lookedOnceMore = leftNs <= 0;
+        runLoopFor(std::max<qint64>(0, (leftNs + 999999) / 1000000));
     }
 }
 
 QByteArray AdapterConversation::askRaw(const QByteArray& request, int count, int limitMs)
 {
+    // As the poll does: what came before the request is no part of its answer (a board's boot
+    // chatter), and of what comes after, the newest count bytes are the answer (an adapter that
+    // echoes the request puts the echo first).
+    try {
+        m_link.discardWaiting();
+    } catch (const EComPort&) {
+        // Nothing could be dropped; what is kept is judged by its place at the end all the same.
+    }
     m_raw.clear();
     if (m_stopped || !write(request))
         return {};
+    // The whole time limit, as the answer carries no end mark: a byte that still comes is
+    // newer than the ones before it.
     const qint64 deadlineNs = m_writtenAtNs + qint64(limitMs) * 1000000;
-    while (m_raw.size() < count && !m_stopped) {
+    while (!m_stopped) {
         const qint64 leftNs = deadlineNs - nowNs();
         if (leftNs <= 0)
             break;
         runLoopFor((leftNs + 999999) / 1000000);
     }
-    return m_raw.left(count);
+    return m_raw.size() >= count ? m_raw.right(count) : QByteArray();
 }

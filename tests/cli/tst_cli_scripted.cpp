@@ -4,6 +4,7 @@
 #include "cli_run.h"
 #include "pty_drain.h"
 #include "pty_pair.h"
+#include "receive_state.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,7 +32,13 @@ struct Delivery {
     QByteArray noise;    // before every answer
     // Then gone, and back 500 ms later under its name made anew, just started.
     int hangUpAfterPolls = 0;
+    // An adapter of the 8-byte poll alone: it answers 0x31 and nothing else.
+    bool seedOnly = false;
+    bool echo = false; // sends each request back before its answer, as some bridges do
 };
+
+// The seed adapter's answer: a pad in analog mode, at rest.
+const QByteArray kSeedAnswer = byteList({0x73, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80});
 
 // psxpad's adapter, scripted, on a pseudo-terminal: answers hello, mode, motors, pad info and
 // full poll as the firmware does, delivered as the row says.
@@ -81,6 +88,15 @@ private:
 
     void take(const QByteArray& bytes)
     {
+        if (m_delivery.seedOnly) {
+            for (const char byte : bytes) {
+                m_log << QByteArray(1, byte);
+                if (byte == kPollRequest)
+                    send((m_delivery.echo ? QByteArray(1, byte) : QByteArray()) + m_delivery.noise +
+                         kSeedAnswer);
+            }
+            return;
+        }
         m_request += bytes;
         while (!m_request.isEmpty()) {
             const auto command = std::uint8_t(m_request[0]);
@@ -134,15 +150,24 @@ private:
             sendSome();
             return;
         }
-        if (!m_sender.isActive())
+        if (!m_sender.isActive()) {
+            m_pace.start();
+            m_paced = 0;
             m_sender.start();
+        }
     }
 
+    // Byte by byte, each due 1 ms after the one before, as a line's bytes are due on its clock:
+    // a late tick sends what it owes, so that a busy machine delays an answer by one late
+    // wake-up rather than by one for every byte.
     void sendSome()
     {
-        const qsizetype n = m_delivery.singly ? 1 : m_toSend.size();
-        if (m_pair && n > 0 && ::write(m_pair->masterFd(), m_toSend.constData(), size_t(n)) == n)
+        const qint64 owed = m_delivery.singly ? m_pace.elapsed() - m_paced : m_toSend.size();
+        const qsizetype n = std::min<qsizetype>(owed, m_toSend.size());
+        if (m_pair && n > 0 && ::write(m_pair->masterFd(), m_toSend.constData(), size_t(n)) == n) {
             m_toSend.remove(0, n);
+            m_paced += n;
+        }
         if (m_toSend.isEmpty())
             m_sender.stop();
     }
@@ -156,6 +181,8 @@ private:
     QByteArrayList m_log;
     std::unique_ptr<QSocketNotifier> m_reader;
     QTimer m_sender;
+    QElapsedTimer m_pace; // since the first byte of what is being sent byte by byte was due
+    qint64 m_paced = 0;   // bytes sent since then
     QElapsedTimer m_clock;
     QByteArray m_request;
     QByteArray m_toSend;
@@ -234,6 +261,37 @@ private slots:
         QCOMPARE(adapter.heard(AdapterCommand::Hello), hellos);
     }
     void reopenedAdapterIsFoundAndSetAgain();
+
+    // --info on an adapter of the poll alone reads the poll's answer as a poll does: the newest
+    // 8 bytes after the request, whatever came before them.
+    void infoReadsTheSeedAnswerAsPollsDo_data()
+    {
+        QTest::addColumn<Delivery>("delivery");
+        Delivery plain;
+        plain.seedOnly = true;
+        QTest::newRow("plain") << plain;
+        Delivery echo = plain;
+        echo.echo = true;
+        QTest::newRow("echoes the poll") << echo;
+        echo.singly = true;
+        QTest::newRow("echoes the poll, byte by byte") << echo;
+        Delivery chatter = plain;
+        chatter.burst = true;
+        chatter.noise = kBootNoise;
+        chatter.singly = true;
+        QTest::newRow("chatters at boot and before its answer, byte by byte") << chatter;
+    }
+    void infoReadsTheSeedAnswerAsPollsDo()
+    {
+        QFETCH(Delivery, delivery);
+        ScriptedAdapter adapter(delivery);
+        QVERIFY(adapter.isOpen());
+        const CliRun run = runAgainst({"--info", adapter.port()});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QByteArray out = run.out.join('\n');
+        QVERIFY2(out.contains("the adapter answers only the 8-byte poll"), out.constData());
+        QVERIFY2(out.contains("pad: analog (ID 0x73)"), out.constData());
+    }
 
     // Without an option that needs them, psxpad's adapter is sent no extended request at all:
     // the run is the poll's alone, as with any adapter.
