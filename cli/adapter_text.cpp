@@ -135,6 +135,16 @@ QByteArray padIdLine(std::uint8_t id)
     return QByteArray("pad: ") + idMeaning(id) + " (ID " + hex(id) + ")\n";
 }
 
+QByteArray noPressureLine(const QString& port, const std::optional<PadInfo>& info, std::uint8_t id)
+{
+    // The kind comes from the pad's own answer about itself, which only holds for the pad that
+    // gave it: another one plugged in since is known by its ID alone.
+    const bool known = info && info->id == id && info->kind() != PadKind::None;
+    QByteArray pad = known ? QByteArray("a ") + padKindName(info->kind()) + ", " : QByteArray();
+    return port.toLocal8Bit() + ": no pressures: the pad is " + pad + idMeaning(id) + " (ID " +
+           hex(id) + ")\n";
+}
+
 QByteArray countersLine(const BusCounters& c)
 {
     return "counters: " + countsText(c);

@@ -6,17 +6,15 @@
 #include "adapter_requests.h"
 #include "adapter_text.h"
 #include "open_errors.h"
-#include "stick_stats.h"
 
-ExtendedRun::ExtendedRun(AdapterConversation& adapter, const Settings& settings, Output output,
-                         Notes notes)
-    : m_adapter(adapter), m_settings(settings), m_output(std::move(output)),
-      m_notes(std::move(notes))
+ExtendedRun::ExtendedRun(AdapterConversation& adapter, const CliOptions& options,
+                         AnswerPrinter& printer, Notes notes)
+    : m_adapter(adapter), m_options(options), m_printer(printer), m_notes(std::move(notes))
 {
     m_lossWatch = QObject::connect(&m_adapter, &AdapterConversation::deviceLost, &m_adapter,
                                    [this](const QString& reason, int code) {
                                        m_tally.portLost = true;
-                                       m_notes(lossLine(m_settings.port, reason, code));
+                                       m_notes(lossLine(m_options.port, reason, code));
                                    });
 }
 
@@ -29,12 +27,12 @@ bool ExtendedRun::applySettings()
 {
     const AdapterSignature signature =
         m_adapter.discovery().signature().value_or(AdapterSignature{});
-    const QByteArray name = "psxpad-cli: " + m_settings.port.toLocal8Bit() + ": ";
+    const QByteArray name = "psxpad-cli: " + m_options.port.toLocal8Bit() + ": ";
     if (!(signature.capabilities & kCanFullPoll)) {
         m_notes(name + "the adapter has no full poll\n");
         return false;
     }
-    if (m_settings.pressure) {
+    if (m_options.pressure) {
         if (!(signature.capabilities & kCanMode)) {
             m_notes(name + "the adapter cannot set the pad's mode\n");
             return false;
@@ -48,18 +46,19 @@ bool ExtendedRun::applySettings()
         }
         const auto frame = m_adapter.ask(modeRequest(PadMode::AnalogLocked, true),
                                          AdapterCommand::Mode, kModeTimeLimitMs);
-        if (!frame || !decodePadInfo(*frame)) {
+        m_padInfo = frame ? decodePadInfo(*frame) : std::nullopt;
+        if (!m_padInfo) {
             m_notes(name + "no answer to the mode request\n");
             return false;
         }
     }
-    if (m_settings.motors) {
+    if (m_options.motors) {
         if (!(signature.capabilities & kCanMotors)) {
             m_notes(name + "the adapter has no motors command\n");
             return false;
         }
         m_motorsSet = true;
-        const auto frame = m_adapter.ask(motorsRequest(*m_settings.motors), AdapterCommand::Motors,
+        const auto frame = m_adapter.ask(motorsRequest(*m_options.motors), AdapterCommand::Motors,
                                          kAnswerTimeLimitMs);
         if (!frame || !decodeMotors(*frame)) {
             m_notes(name + "no answer to the motors request\n");
@@ -73,7 +72,7 @@ int ExtendedRun::run()
 {
     if (m_adapter.discover() != AdapterDiscovery::Result::Extended) {
         if (!m_adapter.stopped())
-            m_notes("psxpad-cli: " + seedAdapterLine(m_settings.port));
+            m_notes("psxpad-cli: " + seedAdapterLine(m_options.port));
         return 1;
     }
     if (!applySettings()) {
@@ -84,16 +83,16 @@ int ExtendedRun::run()
     // As the plain run: one interval after the settling time, then every interval, each on its
     // slot however long the one before took.
     m_polled = true;
-    const qint64 firstMs = m_adapter.nowMs() + m_settings.intervalMs;
-    for (qint64 n = 0; m_settings.count == 0 || n < m_settings.count; ++n) {
-        m_adapter.waitUntil(firstMs + n * m_settings.intervalMs);
-        if (m_adapter.stopped() || m_outputClosed)
+    const qint64 firstMs = m_adapter.nowMs() + m_options.intervalMs;
+    for (qint64 n = 0; m_options.count == 0 || n < m_options.count; ++n) {
+        m_adapter.waitUntil(firstMs + n * m_options.intervalMs);
+        if (m_adapter.stopped() || m_printer.outputClosed())
             break;
         // A reopened port may lead to an adapter that started afresh: found again, it is given
         // the settings again; one that turns out to speak only the poll ends the run.
         const AdapterDiscovery::Result found = m_adapter.discovery().result();
         if (found == AdapterDiscovery::Result::SeedOnly) {
-            m_notes("psxpad-cli: " + seedAdapterLine(m_settings.port));
+            m_notes("psxpad-cli: " + seedAdapterLine(m_options.port));
             m_tally.portLost = true;
             break;
         }
@@ -105,7 +104,7 @@ int ExtendedRun::run()
         pollOnce();
     }
     if (!m_adapter.failure().isEmpty()) {
-        m_notes("psxpad-cli: " + m_settings.port.toLocal8Bit() + ": " + m_adapter.failure() + '\n');
+        m_notes("psxpad-cli: " + m_options.port.toLocal8Bit() + ": " + m_adapter.failure() + '\n');
         m_tally.portLost = true;
     }
     stopMotors();
@@ -115,7 +114,7 @@ int ExtendedRun::run()
 
 void ExtendedRun::pollOnce()
 {
-    const qint64 limitMs = std::min<qint64>(kAnswerTimeLimitMs, m_settings.intervalMs);
+    const qint64 limitMs = std::min<qint64>(kAnswerTimeLimitMs, m_options.intervalMs);
     const auto frame = m_adapter.ask(adapterRequest(AdapterCommand::FullPoll),
                                      AdapterCommand::FullPoll, int(limitMs));
     if (m_adapter.notSent()) {
@@ -126,7 +125,7 @@ void ExtendedRun::pollOnce()
         return;
     ++m_tally.sent;
     if (m_adapter.reopened()) {
-        m_notes("psxpad-cli: " + m_settings.port.toLocal8Bit() + " reopened; answers resume\n");
+        m_notes("psxpad-cli: " + m_options.port.toLocal8Bit() + " reopened; answers resume\n");
         m_settingsDue = true;
     }
     const auto poll = frame ? decodeFullPoll(*frame) : std::nullopt;
@@ -142,25 +141,45 @@ void ExtendedRun::pollOnce()
     show(*poll, m_adapter.nowNs());
 }
 
+namespace
+{
+const char* damageName(const FullPoll& poll)
+{
+    if (poll.busResult & kBusNoAck)
+        return "no ACK";
+    if (poll.busResult & kBusBad5A)
+        return "wrong 0x5A";
+    return nullptr;
+}
+} // namespace
+
 void ExtendedRun::show(const FullPoll& poll, qint64 atNs)
 {
-    if (m_settings.sticks)
-        m_settings.sticks->add(poll.seedAnswer);
     AnswerExtras extras;
-    extras.pressed = m_settings.pressed;
-    extras.withPressures = m_settings.pressure;
-    const Pressures* pressures = poll.pressures ? &*poll.pressures : nullptr;
-    extras.pressures = pressures;
-    const QByteArray shown = poll.padBytes;
-    const bool changed = !m_previous || *m_previous != shown;
-    m_previous = shown;
-    if (!changed && m_settings.changesOnly)
+    extras.withPressures = m_options.pressure;
+    extras.pressures = poll.pressures ? &*poll.pressures : nullptr;
+    extras.damage = damageName(poll);
+    if (extras.damage)
+        ++m_tally.damaged;
+    else if (m_options.pressure)
+        notePressure(poll);
+    m_printer.print(double(atNs) / 1e9, poll.seedAnswer, extras);
+}
+
+void ExtendedRun::notePressure(const FullPoll& poll)
+{
+    const auto id = static_cast<std::uint8_t>(poll.seedAnswer.psxid);
+    if (poll.pressures || (poll.busResult & kBusNoPad) || id == 0xff) {
+        // Back, or no pad to speak of: a pad without them is told again when it answers.
+        if (poll.pressures)
+            m_toldWithoutPressure.reset();
         return;
-    const double seconds = double(atNs) / 1e9;
-    const QByteArray line = m_settings.json ? answerJson(seconds, poll.seedAnswer, extras)
-                                            : answerLine(seconds, poll.seedAnswer, extras);
-    if (!m_output(line))
-        m_outputClosed = true;
+    }
+    ++m_tally.withoutPressure;
+    if (m_toldWithoutPressure == id)
+        return;
+    m_toldWithoutPressure = id;
+    m_notes("psxpad-cli: " + noPressureLine(m_options.port, m_padInfo, id));
 }
 
 void ExtendedRun::stopMotors()

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "adapter_protocol.h"
-#include "answer_format.h"
+#include "answer_printer.h"
+#include "cli_options.h"
 #include "poll_tally.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 #include <utility>
 
 class AdapterConversation;
-class StickStats;
 
 // A run of full polls through psxpad's own adapter, for what the poll alone cannot give: the
 // pressures, the motors. Each poll is printed as the plain run prints it, from the 8 bytes the
@@ -23,21 +23,10 @@ class StickStats;
 class ExtendedRun
 {
 public:
-    struct Settings {
-        QString port;
-        int intervalMs = 200;
-        qint64 count = 0; // 0: until stopped
-        bool json = false;
-        bool changesOnly = false;
-        PressedBit pressed = PressedBit::Low;
-        bool pressure = false;
-        std::optional<MotorState> motors;
-        StickStats* sticks = nullptr; // fed every answer when set
-    };
-    using Output = std::function<bool(const QByteArray&)>;
     using Notes = std::function<void(const QByteArray&)>;
 
-    ExtendedRun(AdapterConversation& adapter, const Settings& settings, Output output, Notes notes);
+    ExtendedRun(AdapterConversation& adapter, const CliOptions& options, AnswerPrinter& printer,
+                Notes notes);
     ~ExtendedRun();
     ExtendedRun(const ExtendedRun&) = delete;
     ExtendedRun& operator=(const ExtendedRun&) = delete;
@@ -52,16 +41,18 @@ private:
     bool applySettings();
     void pollOnce();
     void show(const struct FullPoll& poll, qint64 atNs);
+    void notePressure(const struct FullPoll& poll);
     void stopMotors();
     void restoreMode();
 
     AdapterConversation& m_adapter;
-    Settings m_settings;
-    Output m_output;
+    const CliOptions& m_options;
+    AnswerPrinter& m_printer;
     Notes m_notes;
     PollTally m_tally;
-    std::optional<QByteArray> m_previous;
-    bool m_outputClosed = false;
+    std::optional<PadInfo> m_padInfo; // as the adapter last told it
+    // The ID of the pad whose answers lacked the pressures, once said; none while they come.
+    std::optional<std::uint8_t> m_toldWithoutPressure;
     bool m_polled = false;
     bool m_motorsSet = false;
     std::optional<std::pair<PadMode, bool>>

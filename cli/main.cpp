@@ -2,6 +2,7 @@
 #include "adapter_conversation.h"
 #include "adapter_reports.h"
 #include "adapter_text.h"
+#include "answer_printer.h"
 #include "cli_options.h"
 #include "ecomport.h"
 #include "extended_run.h"
@@ -38,39 +39,6 @@ void printReport(const QByteArray& lines)
     printAnswer(lines);
 }
 
-PressedBit pressedBitOf(const CliOptions& options)
-{
-    return options.activeHigh ? PressedBit::High : PressedBit::Low;
-}
-
-PollSession::Settings settingsFrom(const CliOptions& options, StickStats* sticks)
-{
-    PollSession::Settings s;
-    s.port = options.port;
-    s.intervalMs = options.intervalMs;
-    s.count = options.count;
-    s.format = options.json ? PollSession::Format::Json : PollSession::Format::Text;
-    s.changesOnly = options.changesOnly;
-    s.pressed = pressedBitOf(options);
-    s.sticks = sticks;
-    return s;
-}
-
-ExtendedRun::Settings extendedSettingsFrom(const CliOptions& options, StickStats* sticks)
-{
-    ExtendedRun::Settings s;
-    s.port = options.port;
-    s.intervalMs = options.intervalMs;
-    s.count = options.count;
-    s.json = options.json;
-    s.changesOnly = options.changesOnly;
-    s.pressed = pressedBitOf(options);
-    s.pressure = options.pressure;
-    s.motors = options.motors;
-    s.sticks = sticks;
-    return s;
-}
-
 // Closes the port, the queues dropped: whatever was to go out has been answered by now.
 void closeLink(SerialLink& link)
 {
@@ -97,8 +65,8 @@ int runWithAdapter(SerialLink& link, StopRequests& stops, const CliOptions& opti
         code = reportSweep(adapter, options.port, printReport, printNote);
     } else {
         const auto sticks = options.sticks ? std::make_unique<StickStats>() : nullptr;
-        ExtendedRun run(adapter, extendedSettingsFrom(options, sticks.get()), printAnswer,
-                        printNote);
+        AnswerPrinter printer(options, sticks.get(), printAnswer);
+        ExtendedRun run(adapter, options, printer, printNote);
         code = run.run();
         closeLink(link);
         if (run.polled()) {
@@ -130,7 +98,8 @@ int run(QCoreApplication& app, const CliOptions& options)
     if (options.extendedRun() || options.info || options.sweep)
         return runWithAdapter(link, stops, options);
     const auto sticks = options.sticks ? std::make_unique<StickStats>() : nullptr;
-    PollSession session(link, settingsFrom(options, sticks.get()), printAnswer, printNote);
+    AnswerPrinter printer(options, sticks.get(), printAnswer);
+    PollSession session(link, options, printer, printNote);
     QObject::connect(&stops, &StopRequests::requested, &session, &PollSession::stop);
     QObject::connect(&session, &PollSession::finished, &app, [] { QCoreApplication::exit(0); });
     session.start();

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "poll_session.h"
 
-#include "answer_format.h"
 #include "ecomport.h"
 #include "open_errors.h"
 #include "serial_link.h"
-#include "stick_stats.h"
 
-PollSession::PollSession(SerialLink& link, const Settings& settings, Output output, Notes notes,
-                         QObject* parent)
-    : QObject(parent), m_link(link), m_settings(settings), m_output(std::move(output)),
+PollSession::PollSession(SerialLink& link, const CliOptions& options, AnswerPrinter& printer,
+                         Notes notes, QObject* parent)
+    : QObject(parent), m_link(link), m_options(options), m_printer(printer),
       m_notes(std::move(notes)), m_channel(link, m_clock)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(m_settings.intervalMs);
+    m_timer.setInterval(m_options.intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &PollSession::tick);
     connect(&m_link, &SerialLink::rxChar, this, [this](int count) {
         if (!m_finished)
@@ -42,7 +40,7 @@ void PollSession::tick()
         ++m_tally.unanswered;
         m_waiting = false;
     }
-    if (m_settings.count > 0 && m_pollsDue >= m_settings.count) {
+    if (m_options.count > 0 && m_pollsDue >= m_options.count) {
         finish();
         return;
     }
@@ -57,7 +55,7 @@ void PollSession::poll()
     try {
         m_receive.sendPoll(m_channel);
     } catch (const EComPort& e) {
-        m_notes("psxpad-cli: " + m_settings.port.toLocal8Bit() + ": " + e.what() + '\n');
+        m_notes("psxpad-cli: " + m_options.port.toLocal8Bit() + ": " + e.what() + '\n');
         m_tally.portLost = true;
         finish();
         return;
@@ -69,7 +67,7 @@ void PollSession::poll()
     ++m_tally.sent;
     m_waiting = true;
     if (wasLost && !m_link.lost())
-        m_notes("psxpad-cli: " + m_settings.port.toLocal8Bit() + " reopened; answers resume\n");
+        m_notes("psxpad-cli: " + m_options.port.toLocal8Bit() + " reopened; answers resume\n");
 }
 
 void PollSession::deviceLost(const QString& reason, int code)
@@ -77,7 +75,7 @@ void PollSession::deviceLost(const QString& reason, int code)
     if (m_finished)
         return;
     m_tally.portLost = true;
-    m_notes(lossLine(m_settings.port, reason, code));
+    m_notes(lossLine(m_options.port, reason, code));
 }
 
 void PollSession::showAnswer(const ControllerState& state)
@@ -90,20 +88,9 @@ void PollSession::showAnswer(const ControllerState& state)
         ++m_tally.answered;
         m_tally.answerUs.push_back((now - m_channel.writtenAtNs) / 1000);
     }
-    if (m_settings.sticks)
-        m_settings.sticks->add(state);
-    const bool changed = !m_previous || m_previous->bytes != state.bytes;
-    m_previous = state;
-    bool taken = true;
-    if (changed || !m_settings.changesOnly) {
-        const double seconds = double(now) / 1e9;
-        AnswerExtras extras;
-        extras.pressed = m_settings.pressed;
-        taken = m_output(m_settings.format == Format::Json ? answerJson(seconds, state, extras)
-                                                           : answerLine(seconds, state, extras));
-    }
+    const bool taken = m_printer.print(double(now) / 1e9, state);
     // Ended from the event loop: the receive state is still at work on the link here.
-    if (!taken || (m_settings.count > 0 && m_pollsDue >= m_settings.count))
+    if (!taken || (m_options.count > 0 && m_pollsDue >= m_options.count))
         QMetaObject::invokeMethod(this, &PollSession::finish, Qt::QueuedConnection);
 }
 

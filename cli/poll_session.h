@@ -2,7 +2,8 @@
 #pragma once
 
 #include "answer_consumer.h"
-#include "answer_format.h"
+#include "answer_printer.h"
+#include "cli_options.h"
 #include "controller_state.h"
 #include "poll_tally.h"
 #include "receive_state.h"
@@ -16,7 +17,6 @@
 #include <optional>
 
 class SerialLink;
-class StickStats;
 
 // As in the window: an adapter needs a moment after its port opens before it answers polls.
 inline constexpr int kSettleMs = 200;
@@ -28,21 +28,10 @@ class PollSession : public QObject, private AnswerConsumer
 {
     Q_OBJECT
 public:
-    enum class Format { Text, Json };
-    struct Settings {
-        QString port; // as the user named it, for the notes
-        int intervalMs = 200;
-        qint64 count = 0; // 0: no end of its own
-        Format format = Format::Text;
-        bool changesOnly = false;
-        PressedBit pressed = PressedBit::Low;
-        StickStats* sticks = nullptr; // fed every answer when set
-    };
-    // Each takes one whole line; the output returns false when it can take no more.
-    using Output = std::function<bool(const QByteArray&)>;
     using Notes = std::function<void(const QByteArray&)>;
 
-    PollSession(SerialLink& link, const Settings& settings, Output output, Notes notes,
+    // Runs as the options say; each answer goes to the printer, each note to notes.
+    PollSession(SerialLink& link, const CliOptions& options, AnswerPrinter& printer, Notes notes,
                 QObject* parent = nullptr);
 
     // Call right after the port has opened: the time of each answer counts from here, and the
@@ -65,8 +54,8 @@ private:
     void finish();
 
     SerialLink& m_link;
-    Settings m_settings;
-    Output m_output;
+    const CliOptions& m_options;
+    AnswerPrinter& m_printer;
     Notes m_notes;
     QElapsedTimer m_clock;
     TimedChannel m_channel;
@@ -76,5 +65,4 @@ private:
     qint64 m_pollsDue = 0;  // polls made so far, sent or not
     bool m_waiting = false; // the latest poll was sent and is not answered yet
     bool m_finished = false;
-    std::optional<ControllerState> m_previous;
 };

@@ -24,6 +24,12 @@ QByteArray summaryText(const PollTally& tally)
         text += name + counted(tally.notSent, "poll", "polls") + " not sent: the port was gone\n";
     if (tally.stalled > 0)
         text += name + counted(tally.stalled, "poll", "polls") + " not sent: the line is stalled\n";
+    if (tally.damaged > 0)
+        text += name + counted(tally.damaged, "answer", "answers") +
+                " damaged on the bus, each marked on its line\n";
+    if (tally.withoutPressure > 0)
+        text += name + counted(tally.withoutPressure, "answer", "answers") +
+                " without pressures: the pad has none\n";
     if (tally.awaited > 0)
         text += name + "the last poll was still awaiting its answer when the run was stopped\n";
     if (tally.answerUs.empty())
@@ -35,6 +41,6 @@ QByteArray summaryText(const PollTally& tally)
 
 int exitCodeFor(const PollTally& tally)
 {
-    return tally.unanswered == 0 && tally.notSent == 0 && tally.stalled == 0 && !tally.portLost ? 0
-                                                                                                : 1;
+    const bool whole = tally.unanswered == 0 && tally.damaged == 0 && tally.withoutPressure == 0;
+    return whole && tally.notSent == 0 && tally.stalled == 0 && !tally.portLost ? 0 : 1;
 }

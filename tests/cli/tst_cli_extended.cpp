@@ -100,6 +100,8 @@ private slots:
     void pressuresArriveExactly();
     void wornPadIsCountedNeverShownAsPressure_data();
     void wornPadIsCountedNeverShownAsPressure();
+    void padWithoutPressureSaysWhy_data();
+    void padWithoutPressureSaysWhy();
     void motorSettingsReachThePad_data();
     void motorSettingsReachThePad();
     void killedCliStopsTheMotorsWithinOneSecond();
@@ -174,14 +176,17 @@ void TestCliExtended::wornPadIsCountedNeverShownAsPressure_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QByteArray>("counted");
-    QTest::newRow("drops the 0x5A") << "drop-5a" << QByteArray("wrong 0x5A");
-    QTest::newRow("answers short") << "short" << QByteArray("no ACK");
+    QTest::addColumn<QString>("damage"); // as the line marks it
+    QTest::newRow("drops the 0x5A") << "drop-5a" << QByteArray("wrong 0x5A") << "wrong 0x5A";
+    QTest::newRow("answers short") << "short" << QByteArray("no ACK") << "no ACK";
+    QTest::newRow("a board without the ACK wire") << "no-ack" << QByteArray("no ACK") << "no ACK";
 }
 
 void TestCliExtended::wornPadIsCountedNeverShownAsPressure()
 {
     QFETCH(QString, fault);
     QFETCH(QByteArray, counted);
+    QFETCH(QString, damage);
     SimProcess adapter;
     QVERIFY(adapter.start(adapterSim(), {"--pressure", "cross=200", "--fault", fault}));
     const CliRun run =
@@ -190,13 +195,53 @@ void TestCliExtended::wornPadIsCountedNeverShownAsPressure()
     for (const QByteArray& line : run.out) {
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         QVERIFY2(o.contains("pressure") && o.value("pressure").isNull(), line.constData());
+        QVERIFY2(o.value("damage").toString() == damage, line.constData());
     }
+    // Damaged answers are answers all the same, and a failure of the run.
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QByteArray::number(run.out.size()) + " answers damaged on the bus"),
+             run.err.constData());
+    QVERIFY2(!run.err.contains("without pressures"), run.err.constData());
+    const CliRun text = runCli({"--pressure", "--count", "3", "--interval", "30", adapter.port()});
+    QCOMPARE(text.out.size(), 3);
+    for (const QByteArray& line : text.out)
+        QVERIFY2(line.endsWith("  damaged: " + damage.toLatin1()), line.constData());
     const CliRun info = runCli({"--info", adapter.port()});
     QVERIFY2(info.exitCode == 0, info.err.constData());
     const QByteArray counters = info.out.join('\n');
     const QRegularExpression none(QStringLiteral("\\b0 ") + QString::fromLatin1(counted));
     QVERIFY2(counters.contains(counted) && !none.match(QString::fromLatin1(counters)).hasMatch(),
              counters.constData());
+}
+
+// --pressure on a pad that has none says why, once, names the pad, and fails the run; the lines
+// say "p none" as before.
+void TestCliExtended::padWithoutPressureSaysWhy_data()
+{
+    QTest::addColumn<QString>("pad");
+    QTest::addColumn<QByteArray>("why");
+    QTest::newRow("DualShock") << "dualshock"
+                               << QByteArray("no pressures: the pad is a DualShock, analog "
+                                             "(ID 0x73)");
+    QTest::newRow("digital") << "digital"
+                             << QByteArray("no pressures: the pad is a digital pad, digital "
+                                           "(ID 0x41)");
+}
+
+void TestCliExtended::padWithoutPressureSaysWhy()
+{
+    QFETCH(QString, pad);
+    QFETCH(QByteArray, why);
+    SimProcess adapter;
+    QVERIFY(adapter.start(adapterSim(), {"--pad", pad}));
+    const CliRun run = runCli({"--pressure", "--count", "6", "--interval", "30", adapter.port()});
+    QCOMPARE(run.out.size(), 6);
+    for (const QByteArray& line : run.out)
+        QVERIFY2(line.contains("  p none"), line.constData());
+    QVERIFY2(run.err.count(why) == 1, run.err.constData());
+    QVERIFY2(run.err.contains("6 answers without pressures: the pad has none"),
+             run.err.constData());
+    QCOMPARE(run.exitCode, 1);
 }
 
 void TestCliExtended::motorSettingsReachThePad_data()

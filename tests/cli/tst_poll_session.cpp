@@ -20,13 +20,13 @@ void TestPollSession::pollsNotSentAreCountedByTheirCause()
     SerialLink link(std::move(backend));
     link.setPort(QStringLiteral("pad"));
     link.open();
-    PollSession::Settings settings;
-    settings.port = QStringLiteral("pad");
-    settings.intervalMs = 20;
+    CliOptions options;
+    options.port = QStringLiteral("pad");
+    options.intervalMs = 20;
     QByteArray notes;
-    PollSession session(
-        link, settings, [](const QByteArray&) { return true; },
-        [&notes](const QByteArray& note) { notes += note; });
+    AnswerPrinter printer(options, nullptr, [](const QByteArray&) { return true; });
+    PollSession session(link, options, printer,
+                        [&notes](const QByteArray& note) { notes += note; });
     session.start();
     const PollTally& tally = session.tally();
 
