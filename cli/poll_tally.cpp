@@ -24,6 +24,9 @@ QByteArray summaryText(const PollTally& tally)
         text += name + counted(tally.notSent, "poll", "polls") + " not sent: the port was gone\n";
     if (tally.stalled > 0)
         text += name + counted(tally.stalled, "poll", "polls") + " not sent: the line is stalled\n";
+    if (tally.busy > 0)
+        text += name + counted(tally.busy, "poll", "polls") +
+                " not sent: the adapter still owed an answer\n";
     if (tally.damaged > 0)
         text += name + counted(tally.damaged, "answer", "answers") +
                 " damaged on the bus, each marked on its line\n";
@@ -42,5 +45,7 @@ QByteArray summaryText(const PollTally& tally)
 int exitCodeFor(const PollTally& tally)
 {
     const bool whole = tally.unanswered == 0 && tally.damaged == 0 && tally.withoutPressure == 0;
-    return whole && tally.notSent == 0 && tally.stalled == 0 && !tally.portLost ? 0 : 1;
+    return whole && tally.notSent == 0 && tally.stalled == 0 && tally.busy == 0 && !tally.portLost
+               ? 0
+               : 1;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "adapter_run.h"
 #include "fake_serial_backend.h"
-#include "poll_session.h"
 #include "serial_link.h"
 
 #include <QTest>
@@ -25,8 +25,7 @@ void TestPollSession::pollsNotSentAreCountedByTheirCause()
     options.intervalMs = 20;
     QByteArray notes;
     AnswerPrinter printer(options, nullptr, [](const QByteArray&) { return true; });
-    PollSession session(link, options, printer,
-                        [&notes](const QByteArray& note) { notes += note; });
+    AdapterRun session(link, options, printer, [&notes](const QByteArray& note) { notes += note; });
     session.start();
     const PollTally& tally = session.tally();
 
