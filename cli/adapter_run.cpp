@@ -489,8 +489,7 @@ void AdapterRun::finish(int code)
     if (m_finishing)
         return;
     m_finishing = true;
-    if (m_report)
-        m_code = code;
+    m_code = code;
     m_pollTimer.stop();
     m_discoveryTimer.stop();
     if (m_seedWaiting)
@@ -536,7 +535,8 @@ void AdapterRun::closeNow()
 
 int AdapterRun::exitCode() const
 {
-    if (m_code)
+    // A report's code is its own; a run fails on its tally as well as on what ended it.
+    if (m_report && m_code)
         return *m_code;
-    return exitCodeFor(m_tally);
+    return std::max(m_code.value_or(0), exitCodeFor(m_tally));
 }

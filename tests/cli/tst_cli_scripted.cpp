@@ -59,6 +59,16 @@ public:
     // Answered, and heard at all (in the boot loader too).
     int requests(AdapterCommand command) const { return m_counts.value(std::uint8_t(command)); }
     int heard(AdapterCommand command) const { return m_heard.value(std::uint8_t(command)); }
+    // The mode requests heard, in order.
+    QByteArrayList modes() const
+    {
+        QByteArrayList out;
+        for (const QByteArray& request : m_log) {
+            if (request.startsWith(char(AdapterCommand::Mode)))
+                out << request;
+        }
+        return out;
+    }
 
 private:
     bool plugIn()
@@ -71,6 +81,7 @@ private:
                 [this] { take(drainMaster(m_pair->masterFd())); });
         m_clock.start();
         m_polls = 0;
+        m_pressure = false;
         m_request.clear();
         m_toSend.clear();
         if (m_delivery.burst)
@@ -120,16 +131,27 @@ private:
 
     void answer(const QByteArray& request)
     {
-        const QByteArray padInfo = byteList({0x79, 0x03, 0x01, 2, 1});
+        // It starts as the firmware does, analog and locked without pressure, and keeps the
+        // pressure it is given.
+        const auto padInfo = [this] {
+            return byteList({m_pressure ? 0x79 : 0x73, 0x03, 0x01, 2, m_pressure ? 1 : 0});
+        };
         switch (static_cast<AdapterCommand>(std::uint8_t(request[0]))) {
         case AdapterCommand::Hello:
             return send(m_delivery.noise + helloFrame());
         case AdapterCommand::Mode:
-            return send(m_delivery.noise + frameBytes(AdapterCommand::Mode, padInfo));
+            m_pressure = request.size() == 3 && request[2] == 1;
+            return send(m_delivery.noise + frameBytes(AdapterCommand::Mode, padInfo()));
         case AdapterCommand::PadInfo:
-            return send(m_delivery.noise + frameBytes(AdapterCommand::PadInfo, padInfo));
+            return send(m_delivery.noise + frameBytes(AdapterCommand::PadInfo, padInfo()));
         case AdapterCommand::Motors:
             return send(m_delivery.noise + frameBytes(AdapterCommand::Motors, request.mid(1)));
+        case AdapterCommand::Counters:
+            return send(m_delivery.noise +
+                        frameBytes(AdapterCommand::Counters, countersPayload({m_polls})));
+        case AdapterCommand::BusClock:
+            return send(m_delivery.noise +
+                        frameBytes(AdapterCommand::BusClock, request.mid(1) + byteList({0x0e})));
         case AdapterCommand::FullPoll:
             send(m_delivery.noise + fullPollFrame(0, pressurePadBytes(kPressures)));
             if (m_delivery.hangUpAfterPolls > 0 && ++m_polls == m_delivery.hangUpAfterPolls &&
@@ -177,6 +199,7 @@ private:
     std::unique_ptr<PtyPair> m_pair;
     bool m_open = false;
     int m_polls = 0;
+    bool m_pressure = false;
     bool m_unplugged = false; // once
     QByteArrayList m_log;
     std::unique_ptr<QSocketNotifier> m_reader;
@@ -256,7 +279,9 @@ private slots:
             QCOMPARE(QJsonDocument::fromJson(line).object().value("pressure").toObject(), expected);
         QVERIFY2(summaryOf(run.err).unanswered == 0, run.err.constData());
         QCOMPARE(adapter.requests(AdapterCommand::Hello), 1);
-        QCOMPARE(adapter.requests(AdapterCommand::Mode), 1);
+        // The run's mode, then the adapter's own put back as the run leaves.
+        QCOMPARE(adapter.modes(), (QByteArrayList{modeRequest(PadMode::AnalogLocked, true),
+                                                  modeRequest(PadMode::AnalogLocked, false)}));
         QCOMPARE(adapter.requests(AdapterCommand::FullPoll), 10);
         QCOMPARE(adapter.heard(AdapterCommand::Hello), hellos);
     }
@@ -335,7 +360,11 @@ void TestCliScripted::reopenedAdapterIsFoundAndSetAgain()
         heard << request.toHex();
     QVERIFY2(adapter.heard(AdapterCommand::Hello) == 2,
              (heard.join(' ') + '\n' + run.err).constData());
-    QCOMPARE(adapter.heard(AdapterCommand::Mode), 2);
+    // The run's mode on each start, then the mode as the adapter had it before the run, put
+    // back as the run leaves.
+    const QByteArray pressureOn = modeRequest(PadMode::AnalogLocked, true);
+    QCOMPARE(adapter.modes(),
+             (QByteArrayList{pressureOn, pressureOn, modeRequest(PadMode::AnalogLocked, false)}));
     QByteArrayList motors;
     for (const QByteArray& request : adapter.log()) {
         if (request.startsWith(char(AdapterCommand::Motors)))
