@@ -35,6 +35,20 @@ struct Delivery {
     // An adapter of the 8-byte poll alone: it answers 0x31 and nothing else.
     bool seedOnly = false;
     bool echo = false; // sends each request back before its answer, as some bridges do
+    // Stops for 150 ms, as a board busy elsewhere or a stopped process does, when the full
+    // poll of this number comes, before answering it; it and the requests that come meanwhile
+    // are answered after it, in order.
+    QList<int> stallAtPolls;
+    bool stallOnFirstHello = false; // the same, on the first hello
+};
+
+constexpr int kStallMs = 150;
+
+// Each full poll's answer carries its number, counted from 1, in the right stick's bytes.
+struct NumberedAnswer {
+    int number = 0;
+    qint64 heardMs = 0; // the request's last byte on the line, on the adapter's clock
+    qint64 sentMs = 0;  // the answer written
 };
 
 // The seed adapter's answer: a pad in analog mode, at rest.
@@ -59,6 +73,8 @@ public:
     // Answered, and heard at all (in the boot loader too).
     int requests(AdapterCommand command) const { return m_counts.value(std::uint8_t(command)); }
     int heard(AdapterCommand command) const { return m_heard.value(std::uint8_t(command)); }
+    // Every full poll's answer, in order.
+    const QList<NumberedAnswer>& numbered() const { return m_numbered; }
     // The mode requests heard, in order.
     QByteArrayList modes() const
     {
@@ -83,6 +99,7 @@ private:
         m_polls = 0;
         m_pressure = false;
         m_request.clear();
+        m_requestAt.clear();
         m_toSend.clear();
         if (m_delivery.burst)
             send(kBootNoise);
@@ -99,7 +116,27 @@ private:
 
     void take(const QByteArray& bytes)
     {
+        const qint64 now = m_clock.elapsed();
+        m_request += bytes;
+        m_requestAt += QList<qint64>(bytes.size(), now);
+        if (!m_stalled)
+            serve();
+    }
+
+    void stall()
+    {
+        m_stalled = true;
+        QTimer::singleShot(kStallMs, this, [this] {
+            m_stalled = false;
+            serve();
+        });
+    }
+
+    void serve()
+    {
         if (m_delivery.seedOnly) {
+            const QByteArray bytes = std::exchange(m_request, {});
+            m_requestAt.clear();
             for (const char byte : bytes) {
                 m_log << QByteArray(1, byte);
                 if (byte == kPollRequest)
@@ -108,28 +145,43 @@ private:
             }
             return;
         }
-        m_request += bytes;
-        while (!m_request.isEmpty()) {
+        while (!m_request.isEmpty() && !m_stalled) {
             const auto command = std::uint8_t(m_request[0]);
             const int arguments = adapterArgumentCount(command);
             if (arguments < 0) {
                 m_request.remove(0, 1);
+                m_requestAt.remove(0, 1);
                 continue;
             }
             if (m_request.size() < 1 + arguments)
                 return;
+            const bool helloStall = command == std::uint8_t(AdapterCommand::Hello) &&
+                                    m_delivery.stallOnFirstHello && !m_helloStalled;
+            const int pollNumber = int(m_numbered.size()) + 1;
+            const bool pollStall = command == std::uint8_t(AdapterCommand::FullPoll) &&
+                                   m_delivery.stallAtPolls.contains(pollNumber) &&
+                                   !m_stalledAt.contains(pollNumber);
+            if (helloStall || pollStall) {
+                m_helloStalled = m_helloStalled || helloStall;
+                if (pollStall)
+                    m_stalledAt << pollNumber;
+                stall();
+                return;
+            }
             const QByteArray request = m_request.left(1 + arguments);
+            const qint64 heardMs = m_requestAt.at(arguments);
             m_request.remove(0, 1 + arguments);
+            m_requestAt.remove(0, 1 + arguments);
             m_heard[command] += 1;
             m_log << request;
             if (m_clock.elapsed() < m_delivery.bootMs)
                 continue;
             m_counts[command] += 1;
-            answer(request);
+            answer(request, heardMs);
         }
     }
 
-    void answer(const QByteArray& request)
+    void answer(const QByteArray& request, qint64 heardMs)
     {
         // It starts as the firmware does, analog and locked without pressure, and keeps the
         // pressure it is given.
@@ -152,14 +204,20 @@ private:
         case AdapterCommand::BusClock:
             return send(m_delivery.noise +
                         frameBytes(AdapterCommand::BusClock, request.mid(1) + byteList({0x0e})));
-        case AdapterCommand::FullPoll:
-            send(m_delivery.noise + fullPollFrame(0, pressurePadBytes(kPressures)));
+        case AdapterCommand::FullPoll: {
+            const int number = int(m_numbered.size()) + 1;
+            QByteArray padBytes = pressurePadBytes(kPressures);
+            padBytes[4] = char(number & 0xff);
+            padBytes[5] = char(number >> 8);
+            send(m_delivery.noise + fullPollFrame(0, padBytes));
+            m_numbered.append({number, heardMs, m_clock.elapsed()});
             if (m_delivery.hangUpAfterPolls > 0 && ++m_polls == m_delivery.hangUpAfterPolls &&
                 !m_unplugged) {
                 m_unplugged = true;
                 QTimer::singleShot(20, this, &ScriptedAdapter::unplug);
             }
             return;
+        }
         default:
             return;
         }
@@ -200,6 +258,11 @@ private:
     bool m_open = false;
     int m_polls = 0;
     bool m_pressure = false;
+    bool m_stalled = false;
+    bool m_helloStalled = false;
+    QList<int> m_stalledAt;
+    QList<qint64> m_requestAt; // when each byte of m_request came
+    QList<NumberedAnswer> m_numbered;
     bool m_unplugged = false; // once
     QByteArrayList m_log;
     std::unique_ptr<QSocketNotifier> m_reader;
@@ -286,6 +349,67 @@ private slots:
         QCOMPARE(adapter.heard(AdapterCommand::Hello), hellos);
     }
     void reopenedAdapterIsFoundAndSetAgain();
+
+    // An adapter that stalls answers late; each line must still carry its own poll's answer.
+    // The adapter numbers its answers and knows how late each was by its own clock, which can
+    // only be earlier than the program's: an answer it sent later than the time limit after the
+    // request came was late for the program too, and must not be on any line.
+    void everyLineCarriesItsOwnPollsAnswer_data()
+    {
+        QTest::addColumn<Delivery>("delivery");
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("count");
+        Delivery once;
+        once.stallAtPolls = {5};
+        QTest::newRow("one stall, every 200 ms") << once << 200 << 20;
+        QTest::newRow("one stall, every 10 ms") << once << 10 << 150;
+        Delivery twice;
+        twice.stallAtPolls = {5, 6};
+        QTest::newRow("two stalls in a row, every 200 ms") << twice << 200 << 20;
+        QTest::newRow("two stalls in a row, every 10 ms") << twice << 10 << 150;
+        Delivery discovery;
+        discovery.stallOnFirstHello = true;
+        discovery.stallAtPolls = {3};
+        QTest::newRow("a stall during discovery, then one more") << discovery << 50 << 30;
+    }
+    void everyLineCarriesItsOwnPollsAnswer()
+    {
+        QFETCH(Delivery, delivery);
+        QFETCH(int, intervalMs);
+        QFETCH(int, count);
+        ScriptedAdapter adapter(delivery);
+        QVERIFY(adapter.isOpen());
+        const CliRun run = runAgainst({"--pressure", "--json", "--count", QString::number(count),
+                                       "--interval", QString::number(intervalMs), adapter.port()});
+        QVERIFY2(!run.out.isEmpty(), run.err.constData());
+        QHash<int, NumberedAnswer> answers;
+        int late = 0;
+        for (const NumberedAnswer& a : adapter.numbered()) {
+            answers.insert(a.number, a);
+            late += a.sentMs - a.heardMs > kAnswerTimeLimitMs ? 1 : 0;
+        }
+        QVERIFY2(late > 0, "the adapter never answered late: the stall did not happen");
+        int previous = 0;
+        for (const QByteArray& line : run.out) {
+            const QJsonObject axes =
+                QJsonDocument::fromJson(line).object().value("axes").toObject();
+            const int number = axes.value("rx").toInt() + 256 * axes.value("ry").toInt();
+            QVERIFY2(answers.contains(number), line.constData());
+            const NumberedAnswer& a = answers.value(number);
+            QVERIFY2(number > previous, line.constData()); // each once, in order
+            QVERIFY2(a.sentMs - a.heardMs <= kAnswerTimeLimitMs,
+                     qPrintable(QStringLiteral("answer %1, sent %2 ms after its request, shown: %3")
+                                    .arg(number)
+                                    .arg(a.sentMs - a.heardMs)
+                                    .arg(QString::fromLatin1(line))));
+            previous = number;
+        }
+        // The late ones were given up and said so, and the polls went on after them.
+        const Summary summary = summaryOf(run.err);
+        QVERIFY2(summary.unanswered >= 1, run.err.constData());
+        QVERIFY2(previous > delivery.stallAtPolls.constLast() + 1, run.err.constData());
+        QCOMPARE(run.exitCode, 1);
+    }
 
     // --info on an adapter of the poll alone reads the poll's answer as a poll does: the newest
     // 8 bytes after the request, whatever came before them.
