@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -349,6 +350,35 @@ private slots:
         QCOMPARE(adapter.heard(AdapterCommand::Hello), hellos);
     }
     void reopenedAdapterIsFoundAndSetAgain();
+
+    // A port's name is bytes on Linux: one that is not UTF-8 opens as any other does.
+    void portNameThatIsNotText()
+    {
+        Delivery seed;
+        seed.seedOnly = true;
+        ScriptedAdapter adapter(seed);
+        QVERIFY(adapter.isOpen());
+        const QTemporaryDir folder;
+        const QByteArray name = QFile::encodeName(folder.path()) + "/pad-\xe9-\xff";
+        const QByteArray device = QFile::encodeName(QFileInfo(adapter.port()).symLinkTarget());
+        QVERIFY(::symlink(device.constData(), name.constData()) == 0);
+        // Through the shell, since a QString cannot carry the name's bytes as they are.
+        QProcess cli;
+        cli.setProgram(QStringLiteral("sh"));
+        cli.setArguments({"-c",
+                          "exec \"$0\" --count 3 --interval 50 \"$(printf '%s/pad-\\351-\\377' "
+                          "\"$1\")\"",
+                          cliProgram(), folder.path()});
+        cli.start();
+        QDeadlineTimer deadline(20000);
+        while (cli.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            cli.waitForFinished(1);
+        }
+        const QByteArray err = cli.readAllStandardError();
+        QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0, err.constData());
+        QCOMPARE(cli.readAllStandardOutput().count("115,90,255,255,128,128,128,128"), 3);
+    }
 
     // An adapter that stalls answers late; each line must still carry its own poll's answer.
     // The adapter numbers its answers and knows how late each was by its own clock, which can
