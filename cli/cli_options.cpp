@@ -242,17 +242,20 @@ With psxpad's own adapter (docs/protocol.md):
                  Triangle, Circle, Cross, Square, L1, R1, L2, R2 (JSON:
                  "pressure":{"right":N,...})
   --motors small=on|off,large=0..255
-                 run the motors for as long as the run lasts; they stop when
-                 it ends, however it ends
+                 run the motors for as long as the run lasts, sent again when
+                 the adapter stopped them; they stop when it ends, however it
+                 ends
   --sweep        50 full polls at each bus clock the adapter can set: the
-                 share answered and the bus counters per clock
+                 share answered and how far the bus counters grew per clock;
+                 the clock is put back however the sweep ends
 
 Each option is given once: a repeated one is refused, as is one that --info or
 --sweep would ignore (--json, --count, --interval, ...). Numbers are digits
 alone: no sign, no spaces.
 
-Exit status: 0 when every poll was answered, 1 when some were not, or the port
-could not be opened or was lost, or the adapter lacks what an option needs; 2
+Exit status: 0 when every poll was answered, 1 when some were not or came
+damaged or without the pressures asked for, or the port could not be opened or
+was lost, or the adapter lacks what an option needs; 2
 for a wrong option or value. --info: 0 when an adapter answered. --sweep: 0
 when the highest clock answered every poll.
 )");
