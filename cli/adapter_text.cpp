@@ -75,6 +75,8 @@ const char* padKindName(PadKind kind)
         return "DualShock";
     case PadKind::DualShock2:
         return "DualShock 2";
+    case PadKind::Unrecognised:
+        return "pad of an unrecognised type";
     }
     return "?";
 }

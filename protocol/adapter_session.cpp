@@ -49,6 +49,7 @@ void AdapterSession::forgetConversation()
     m_outOfStep = false;
     m_extended = false;
     m_lastId.reset();
+    m_lastWriteMs.reset();
 }
 
 void AdapterSession::opened(qint64 nowMs)
@@ -60,6 +61,8 @@ void AdapterSession::opened(qint64 nowMs)
     m_found = {};
     m_foundAsked = false;
     m_leaveWritten = false;
+    // A new open may be a new adapter: the motors start off, until asked again.
+    m_motorsWanted = {};
 }
 
 void AdapterSession::closed()
@@ -101,6 +104,9 @@ AdapterSession::PollOutcome AdapterSession::poll(ByteChannel& link, qint64 nowMs
     expire(nowMs);
     if (!batchMayGo())
         return PollOutcome::Busy;
+    // Nothing reached the adapter for the watchdog's time: it has stopped them by now.
+    if (m_lastWriteMs && nowMs - *m_lastWriteMs >= kMotorWatchdogMs)
+        resendMotors();
     if (m_signature->capabilities & kCanCounters && nowMs - m_countersAskedMs >= kCountersEveryMs) {
         queue(adapterRequest(AdapterCommand::Counters));
         m_countersAskedMs = nowMs;
@@ -119,8 +125,23 @@ AdapterSession::PollOutcome AdapterSession::poll(ByteChannel& link, qint64 nowMs
     return outcome;
 }
 
+void AdapterSession::resendMotors()
+{
+    if (m_motorsWanted == MotorState{} || !(m_signature->capabilities & kCanMotors))
+        return;
+    for (const QByteArray& r : std::as_const(m_waiting))
+        if (r.at(0) == kMotorsCommand)
+            return;
+    queue(motorsRequest(m_motorsWanted));
+    m_resendSaid = false;
+}
+
 void AdapterSession::flushReports(AdapterConsumer& view)
 {
+    if (!m_resendSaid) {
+        m_resendSaid = true;
+        view.motorsResent(m_motorsWanted);
+    }
     const QList<Missing> missing = std::exchange(m_unreported, {});
     for (const Missing& m : missing) {
         AdapterExchange exchange;
@@ -148,8 +169,12 @@ bool AdapterSession::writeBatch(ByteChannel& link, const QByteArray& first, qint
         bytes.append(request);
         batch.requests.append({id, command, request, nowMs + adapterTimeLimitMs(command), false});
     };
-    if (!first.isEmpty())
-        add(first, m_nextId++);
+    if (!first.isEmpty()) {
+        const quint32 id = m_nextId++;
+        if (static_cast<std::uint8_t>(first.at(0)) == kFullPollCommand)
+            m_latestPollId = id;
+        add(first, id);
+    }
     for (qsizetype i = 0; i < m_waiting.size(); ++i)
         add(m_waiting.at(i), m_waitingIds.at(i));
     m_waiting.clear();
@@ -159,12 +184,13 @@ bool AdapterSession::writeBatch(ByteChannel& link, const QByteArray& first, qint
     if (tagged()) {
         batch.tag = m_nextTag++;
         bytes.append(syncRequest(batch.tag));
-    } else if (m_resyncHellos.isEmpty()) {
-        // In step, what has come in and not been taken answers nothing written since.
+    } else if (m_resyncHellos.isEmpty() && m_batches.isEmpty()) {
+        // In step with nothing under way, what has come in answers nothing written since.
         link.discardWaiting();
         m_frames.clear();
     }
     const qint64 written = link.write(bytes);
+    m_lastWriteMs = nowMs;
     batch.writtenMs = nowMs;
     batch.writtenNs = nowNs();
     if (tagged() && m_batches.size() >= kMaxBatchesUnderWay) {
@@ -213,8 +239,8 @@ void AdapterSession::receiveFrames(const QByteArray& chunk, AnswerConsumer& seed
                                    AdapterConsumer& view, qint64 nowMs)
 {
     m_lastNowMs = nowMs;
-    expire(nowMs);
-    flushReports(view);
+    // What is here came by now: it is taken before the limits that end now are applied, so that
+    // a caller that reads late does not turn answers that came in time into missing ones.
     m_frames.append(chunk);
     const qint64 atNs = nowNs();
     while (const std::optional<AdapterFrame> frame = m_frames.next()) {
@@ -224,6 +250,8 @@ void AdapterSession::receiveFrames(const QByteArray& chunk, AnswerConsumer& seed
         else
             takeInStep(arrived, seedView, view, nowMs);
     }
+    expire(nowMs);
+    flushReports(view);
 }
 
 void AdapterSession::takeTagged(const Arrived& arrived, AnswerConsumer& seedView,
@@ -259,17 +287,29 @@ void AdapterSession::takeTagged(const Arrived& arrived, AnswerConsumer& seedView
 void AdapterSession::takeInStep(const Arrived& arrived, AnswerConsumer& seedView,
                                 AdapterConsumer& view, qint64 nowMs)
 {
-    const qint64 nowMsForHellos = nowMs;
-    m_resyncHellos.removeIf(
-        [nowMsForHellos](qint64 at) { return nowMsForHellos - at >= kResyncHelloMs; });
+    m_resyncHellos.removeIf([nowMs](qint64 at) { return nowMs - at >= kResyncHelloMs; });
     if (!m_resyncHellos.isEmpty()) {
         if (decodeHello(arrived.frame))
             m_resyncHellos.removeFirst();
         // Before the hello's answer: owed to a batch whose answers were already missing.
         return;
     }
-    if (m_batches.isEmpty())
+    // Only a stop or a leave is written while a batch is under way; an answer that none before
+    // it asked for is the later batch's, and the earlier ones' answers are lost.
+    qsizetype owner = -1;
+    for (qsizetype i = 0; i < m_batches.size() && owner < 0; ++i)
+        for (const Pending& p : m_batches.at(i).requests)
+            if (p.command == arrived.frame.command) {
+                owner = i;
+                break;
+            }
+    if (owner < 0)
         return;
+    for (qsizetype i = 0; i < owner; ++i) {
+        for (Pending& p : m_batches[0].requests)
+            markMissing(m_batches[0], p);
+        m_batches.removeFirst();
+    }
     Batch& batch = m_batches.first();
     matchInBatch(batch, arrived, seedView, view, nowMs);
     bool open = false;
@@ -373,8 +413,7 @@ void AdapterSession::deliver(const Batch& batch, const Pending& pending, const A
         if (const auto motors = decodeMotors(f))
             asFound = *motors == MotorState{};
         else if (const auto info = decodePadInfo(f))
-            asFound = !m_found.mode ||
-                      (info->mode == *m_found.mode && info->pressure == m_found.pressure);
+            asFound = info->mode == m_leaveMode && info->pressure == m_leavePressure;
         else if (const auto clock = decodeBusClock(f))
             asFound = clock->clock == m_found.clock;
         m_leaveAsFound = m_leaveAsFound && asFound;
@@ -405,6 +444,9 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
             const auto id = static_cast<std::uint8_t>(poll->padBytes.at(0));
             if (m_lastId != id && m_signature->capabilities & kCanPadInfo)
                 queue(adapterRequest(AdapterCommand::PadInfo));
+            // The adapter stopped the motors when the pad went; they run again for this one.
+            if (m_lastId == 0xff && id != 0xff)
+                resendMotors();
             m_lastId = id;
         }
         break;
@@ -505,6 +547,7 @@ void AdapterSession::requestMotors(MotorState motors)
     // A dragged slider asks many times between two polls; only its latest value matters.
     dropWaiting(kMotorsCommand);
     m_stopWritten = false;
+    m_motorsWanted = motors;
     queue(motorsRequest(motors));
 }
 
@@ -542,6 +585,7 @@ bool AdapterSession::stopMotors(ByteChannel& link)
     dropWaiting(kMotorsCommand);
     m_stopWritten = true;
     m_stopConfirmed = false;
+    m_motorsWanted = {};
     // At once, on its own: a version-1 batch under way is no reason to let the motors run on.
     const QList<QByteArray> waiting = std::exchange(m_waiting, {});
     const QList<quint32> ids = std::exchange(m_waitingIds, {});
@@ -562,12 +606,14 @@ bool AdapterSession::leave(ByteChannel& link)
     if (caps & kCanMotors) {
         m_stopWritten = true;
         m_stopConfirmed = false;
+        m_motorsWanted = {};
         queue(motorsRequest({}));
     }
     if (caps & kCanMode) {
         // Never read: the settings the adapter takes at its start.
-        queue(modeRequest(m_found.mode.value_or(PadMode::AnalogLocked),
-                          m_found.mode && m_found.pressure));
+        m_leaveMode = m_found.mode.value_or(PadMode::AnalogLocked);
+        m_leavePressure = m_found.mode && m_found.pressure && m_leaveMode != PadMode::Digital;
+        queue(modeRequest(m_leaveMode, m_leavePressure));
     }
     if (caps & kCanBusClock)
         queue(busClockRequest(m_found.clock));

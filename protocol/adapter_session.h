@@ -74,7 +74,11 @@ public:
     void requestMode(PadMode mode, bool pressure);
     // Discovery does not send a mode: the pad stays as the adapter had it, until requestMode().
     void keepAdapterMode();
+    // Kept running for the whole run: after the pad comes back, or after a gap between two
+    // writes long enough for the adapter's watchdog, they are written again (motorsResent()).
     void requestMotors(MotorState motors);
+    // What requestMotors() last asked for, off after a stop or a leave.
+    MotorState motorsWanted() const { return m_motorsWanted; }
     void requestCountersReset();
     void requestBusClock(BusClock clock);
     // Any request (adapterRequest(), busClockRequest() ...), behind the next poll. Its answer,
@@ -113,6 +117,8 @@ public:
     const FoundSettings& found() const { return m_found; }
     // The requests waiting for the next poll.
     const QList<QByteArray>& waiting() const { return m_waiting; }
+    // The id of the latest full poll written, as requestDone() will name it; 0 before the first.
+    quint32 latestPollId() const { return m_latestPollId; }
     // Batches written whose answers are not all in or reported missing.
     int underWay() const { return static_cast<int>(m_batches.size()); }
     PadMode mode() const { return m_mode; }
@@ -165,6 +171,8 @@ private:
     // Every request whose limit has passed by now is missing.
     void expire(qint64 nowMs);
     void dropWaiting(char command);
+    // Queues the wanted motors again, unless they are off or already waiting.
+    void resendMotors();
     void flushReports(AdapterConsumer& view);
     void route(const AdapterFrame& frame, AnswerConsumer& seedView, AdapterConsumer& view,
                qint64 nowMs);
@@ -201,7 +209,13 @@ private:
     bool m_leaveWritten = false;
     bool m_leaveAsFound = false;
     int m_leaveOutstanding = 0;
+    PadMode m_leaveMode = PadMode::AnalogLocked;
+    bool m_leavePressure = false;
     qint64 m_lastNowMs = 0;
+    quint32 m_latestPollId = 0;
+    MotorState m_motorsWanted;
+    std::optional<qint64> m_lastWriteMs;
+    bool m_resendSaid = true; // motorsResent() has been called for the latest resend
 
     QList<Batch> m_batches; // written, not yet settled, oldest first
     QList<Arrived> m_held;  // version 2: frames waiting for the tag that follows them

@@ -10,11 +10,9 @@
 #include <string.h>
 
 #define FRAME_START 0xa5
-#define PROTOCOL_VERSION 1
+#define PROTOCOL_VERSION 2
 #define CAPABILITIES 0x3f /* full poll, pad info, mode, motors, bus clock, counters */
 #define POLL_ANSWER_SIZE 8
-#define PAD_INFO_SIZE 5
-#define COUNTERS_SIZE 24
 
 /* The frame's first two bytes depend on nothing the pad says: a full poll sends them before its
  * exchange, so that the line is busy while the bus is. */
@@ -60,6 +58,7 @@ static void answer_full_poll(void)
     struct pad_reply reply;
     pad_poll(&reply);
     uint8_t payload[1 + PAD_REPLY_MAX - PAD_AT_ID];
+    _Static_assert(sizeof payload == ANSWER_FULL_POLL_MAX, "a full poll's payload");
     payload[0] = reply.result;
     /* The ID and the byte after it are always there, read from the pull-up at worst. */
     const uint8_t pad_bytes = reply.count - PAD_AT_ID;
@@ -72,7 +71,8 @@ static void send_pad_info(uint8_t command)
 {
     struct pad_info info;
     pad_get_info(&info);
-    const uint8_t payload[PAD_INFO_SIZE] = {info.id, info.type, info.led, info.mode, info.pressure};
+    const uint8_t payload[ANSWER_PAD_INFO_SIZE] = {info.id, info.type, info.led, info.mode,
+                                                   info.pressure};
     send_frame(command, payload, sizeof payload);
 }
 
@@ -85,7 +85,7 @@ static void put_u32(uint8_t* at, uint32_t value)
 static void send_counters(uint8_t command)
 {
     const struct pad_counters* counts = pad_get_counters();
-    uint8_t payload[COUNTERS_SIZE];
+    uint8_t payload[ANSWER_COUNTERS_SIZE];
     put_u32(payload + 0, counts->exchanges);
     put_u32(payload + 4, counts->no_ack);
     put_u32(payload + 8, counts->no_pad);
@@ -103,6 +103,9 @@ void answer(const struct request* request)
         answer_poll();
         break;
     case REQ_HELLO: {
+        /* A hello opens a new host session: whatever the last host left running stops. */
+        if (pad_motors_running())
+            (void)pad_set_motors(0, 0);
         const uint8_t payload[] = {'P',
                                    'S',
                                    'X',
@@ -113,6 +116,7 @@ void answer(const struct request* request)
                                    CAPABILITIES,
                                    pad_bus_clocks(),
                                    pad_bus_clock()};
+        _Static_assert(sizeof payload == ANSWER_HELLO_SIZE, "the signature");
         send_frame(REQ_HELLO, payload, sizeof payload);
         break;
     }
@@ -123,11 +127,12 @@ void answer(const struct request* request)
         send_pad_info(REQ_PAD_INFO);
         break;
     case REQ_MODE:
-        pad_set_mode(arguments[0], arguments[1]);
+        /* Refused, it is answered all the same: with the settings that still hold. */
+        (void)pad_set_mode(arguments[0], arguments[1]);
         send_pad_info(REQ_MODE);
         break;
     case REQ_MOTORS: {
-        pad_set_motors(arguments[0], arguments[1]);
+        (void)pad_set_motors(arguments[0], arguments[1]);
         const uint8_t payload[] = {pad_motor_small(), pad_motor_large()};
         send_frame(REQ_MOTORS, payload, sizeof payload);
         break;
@@ -144,6 +149,10 @@ void answer(const struct request* request)
     case REQ_COUNTERS_RESET:
         send_counters(REQ_COUNTERS_RESET);
         pad_reset_counters();
+        break;
+    case REQ_SYNC:
+        /* Requests are answered one after the other, so this answer follows all of theirs. */
+        send_frame(REQ_SYNC, arguments, ANSWER_SYNC_SIZE);
         break;
     default:
         break;

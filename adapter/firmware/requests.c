@@ -24,19 +24,26 @@ static int8_t argument_count(uint8_t command)
 {
     switch (command) {
     case REQ_POLL:
-        return 0;
+        return REQ_POLL_ARGUMENTS;
 #if !PAD_SEED_ONLY
     case REQ_HELLO:
+        return REQ_HELLO_ARGUMENTS;
     case REQ_FULL_POLL:
+        return REQ_FULL_POLL_ARGUMENTS;
     case REQ_PAD_INFO:
+        return REQ_PAD_INFO_ARGUMENTS;
     case REQ_COUNTERS:
+        return REQ_COUNTERS_ARGUMENTS;
     case REQ_COUNTERS_RESET:
-        return 0;
+        return REQ_COUNTERS_RESET_ARGUMENTS;
     case REQ_MODE:
+        return REQ_MODE_ARGUMENTS;
     case REQ_MOTORS:
-        return 2;
+        return REQ_MOTORS_ARGUMENTS;
     case REQ_BUS_CLOCK:
-        return 1;
+        return REQ_BUS_CLOCK_ARGUMENTS;
+    case REQ_SYNC:
+        return REQ_SYNC_ARGUMENTS;
 #endif
     default:
         return -1;
@@ -46,7 +53,7 @@ static int8_t argument_count(uint8_t command)
 static void stop_motors_if_forgotten(void)
 {
     if (pad_motors_running() && (uint16_t)(ms_clock_now() - last_request_ms) >= REQ_WATCHDOG_MS)
-        pad_set_motors(0, 0);
+        (void)pad_set_motors(0, 0);
 }
 
 static bool take(struct received* received)

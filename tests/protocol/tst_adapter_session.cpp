@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "adapter_answers.h"
 #include "adapter_consumer.h"
 #include "adapter_frames.h"
 #include "adapter_requests.h"
@@ -64,9 +65,27 @@ public:
         counters.append(c);
     }
     void adapterGone() override { events += 'G'; }
+    void motorsResent(const MotorState& m) override
+    {
+        events += 'R';
+        resent.append(m);
+    }
+    QList<MotorState> resent;
+    QList<AdapterExchange> done;
+    void requestDone(const AdapterExchange& e) override { done.append(e); }
+    // The exchanges of that id.
+    QList<AdapterExchange> doneOf(quint32 id) const
+    {
+        QList<AdapterExchange> out;
+        for (const AdapterExchange& e : done)
+            if (e.id == id)
+                out.append(e);
+        return out;
+    }
 };
 
 struct Run {
+    int version = 1;
     ReceiveState seed;
     AdapterSession session{seed};
     ScriptedChannel line;
@@ -93,12 +112,37 @@ struct Run {
         line.written.clear();
         return w;
     }
-    // Discovery answered at once: the settings have gone out.
+    // Discovery answered at once, and the settings it sent answered too: the line is free for
+    // the polls, and the log starts empty.
     void discoverExtended()
     {
         connect();
-        arrive(helloFrame(), 210);
-        takeWritten();
+        arrive(helloFrame(version), 210);
+        const QByteArray settings = takeWritten();
+        QByteArray answers = settingsAnswers(PadMode::AnalogLocked, true);
+        if (version >= 2)
+            answers += frameBytes(AdapterCommand::Sync, QByteArray(1, char(tagOf(settings))));
+        arrive(answers, 215);
+        log.events.clear();
+    }
+    // A version-2 batch's tag: its last byte, behind the sync command.
+    static std::uint8_t tagOf(const QByteArray& written)
+    {
+        return written.size() >= 2 ? std::uint8_t(written.at(written.size() - 1)) : 0;
+    }
+    static QByteArray infoFrame(AdapterCommand command, PadMode mode, bool pressure)
+    {
+        return frameBytes(
+            command, byteList({pressure ? 0x79 : 0x73, 0x03, 0x01, int(mode), pressure ? 1 : 0}));
+    }
+    // What psxpad's adapter answers to discovery's settings: the pad info as it was, the motors
+    // off, the mode as asked, the counters.
+    static QByteArray settingsAnswers(PadMode mode, bool pressure)
+    {
+        return infoFrame(AdapterCommand::PadInfo, PadMode::AnalogLocked, false) +
+               frameBytes(AdapterCommand::Motors, byteList({0, 0})) +
+               infoFrame(AdapterCommand::Mode, mode, pressure) +
+               frameBytes(AdapterCommand::Counters, countersPayload({}));
     }
 };
 
@@ -123,7 +167,13 @@ private slots:
     void padInfoFollowsTheId();
     void countersAboutOnceASecond();
     void stopIsWrittenAtOnceAndConfirmed();
+    void askedMotorsRunOnAfterTheAdapterStoppedThem_data();
+    void askedMotorsRunOnAfterTheAdapterStoppedThem();
     void closedGoesBackToThePollUntilFoundAgain();
+    void sentRequestsEndAnsweredOrMissing_data();
+    void sentRequestsEndAnsweredOrMissing();
+    void lostTagDropsWhatItCannotPlace();
+    void leaveWithoutThePadInfoRestoresTheStartSettings();
     void failingHelloIsNeverReported();
 };
 
@@ -215,15 +265,26 @@ void TestAdapterSession::discoverySendsTheSettingsAndFullPollsReplaceThePoll()
     r.arrive(helloFrame(), 230);
     QVERIFY(r.session.extended());
     QCOMPARE(r.log.events, QByteArray("F"));
-    // Motors off first, then the window's settings: analog, locked, pressure on; then the bus.
-    QCOMPARE(r.takeWritten(), motorsRequest({}) + modeRequest(PadMode::AnalogLocked, true) +
+    // The pad info first, to know what to put back at the end; the motors off, then the
+    // window's settings: analog, locked, pressure on; then the bus.
+    QCOMPARE(r.takeWritten(), adapterRequest(AdapterCommand::PadInfo) + motorsRequest({}) +
+                                  modeRequest(PadMode::AnalogLocked, true) +
                                   adapterRequest(AdapterCommand::Counters));
+    r.arrive(Run::settingsAnswers(PadMode::AnalogLocked, true), 240);
+    QCOMPARE(r.session.found().mode, PadMode::AnalogLocked);
+    QVERIFY(!r.session.found().pressure);
     for (int i = 0; i < 5; ++i) {
         const qint64 t = 400 + 200 * i;
         r.session.poll(r.line, t);
-        QVERIFY(r.takeWritten().startsWith(kFull));
+        const QByteArray written = r.takeWritten();
+        QVERIFY(written.startsWith(kFull));
         QCOMPARE(r.seed.status, kPollingTag);
-        r.arrive(fullPollFrame(0, kPressure), t + 3);
+        // The first answer's new ID has the pad info asked for behind the next poll.
+        r.arrive(fullPollFrame(0, kPressure) +
+                     (written.contains('I')
+                          ? Run::infoFrame(AdapterCommand::PadInfo, PadMode::AnalogLocked, true)
+                          : QByteArray()),
+                 t + 3);
     }
     QCOMPARE(r.seedLog.answers.size(), 5);
     QCOMPARE(r.seedLog.done, 5);
@@ -249,6 +310,9 @@ void TestAdapterSession::fullPollAnswersAreRoutedInAnyPieces()
     QFETCH(QByteArray, noise);
     Run r;
     r.discoverExtended();
+    r.session.requestMotors({true, 90});
+    r.session.send(adapterRequest(AdapterCommand::Counters));
+    r.session.requestMode(PadMode::AnalogLocked, true);
     r.session.poll(r.line, 400);
     BusCounters counts;
     counts.exchanges = 70000;
@@ -258,7 +322,7 @@ void TestAdapterSession::fullPollAnswersAreRoutedInAnyPieces()
                               frameBytes(AdapterCommand::Counters, countersPayload(counts)) +
                               frameBytes(AdapterCommand::Mode, byteList({0x79, 0x03, 0x01, 2, 1}));
     r.arrive(stream, 410, perChunk);
-    QCOMPARE(r.log.events, QByteArray("FPMCI"));
+    QCOMPARE(r.log.events, QByteArray("PMCI"));
     QCOMPARE(r.seedLog.answers, QList<QByteArray>{kPressure.left(8)});
     QCOMPARE(r.log.motors.last(), (MotorState{true, 90}));
     QCOMPARE(r.log.counters.last(), counts);
@@ -280,13 +344,19 @@ void TestAdapterSession::requestsGoOutBehindThePoll()
     QCOMPARE(r.takeWritten(), kFull + motorsRequest({true, 160}) +
                                   modeRequest(PadMode::Digital, false) +
                                   adapterRequest(AdapterCommand::CountersReset));
+    BusCounters before;
+    before.exchanges = 12;
+    r.arrive(fullPollFrame(0, kPressure) + frameBytes(AdapterCommand::Motors, byteList({1, 160})) +
+                 Run::infoFrame(AdapterCommand::Mode, PadMode::Digital, false) +
+                 frameBytes(AdapterCommand::CountersReset, countersPayload(before)),
+             410);
+    QCOMPARE(r.log.counters.last(), BusCounters{});
     r.session.poll(r.line, 600);
-    QCOMPARE(r.takeWritten(), kFull);
+    // The first answer's ID was new.
+    QCOMPARE(r.takeWritten(), kFull + adapterRequest(AdapterCommand::PadInfo));
     // Kept for the next discovery.
     QCOMPARE(r.session.mode(), PadMode::Digital);
     QVERIFY(!r.session.pressure());
-    r.arrive(frameBytes(AdapterCommand::CountersReset, countersPayload({})), 610);
-    QCOMPARE(r.log.counters.last(), BusCounters{});
 }
 
 void TestAdapterSession::padInfoFollowsTheId()
@@ -308,6 +378,11 @@ void TestAdapterSession::padInfoFollowsTheId()
         r.session.poll(r.line, t + 50);
         const QByteArray next = r.takeWritten();
         QCOMPARE(next.contains('I'), asked[i]);
+        r.arrive(fullPollFrame(pads[i].at(0) == char(0xff) ? kBusNoPad : 0, pads[i]) +
+                     (asked[i]
+                          ? Run::infoFrame(AdapterCommand::PadInfo, PadMode::AnalogLocked, true)
+                          : QByteArray()),
+                 t + 53);
         if (i == 2)
             QCOMPARE(r.seedLog.answers.last(), QByteArray(8, char(0xff)));
     }
@@ -337,16 +412,66 @@ void TestAdapterSession::stopIsWrittenAtOnceAndConfirmed()
     Run r;
     r.discoverExtended();
     r.session.requestMotors({true, 200});
+    r.session.poll(r.line, 290);
+    r.takeWritten();
+    r.session.requestMotors({true, 250});
+    // Written at once, although the poll's batch is still under way.
     QVERIFY(r.session.stopMotors(r.line));
     QCOMPARE(r.takeWritten(), motorsRequest({}));
     QVERIFY(!r.session.motorsStopConfirmed());
-    r.arrive(frameBytes(AdapterCommand::Motors, byteList({1, 200})), 300);
-    QVERIFY2(!r.session.motorsStopConfirmed(), "an answer with a motor on is no stop");
+    r.arrive(fullPollFrame(0, kPressure) + frameBytes(AdapterCommand::Motors, byteList({1, 200})),
+             300);
+    QVERIFY2(!r.session.motorsStopConfirmed(), "the poll's motors answer is no stop");
     r.arrive(frameBytes(AdapterCommand::Motors, byteList({0, 0})), 310);
     QVERIFY(r.session.motorsStopConfirmed());
     // The slider's value that was waiting does not start the motor again.
     r.session.poll(r.line, 400);
-    QCOMPARE(r.takeWritten(), kFull);
+    QCOMPARE(r.takeWritten(), kFull + adapterRequest(AdapterCommand::PadInfo));
+}
+
+void TestAdapterSession::askedMotorsRunOnAfterTheAdapterStoppedThem_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pads"); // the full polls' pad bytes, one a poll
+    QTest::addColumn<int>("gapMs");              // before the poll after them
+    QTest::addColumn<bool>("resent");
+    const QByteArray noPad = byteList({0xff, 0xff});
+    QTest::newRow("pad pulled out and back")
+        << QList<QByteArray>{kPressure, noPad, kPressure} << 100 << true;
+    QTest::newRow("pad stays, polls on time")
+        << QList<QByteArray>{kPressure, kPressure, kPressure} << 100 << false;
+    QTest::newRow("a gap the watchdog ran out in")
+        << QList<QByteArray>{kPressure, kPressure, kPressure} << 1100 << true;
+    QTest::newRow("pad gone for good")
+        << QList<QByteArray>{kPressure, noPad, noPad} << 100 << false;
+}
+
+void TestAdapterSession::askedMotorsRunOnAfterTheAdapterStoppedThem()
+{
+    QFETCH(QList<QByteArray>, pads);
+    QFETCH(int, gapMs);
+    QFETCH(bool, resent);
+    Run r;
+    r.discoverExtended();
+    r.session.requestMotors({true, 100});
+    qint64 t = 300;
+    for (qsizetype i = 0; i < pads.size(); ++i) {
+        t += 100;
+        r.session.poll(r.line, t, r.log);
+        const QByteArray written = r.takeWritten();
+        QCOMPARE(written.contains(motorsRequest({true, 100})), i == 0);
+        const bool noPad = pads[i].at(0) == char(0xff);
+        QByteArray answers = fullPollFrame(noPad ? kBusNoPad : 0, pads[i]);
+        if (written.contains('R'))
+            answers += frameBytes(AdapterCommand::Motors, byteList({1, 100}));
+        if (written.contains('I'))
+            answers += Run::infoFrame(AdapterCommand::PadInfo, PadMode::AnalogLocked, true);
+        r.arrive(answers, t + 5);
+    }
+    r.session.poll(r.line, t + gapMs, r.log);
+    QCOMPARE(r.takeWritten().contains(motorsRequest({true, 100})), resent);
+    QCOMPARE(r.log.resent.size(), resent ? 1 : 0);
+    if (resent)
+        QCOMPARE(r.log.resent.first(), (MotorState{true, 100}));
 }
 
 void TestAdapterSession::closedGoesBackToThePollUntilFoundAgain()
@@ -367,9 +492,117 @@ void TestAdapterSession::closedGoesBackToThePollUntilFoundAgain()
     r.arrive(kSeedAnswer, 5203);
     QCOMPARE(r.takeWritten(), kHello);
     r.arrive(helloFrame(), 5210);
-    QCOMPARE(r.takeWritten(), motorsRequest({}) + modeRequest(PadMode::Analog, true) +
+    QCOMPARE(r.takeWritten(), adapterRequest(AdapterCommand::PadInfo) + motorsRequest({}) +
+                                  modeRequest(PadMode::Analog, true) +
                                   adapterRequest(AdapterCommand::Counters));
-    QCOMPARE(r.log.events.count('F'), 2);
+    QCOMPARE(r.log.events.count('F'), 1);
+}
+
+// An answer that comes in time ends its request with its frame; one that does not, as missing
+// at the limit, and its late frame is not taken for the next request of the same command.
+void TestAdapterSession::sentRequestsEndAnsweredOrMissing_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 2") << 2;
+    QTest::newRow("version 1") << 1;
+}
+
+void TestAdapterSession::sentRequestsEndAnsweredOrMissing()
+{
+    QFETCH(int, version);
+    Run r;
+    r.version = version;
+    r.discoverExtended();
+    const QByteArray clock = busClockRequest(BusClock::Khz250);
+    const quint32 first = r.session.sendNow(r.line, clock, 300);
+    QVERIFY(first != 0);
+    const QByteArray written = r.takeWritten();
+    QVERIFY(written.startsWith(clock));
+    QCOMPARE(written.endsWith(syncRequest(Run::tagOf(written))), version == 2);
+    r.session.advance(379, r.log);
+    QVERIFY(r.log.doneOf(first).isEmpty());
+    r.session.advance(380, r.log);
+    QCOMPARE(r.log.doneOf(first).size(), 1);
+    QVERIFY(r.log.doneOf(first).first().missing());
+
+    const quint32 second = r.session.sendNow(r.line, clock, 400);
+    const QByteArray secondWritten = r.takeWritten();
+    // Version 1: a hello first, whose answer marks the end of the late ones.
+    QCOMPARE(secondWritten.startsWith('?'), version == 1);
+    const QByteArray late = frameBytes(AdapterCommand::BusClock, byteList({2, 0x0e}));
+    QByteArray stream = late;
+    if (version == 2)
+        stream += frameBytes(AdapterCommand::Sync, QByteArray(1, char(Run::tagOf(written))));
+    else
+        stream += helloFrame(1);
+    stream += frameBytes(AdapterCommand::BusClock, byteList({3, 0x0e}));
+    if (version == 2)
+        stream += frameBytes(AdapterCommand::Sync, QByteArray(1, char(Run::tagOf(secondWritten))));
+    r.arrive(stream, 410, 2);
+    QCOMPARE(r.log.doneOf(first).size(), 1);
+    const QList<AdapterExchange> ends = r.log.doneOf(second);
+    QCOMPARE(ends.size(), 1);
+    QVERIFY(!ends.first().missing());
+    QCOMPARE(decodeBusClock(*ends.first().frame)->clock, BusClock::Khz500);
+}
+
+// Version 2: a tag lost to noise leaves the frames before the next one unplaceable.
+void TestAdapterSession::lostTagDropsWhatItCannotPlace()
+{
+    Run r;
+    r.version = 2;
+    r.discoverExtended();
+    r.session.poll(r.line, 300, r.log);
+    const quint32 a = r.session.latestPollId();
+    const std::uint8_t tagA = Run::tagOf(r.takeWritten());
+    r.session.poll(r.line, 310, r.log);
+    const quint32 b = r.session.latestPollId();
+    const std::uint8_t tagB = Run::tagOf(r.takeWritten());
+    QVERIFY(tagA != tagB);
+    const QByteArray pad = byteList({0x73, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x11, 0x80});
+    QByteArray padB = pad;
+    padB[6] = 0x22;
+    r.arrive(fullPollFrame(0, pad) + fullPollFrame(0, padB) +
+                 frameBytes(AdapterCommand::Sync, QByteArray(1, char(tagB))),
+             315);
+    QVERIFY(r.log.polls.isEmpty());
+    QCOMPARE(r.log.doneOf(a).size(), 1);
+    QVERIFY(r.log.doneOf(a).first().missing());
+    QCOMPARE(r.log.doneOf(b).size(), 1);
+    QVERIFY(r.log.doneOf(b).first().missing());
+    // The next batch is in step again.
+    r.session.poll(r.line, 320, r.log);
+    const std::uint8_t tagC = Run::tagOf(r.takeWritten());
+    r.arrive(fullPollFrame(0, padB) + frameBytes(AdapterCommand::Sync, QByteArray(1, char(tagC))),
+             325);
+    QCOMPARE(r.log.polls.size(), 1);
+    QCOMPARE(r.log.doneOf(r.session.latestPollId()).size(), 1);
+    QVERIFY(!r.log.doneOf(r.session.latestPollId()).first().missing());
+}
+
+void TestAdapterSession::leaveWithoutThePadInfoRestoresTheStartSettings()
+{
+    Run r;
+    r.connect();
+    r.takeWritten();
+    r.arrive(helloFrame(), 210);
+    r.takeWritten();
+    // The pad info is lost; the rest is answered.
+    r.arrive(frameBytes(AdapterCommand::Motors, byteList({0, 0})) +
+                 Run::infoFrame(AdapterCommand::Mode, PadMode::AnalogLocked, true) +
+                 frameBytes(AdapterCommand::Counters, countersPayload({})),
+             220);
+    QVERIFY(!r.session.found().mode);
+    QVERIFY(r.session.leave(r.line));
+    QCOMPARE(r.takeWritten(), motorsRequest({}) + modeRequest(PadMode::AnalogLocked, false) +
+                                  busClockRequest(BusClock::Khz125));
+    // An adapter that answers with something else has not been left as found.
+    r.arrive(frameBytes(AdapterCommand::Motors, byteList({0, 0})) +
+                 Run::infoFrame(AdapterCommand::Mode, PadMode::AnalogLocked, true),
+             230);
+    QVERIFY(!r.session.leftConfirmed());
+    r.arrive(frameBytes(AdapterCommand::BusClock, byteList({1, 0x0e})), 235);
+    QVERIFY(!r.session.leftConfirmed());
 }
 
 // A line whose writes fail: the hello's failure is discovery's own, the poll's is reported.
