@@ -236,11 +236,7 @@ void AdapterRun::extendedPoll()
         ++m_tally.notSent; // found again after a reopen: not yet
         return;
     }
-    // The motors run for as long as the run: a stall of this program past the adapter's
-    // watchdog stopped them.
-    if (m_options.motors && nowMs() - m_lastWriteMs >= kMotorWatchdogMs)
-        keepMotors("no request for " + QByteArray::number(nowMs() - m_lastWriteMs) +
-                   " ms, the adapter's watchdog stopped the motors");
+    m_sinceWriteMs = nowMs() - m_lastWriteMs;
     AdapterSession::PollOutcome outcome = AdapterSession::PollOutcome::NotFound;
     try {
         outcome = m_session.poll(m_channel, nowMs(), *this);
@@ -256,6 +252,7 @@ void AdapterRun::extendedPoll()
         ++m_tally.sent;
         m_fullPollOut = true;
         m_lastWriteMs = nowMs();
+        m_sinceWriteMs = 0;
         break;
     case AdapterSession::PollOutcome::Busy:
         ++m_tally.busy;
@@ -278,9 +275,14 @@ AdapterSession::PollOutcome AdapterRun::pollForReport()
     return outcome;
 }
 
-void AdapterRun::keepMotors(const QByteArray& why)
+// The session keeps the asked motors running; what made it send them again is said once.
+void AdapterRun::motorsResent(const MotorState&)
 {
-    m_session.requestMotors(*m_options.motors);
+    const QByteArray why = m_padCameBack ? QByteArray("the pad came back")
+                                         : "nothing reached the adapter for " +
+                                               QByteArray::number(m_sinceWriteMs) +
+                                               " ms, its watchdog stopped the motors";
+    m_padCameBack = false;
     m_notes("psxpad-cli: " + port().toLocal8Bit() + ": " + why + "; sent them again\n");
 }
 
@@ -412,9 +414,8 @@ void AdapterRun::fullPollDone(const AdapterExchange& exchange)
         ++m_tally.answered;
         m_tally.answerUs.push_back(exchange.answerTimeNs() / 1000);
         const auto id = static_cast<std::uint8_t>(poll->padBytes.at(0));
-        // A pad plugged in again starts with its motors off.
-        if (m_options.motors && m_lastId == 0xff && id != 0xff)
-            keepMotors("the pad came back");
+        // A pad plugged in again starts with its motors off: the session sends them again.
+        m_padCameBack = m_lastId == 0xff && id != 0xff;
         m_lastId = id;
         AnswerExtras extras;
         extras.withPressures = m_options.pressure;

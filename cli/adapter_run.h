@@ -85,7 +85,6 @@ private:
     // After the session has taken what came or what ran out: acts on a line with nothing
     // under way (the session still holds a batch while it reports that batch's answers).
     void settle();
-    void keepMotors(const QByteArray& why);
 
     void showAnswer(const ControllerState& state) override;
     void answerDone() override {}
@@ -97,6 +96,7 @@ private:
     void showCounters(const BusCounters& counters) override;
     void adapterGone() override {}
     void requestDone(const AdapterExchange& exchange) override;
+    void motorsResent(const MotorState& motors) override;
 
     void fullPollDone(const AdapterExchange& exchange);
     void notePressure(const FullPoll& poll);
@@ -122,8 +122,10 @@ private:
     bool m_settingsDue = false; // found: the settings go before the polls
     bool m_finishing = false;
     bool m_closed = false;
-    std::optional<int> m_code; // set by a report
-    qint64 m_lastWriteMs = 0;
+    std::optional<int> m_code;  // set by a report
+    qint64 m_lastWriteMs = 0;   // the latest full poll's write
+    qint64 m_sinceWriteMs = 0;  // from it to the poll now under way
+    bool m_padCameBack = false; // the latest full poll showed a pad where none was
     std::optional<PadInfo> m_padInfo;
     std::optional<std::uint8_t> m_lastId; // of the latest full poll
     std::optional<std::uint8_t> m_toldWithoutPressure;

@@ -478,8 +478,7 @@ void TestCliExtended::motorsAreKeptRunning()
     ::kill(pid, SIGINT);
     QVERIFY(cli.process.waitForFinished(10000));
     const QByteArray err = cli.process.readAllStandardError();
-    QVERIFY2(err.count("the adapter's watchdog stopped the motors; sent them again") == 1,
-             err.constData());
+    QVERIFY2(err.count("its watchdog stopped the motors; sent them again") == 1, err.constData());
     QVERIFY2(err.count("the pad came back; sent them again") == 1, err.constData());
 }
 

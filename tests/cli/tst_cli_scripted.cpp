@@ -41,6 +41,8 @@ struct Delivery {
     // are answered after it, in order.
     QList<int> stallAtPolls;
     bool stallOnFirstHello = false; // the same, on the first hello
+    // 2: the firmware's version that echoes a tag after each batch; 1 as 1.2.0 flashed it.
+    int version = 1;
 };
 
 constexpr int kStallMs = 150;
@@ -191,7 +193,11 @@ private:
         };
         switch (static_cast<AdapterCommand>(std::uint8_t(request[0]))) {
         case AdapterCommand::Hello:
-            return send(m_delivery.noise + helloFrame());
+            return send(m_delivery.noise + helloFrame(m_delivery.version));
+        case AdapterCommand::Sync:
+            if (m_delivery.version < 2)
+                return;
+            return send(m_delivery.noise + frameBytes(AdapterCommand::Sync, request.mid(1)));
         case AdapterCommand::Mode:
             m_pressure = request.size() == 3 && request[2] == 1;
             return send(m_delivery.noise + frameBytes(AdapterCommand::Mode, padInfo()));
@@ -397,6 +403,11 @@ private slots:
         twice.stallAtPolls = {5, 6};
         QTest::newRow("two stalls in a row, every 200 ms") << twice << 200 << 20;
         QTest::newRow("two stalls in a row, every 10 ms") << twice << 10 << 150;
+        Delivery tagged = once;
+        tagged.version = 2;
+        QTest::newRow("one stall, every 10 ms, version 2") << tagged << 10 << 150;
+        tagged.stallAtPolls = {5, 6};
+        QTest::newRow("two stalls in a row, every 200 ms, version 2") << tagged << 200 << 20;
         Delivery discovery;
         discovery.stallOnFirstHello = true;
         discovery.stallAtPolls = {3};
