@@ -45,7 +45,7 @@ QByteArray summaryText(const PollTally& tally)
 int exitCodeFor(const PollTally& tally)
 {
     const bool whole = tally.unanswered == 0 && tally.damaged == 0 && tally.withoutPressure == 0;
-    return whole && tally.notSent == 0 && tally.stalled == 0 && tally.busy == 0 && !tally.portLost
-               ? 0
-               : 1;
+    // A poll held back while a version-1 adapter still answered the batch before is no fault
+    // of its own: the answers that went missing meanwhile are counted as such.
+    return whole && tally.notSent == 0 && tally.stalled == 0 && !tally.portLost ? 0 : 1;
 }

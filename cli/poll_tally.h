@@ -13,7 +13,7 @@ struct PollTally {
     qint64 unanswered = 0; // their interval passed without an answer
     qint64 notSent = 0;    // due while the port was gone
     qint64 stalled = 0;    // due while the previous poll was still being written
-    qint64 busy = 0;       // due while the adapter still owed the answers before
+    qint64 busy = 0;       // due while a version-1 adapter still owed the answers before
     // Sent, unanswered and still within its interval when a signal ended the run: neither
     // answered nor known to be lost. 0 or 1.
     qint64 awaited = 0;

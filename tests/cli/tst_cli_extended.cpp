@@ -150,6 +150,10 @@ void TestCliExtended::pressuresArriveExactly()
         runCli({"--pressure", "--json", "--count", "20", "--interval", "30", adapter.port()});
     QVERIFY2(json.exitCode == 0, json.err.constData());
     QCOMPARE(json.out.size(), 20);
+    // Timed from the request's write to the frame's last byte: no shorter than the 25-byte
+    // frame takes on the line at 57600 baud.
+    const Summary summary = summaryOf(json.err);
+    QVERIFY2(summary.medianMs >= 25 * 10 * 1000.0 / 57600, json.err.constData());
     for (const QByteArray& line : json.out) {
         QCOMPARE(pressuresOf(line), pressures);
         QCOMPARE(QJsonDocument::fromJson(line).object().value("id").toInt(), 0x79);

@@ -363,34 +363,43 @@ void TestCliOutput::summary()
 }
 
 // Every poll answered, but not as asked: damaged on the bus, or without the pressures the run
-// is for. Each is said in the summary and fails the run on its own.
+// is for. Each is said in the summary and fails the run on its own; polls held back behind a
+// slow batch are said, and fail nothing by themselves.
 void TestCliOutput::answeredButNotWhole_data()
 {
     QTest::addColumn<qint64>("damaged");
     QTest::addColumn<qint64>("withoutPressure");
+    QTest::addColumn<qint64>("busy");
     QTest::addColumn<QByteArray>("said");
+    QTest::addColumn<int>("exitCode");
     QTest::newRow("one damaged")
-        << qint64(1) << qint64(0)
-        << QByteArray("psxpad-cli: 1 answer damaged on the bus, each marked on its line\n");
+        << qint64(1) << qint64(0) << qint64(0)
+        << QByteArray("psxpad-cli: 1 answer damaged on the bus, each marked on its line\n") << 1;
     QTest::newRow("without pressures")
-        << qint64(0) << qint64(4)
-        << QByteArray("psxpad-cli: 4 answers without pressures: the pad has none\n");
+        << qint64(0) << qint64(4) << qint64(0)
+        << QByteArray("psxpad-cli: 4 answers without pressures: the pad has none\n") << 1;
+    QTest::newRow("held back behind a version-1 adapter's batch: said, no failure")
+        << qint64(0) << qint64(0) << qint64(2)
+        << QByteArray("psxpad-cli: 2 polls not sent: the adapter still owed an answer\n") << 0;
 }
 
 void TestCliOutput::answeredButNotWhole()
 {
     QFETCH(qint64, damaged);
     QFETCH(qint64, withoutPressure);
+    QFETCH(qint64, busy);
     QFETCH(QByteArray, said);
+    QFETCH(int, exitCode);
     PollTally tally;
     tally.sent = tally.answered = 4;
     tally.answerUs = {1000, 1000, 1000, 1000};
     QCOMPARE(exitCodeFor(tally), 0);
     tally.damaged = damaged;
     tally.withoutPressure = withoutPressure;
+    tally.busy = busy;
     const QByteArray text = summaryText(tally);
     QVERIFY2(text.contains(said), text.constData());
-    QCOMPARE(exitCodeFor(tally), 1);
+    QCOMPARE(exitCodeFor(tally), exitCode);
     for (const QByteArray& line : text.split('\n'))
         QVERIFY2(line.size() <= 80, line.constData());
 }
