@@ -109,18 +109,34 @@ void AdapterRun::discoveryStep()
         return;
     }
     m_session.advance(nowMs(), *this);
-    if (m_session.discovery().result() == AdapterDiscovery::Result::SeedOnly) {
-        if (m_report) {
-            m_report->seedOnly(*this);
-            return;
-        }
+    if (!verdictTaken())
+        scheduleDiscovery();
+}
+
+// Discovery has its verdict: acted on once (the adapter found goes on through adapterFound();
+// one without what the run needs ends it). False while the verdict is still open.
+bool AdapterRun::verdictTaken()
+{
+    const AdapterDiscovery::Result result = m_session.discovery().result();
+    if (result == AdapterDiscovery::Result::Unknown)
+        return false;
+    if (m_verdictTaken || m_session.extended())
+        return true;
+    m_verdictTaken = true;
+    m_discoveryTimer.stop();
+    if (result == AdapterDiscovery::Result::Extended) {
+        // psxpad's adapter, but one built without the full poll the session needs.
+        m_notes("psxpad-cli: " + port().toLocal8Bit() + ": the adapter has no full poll\n");
+        finish(1);
+    } else if (m_report) {
+        m_report->seedOnly(*this);
+    } else {
         m_notes("psxpad-cli: " + seedAdapterLine(port()));
         if (m_polled)
             m_tally.portLost = true; // found again after a reopen, as another adapter
         finish(1);
-        return;
     }
-    scheduleDiscovery();
+    return true;
 }
 
 void AdapterRun::adapterFound(const AdapterSignature& signature)
@@ -291,6 +307,7 @@ void AdapterRun::reopened()
     m_notes("psxpad-cli: " + port().toLocal8Bit() + " reopened; answers resume\n");
     m_fullPollOut = false;
     m_lastId.reset();
+    m_verdictTaken = false;
     m_session.opened(nowMs());
     scheduleDiscovery();
 }
@@ -333,7 +350,7 @@ void AdapterRun::bytesWaiting(int count)
     }
     if (m_finishing)
         return;
-    if (needsAdapter() && m_session.discovery().result() == AdapterDiscovery::Result::Unknown)
+    if (!verdictTaken())
         scheduleDiscovery();
 }
 
@@ -361,8 +378,6 @@ void AdapterRun::showPadInfo(const PadInfo& info)
 {
     m_padInfo = info;
 }
-
-void AdapterRun::showCounters(const BusCounters&) {}
 
 void AdapterRun::requestDone(const AdapterExchange& exchange)
 {

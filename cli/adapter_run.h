@@ -75,6 +75,7 @@ private:
     void extendedPoll();
     void discoveryStep();
     void scheduleDiscovery();
+    bool verdictTaken();
     void scheduleLimit();
     void limitReached();
     void startPolls();
@@ -93,7 +94,7 @@ private:
     void showPadInfo(const PadInfo& info) override;
     void showFullPoll(const FullPoll&) override {}
     void showMotors(const MotorState&) override {}
-    void showCounters(const BusCounters& counters) override;
+    void showCounters(const BusCounters&) override {}
     void adapterGone() override {}
     void requestDone(const AdapterExchange& exchange) override;
     void motorsResent(const MotorState& motors) override;
@@ -117,9 +118,10 @@ private:
     PollTally m_tally;
     qint64 m_pollsDue = 0;
     bool m_polled = false;
-    bool m_seedWaiting = false; // a 0x31 went out and its answer has not come
-    bool m_fullPollOut = false; // a full poll went out and is not settled
-    bool m_settingsDue = false; // found: the settings go before the polls
+    bool m_seedWaiting = false;  // a 0x31 went out and its answer has not come
+    bool m_fullPollOut = false;  // a full poll went out and is not settled
+    bool m_settingsDue = false;  // found: the settings go before the polls
+    bool m_verdictTaken = false; // discovery's, since the latest open
     bool m_finishing = false;
     bool m_closed = false;
     std::optional<int> m_code;  // set by a report

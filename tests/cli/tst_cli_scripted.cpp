@@ -43,6 +43,7 @@ struct Delivery {
     bool stallOnFirstHello = false; // the same, on the first hello
     // 2: the firmware's version that echoes a tag after each batch; 1 as 1.2.0 flashed it.
     int version = 1;
+    int capabilities = 0x3f; // what its hello says it can do
 };
 
 constexpr int kStallMs = 150;
@@ -193,7 +194,9 @@ private:
         };
         switch (static_cast<AdapterCommand>(std::uint8_t(request[0]))) {
         case AdapterCommand::Hello:
-            return send(m_delivery.noise + helloFrame(m_delivery.version));
+            return send(m_delivery.noise +
+                        frameBytes(AdapterCommand::Hello,
+                                   signaturePayload(m_delivery.version, m_delivery.capabilities)));
         case AdapterCommand::Sync:
             if (m_delivery.version < 2)
                 return;
@@ -356,6 +359,38 @@ private slots:
         QCOMPARE(adapter.heard(AdapterCommand::Hello), hellos);
     }
     void reopenedAdapterIsFoundAndSetAgain();
+
+    // psxpad's adapter built without a command the option needs: said, and nothing polled.
+    void adapterWithoutWhatTheOptionNeeds_data()
+    {
+        QTest::addColumn<int>("capabilities");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("why");
+        QTest::newRow("no full poll")
+            << (0x3f & ~kCanFullPoll) << QStringList{"--pressure", "--count", "3"}
+            << QByteArray(": the adapter has no full poll\n");
+        QTest::newRow("no mode") << (0x3f & ~kCanMode) << QStringList{"--pressure", "--count", "3"}
+                                 << QByteArray(": the adapter cannot set the pad's mode\n");
+        QTest::newRow("no motors") << (0x3f & ~kCanMotors) << QStringList{"--motors", "small=on"}
+                                   << QByteArray(": the adapter has no motors command\n");
+        QTest::newRow("no bus clock") << (0x3f & ~kCanBusClock) << QStringList{"--sweep"}
+                                      << QByteArray(": the adapter cannot set its bus clock\n");
+    }
+    void adapterWithoutWhatTheOptionNeeds()
+    {
+        QFETCH(int, capabilities);
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, why);
+        Delivery delivery;
+        delivery.capabilities = capabilities;
+        ScriptedAdapter adapter(delivery);
+        QVERIFY(adapter.isOpen());
+        const CliRun run = runAgainst(args + QStringList{adapter.port()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(adapter.port().toLocal8Bit() + why), run.err.constData());
+        QCOMPARE(run.out, QByteArrayList{});
+        QCOMPARE(adapter.heard(AdapterCommand::FullPoll), 0);
+    }
 
     // A port's name is bytes on Linux: one that is not UTF-8 opens as any other does.
     void portNameThatIsNotText()
