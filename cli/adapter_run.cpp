@@ -382,18 +382,23 @@ void AdapterRun::showPadInfo(const PadInfo& info)
 void AdapterRun::requestDone(const AdapterExchange& exchange)
 {
     const auto command = static_cast<AdapterCommand>(exchange.command);
-    if (m_report && !m_finishing) {
-        m_report->requestDone(*this, exchange);
-    } else if (command == AdapterCommand::FullPoll) {
+    if (m_report) {
+        // What comes while the adapter is put back is no part of the report.
+        if (!m_finishing)
+            m_report->requestDone(*this, exchange);
+        return;
+    }
+    if (command == AdapterCommand::FullPoll) {
         fullPollDone(exchange);
-    } else if (command == AdapterCommand::Mode && m_settingsDue && exchange.missing()) {
-        m_notes("psxpad-cli: " + port().toLocal8Bit() + ": no answer to the mode request\n");
-        finish(1);
         return;
-    } else if (command == AdapterCommand::Motors && m_settingsDue && exchange.missing()) {
-        m_notes("psxpad-cli: " + port().toLocal8Bit() + ": no answer to the motors request\n");
+    }
+    // The run's own settings must take before it polls; the session's others need not.
+    const bool asked = (command == AdapterCommand::Mode && m_options.pressure) ||
+                       (command == AdapterCommand::Motors && m_options.motors);
+    if (asked && m_settingsDue && exchange.missing()) {
+        m_notes("psxpad-cli: " + port().toLocal8Bit() + ": no answer to the " +
+                (command == AdapterCommand::Mode ? "mode" : "motors") + " request\n");
         finish(1);
-        return;
     }
 }
 

@@ -44,6 +44,7 @@ struct Delivery {
     // 2: the firmware's version that echoes a tag after each batch; 1 as 1.2.0 flashed it.
     int version = 1;
     int capabilities = 0x3f; // what its hello says it can do
+    int silentTo = -1;       // a command it hears and never answers
 };
 
 constexpr int kStallMs = 150;
@@ -181,7 +182,8 @@ private:
             if (m_clock.elapsed() < m_delivery.bootMs)
                 continue;
             m_counts[command] += 1;
-            answer(request, heardMs);
+            if (command != m_delivery.silentTo)
+                answer(request, heardMs);
         }
     }
 
@@ -390,6 +392,44 @@ private slots:
         QVERIFY2(run.err.contains(adapter.port().toLocal8Bit() + why), run.err.constData());
         QCOMPARE(run.out, QByteArrayList{});
         QCOMPARE(adapter.heard(AdapterCommand::FullPoll), 0);
+    }
+
+    // The run's own settings must take before it polls; a request of the session's own that
+    // goes unanswered (the motors' stop after discovery) is no reason to end it.
+    void unansweredSettings_data()
+    {
+        QTest::addColumn<int>("silentTo");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("why");
+        QTest::newRow("the mode, with --pressure")
+            << int(AdapterCommand::Mode) << QStringList{"--pressure"} << 1
+            << QByteArray(": no answer to the mode request\n");
+        QTest::newRow("the motors, with --motors")
+            << int(AdapterCommand::Motors) << QStringList{"--motors", "large=90"} << 1
+            << QByteArray(": no answer to the motors request\n");
+        QTest::newRow("the motors, with --pressure alone")
+            << int(AdapterCommand::Motors) << QStringList{"--pressure"} << 0 << QByteArray();
+    }
+    void unansweredSettings()
+    {
+        QFETCH(int, silentTo);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, why);
+        Delivery delivery;
+        delivery.silentTo = silentTo;
+        ScriptedAdapter adapter(delivery);
+        QVERIFY(adapter.isOpen());
+        const CliRun run =
+            runAgainst(args + QStringList{"--count", "4", "--interval", "50", adapter.port()});
+        QVERIFY2(run.exitCode == exitCode, run.err.constData());
+        if (why.isEmpty()) {
+            QCOMPARE(run.out.size(), 4);
+        } else {
+            QVERIFY2(run.err.contains(adapter.port().toLocal8Bit() + why), run.err.constData());
+            QCOMPARE(adapter.heard(AdapterCommand::FullPoll), 0);
+        }
     }
 
     // A port's name is bytes on Linux: one that is not UTF-8 opens as any other does.
