@@ -41,6 +41,8 @@ constexpr Scenario kScenarios[] = {
      "CPU under floods at the line's rate and at full speed; the exit during the latter"},
     {"pad-bars", false, padBarsScenario,
      "a full poll's frame to the last pressure bar it changed painted, the pad window alone"},
+    {"line-log", false, lineLogScenario,
+     "CPU of reading a flood at the line's rate byte by byte, with and without a line log"},
     {"cli-full-polls", false, cliFullPollsScenario,
      "1,000 full polls at 16 ms through psxpad-cli and the simulated adapter; answer times"},
 };

@@ -109,6 +109,8 @@ void TestBenchRuns::scenarioReports_data()
                                 << "pad_poll_error_p99_ratio";
     QTest::newRow("pad-bars") << QStringList{"pad-bars", "--quick", "--json"}
                               << "pad_bars_painted_p99";
+    QTest::newRow("line-log") << QStringList{"line-log", "--quick", "--json"}
+                              << "line_flood_read_logged_cpu";
     if (PSXPAD_HAS_ADAPTER_SIM)
         QTest::newRow("cli-full-polls")
             << QStringList{"cli-full-polls", "--quick", "--json"} << "cli_full_poll_answer_median";
