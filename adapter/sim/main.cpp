@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "adapter_session.h"
 #include "adapter_sim_options.h"
 #include "announcement_folder.h"
 #include "avr_board.h"
+#include "board_at_work.h"
 #include "firmware_path.h"
 #include "port_announcer.h"
 #include "psxpad_version.h"
@@ -109,8 +109,8 @@ int main(int argc, char* argv[])
     }
 
     RawTerminal terminal(STDIN_FILENO);
-    AdapterSession session(board, pad, pair, endings);
-    const int code = session.run();
+    BoardAtWork atWork(board, pad, pair, endings);
+    const int code = atWork.run();
     terminal.restore();
     announcer.withdraw();
     return code;
