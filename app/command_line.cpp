@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "command_line.h"
 
+#include "psxpad_documents.h"
 #include "psxpad_version.h"
 
 #include <algorithm>
@@ -100,7 +101,11 @@ QString usageText()
         "                 one line per chunk with its time in microseconds\n"
         "\n"
         "Qt's own options are taken as well, for example -platform xcb, -display :1 or\n"
-        "-style Fusion. The program needs a graphical session (X11 or Wayland).\n");
+        "-style Fusion. The program needs a graphical session (X11 or Wayland).\n"
+        "\n"
+        "The README, with the windows' texts in English and the pad window's guide:\n"
+        "  " PSXPAD_README_INSTALLED "\n"
+        "the adapter's guide, its wiring and its protocol are in the docs folder beside it.\n");
 }
 
 QString versionText()

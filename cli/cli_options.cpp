@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli_options.h"
+#include "psxpad_documents.h"
 
 #include <limits>
 
@@ -199,7 +200,8 @@ Options:
   -h, --help, /? show this help and exit
   --version      show the version and exit
 
-With psxpad's own adapter (docs/protocol.md):
+)"
+                                       "With psxpad's own adapter (" PSXPAD_PROTOCOL_INSTALLED R"():
   --info         print the adapter, the pad's kind and mode and the bus
                  counters, and exit
   --pressure     put the pad in analog mode with pressure; each line also

@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Writes a Debian changelog from CHANGELOG.md: each "## [VERSION] - YYYY-MM-DD" section becomes
-# an entry and each "- " item a "  * " line, its continuation lines kept as they are.
+# an entry and each "- " item a "  * " paragraph. The items are filled again to 80 columns, which
+# lintian allows: the bullet and its indent make the Markdown's lines two columns wider. The file
+# is read as UTF-8, so that the window's texts (Kilép) come through whole.
 #   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=psxpad -DMAINTAINER="Name <mail>"
 #         -P DebianChangelog.cmake
 
@@ -32,8 +34,34 @@ function(rfc2822_date iso hour out)
     set(${out} "${day_name}, ${d} ${month_name} ${CMAKE_MATCH_1} ${hour}:00:00 +0000" PARENT_SCOPE)
 endfunction()
 
-file(STRINGS "${INPUT}" lines)
+# Appends WORDS, filled to 80 columns (counted in bytes: an accented letter counts twice, which
+# only ever makes a line shorter), to the variable named by OUT.
+# CMake's lists are strings split at semicolons, which a backslash escapes, so the text's own
+# are kept aside meanwhile as one-byte stand-ins.
+string(ASCII 1 semicolon)
+string(ASCII 2 backslash)
+function(append_item words out)
+    string(REPLACE "\\" "${backslash}" words "${words}")
+    string(REPLACE ";" "${semicolon}" words "${words}")
+    string(REGEX REPLACE "[ \t]+" ";" words "${words}")
+    set(line "  *")
+    set(filled "")
+    foreach(word IN LISTS words)
+        string(LENGTH "${line} ${word}" length)
+        if(length GREATER 80 AND NOT line STREQUAL "  *" AND NOT line STREQUAL "   ")
+            string(APPEND filled "${line}\n")
+            set(line "   ")
+        endif()
+        string(APPEND line " ${word}")
+    endforeach()
+    string(REPLACE "${semicolon}" ";" filled "${filled}${line}\n")
+    string(REPLACE "${backslash}" "\\" filled "${filled}")
+    set(${out} "${${out}}${filled}" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS "${INPUT}" lines ENCODING UTF-8)
 set(text "")
+set(item "")
 set(trailer "")
 set(previous_date "")
 set(hour 12)
@@ -45,6 +73,10 @@ foreach(line IN LISTS lines)
         else()
             set(hour 12)
         endif()
+        if(NOT item STREQUAL "")
+            append_item("${item}" text)
+            set(item "")
+        endif()
         set(previous_date "${CMAKE_MATCH_2}")
         rfc2822_date("${CMAKE_MATCH_2}" ${hour} date)
         string(APPEND text "${trailer}${PACKAGE} (${version}) unstable; urgency=medium\n\n")
@@ -52,10 +84,16 @@ foreach(line IN LISTS lines)
     elseif(trailer STREQUAL "")
         # The introduction before the first version.
     elseif(line MATCHES "^- (.*)")
-        string(APPEND text "  * ${CMAKE_MATCH_1}\n")
+        if(NOT item STREQUAL "")
+            append_item("${item}" text)
+        endif()
+        set(item "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^  +(.*)")
-        string(APPEND text "    ${CMAKE_MATCH_1}\n")
+        string(APPEND item " ${CMAKE_MATCH_1}")
     endif()
 endforeach()
+if(NOT item STREQUAL "")
+    append_item("${item}" text)
+endif()
 string(REGEX REPLACE "\n\n$" "\n" trailer "${trailer}")
 file(WRITE "${OUTPUT}" "${text}${trailer}")

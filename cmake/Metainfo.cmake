@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Writes the AppStream metainfo from its template with the project's addresses, each only where
 # one is given: a web page, an issue tracker, the folder where the screenshots are published
-# (connection.png and monitor.png, as in docs/screenshots/). None is made up.
+# (connection.png, monitor.png and pad.png, as in docs/screenshots/). None is made up.
 #   include(): psxpad_write_metainfo(TEMPLATE OUTPUT HOMEPAGE BUGTRACKER SCREENSHOTS)
 #   script:    cmake -DTEMPLATE=... -DOUTPUT=... [-DHOMEPAGE=...] [-DBUGTRACKER=...]
 #                    [-DSCREENSHOTS=...] -P Metainfo.cmake
@@ -25,6 +25,10 @@ function(psxpad_write_metainfo template output homepage bugtracker screenshots)
     <screenshot>
       <caption>The connection window, where the adapter's port is chosen</caption>
       <image type=\"source\" width=\"389\" height=\"387\">${screenshots}/connection.png</image>
+    </screenshot>
+    <screenshot>
+      <caption>The pad window with a DualShock 2: pressures, motors, sticks and the bus</caption>
+      <image type=\"source\" width=\"720\" height=\"490\">${screenshots}/pad.png</image>
     </screenshot>
   </screenshots>
 ")

@@ -80,8 +80,8 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cma
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackChangelog.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PlayStation 2 style controller tester for serial adapters")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PSXPAD_PACKAGE_PREFIX})
+set(CPACK_PACKAGING_INSTALL_PREFIX ${PSXPAD_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -108,9 +108,18 @@ that turn red when their bit is set, the four stick axes, the controller's
 ID and status bytes and the raw 8-byte answer, at a poll rate between 100
 and 500 ms.
 .
+With psxpad's own adapter, a pad window opens beside it and shows the whole
+DualShock 2: the pressure of each of the 12 pressure-sensitive buttons with
+the lightest and the hardest press read, both rumble motors to switch and
+set, each stick's reach round its gate with its centre and noise at rest,
+the pad's kind and mode (digital, analog, pressure on or off), and the bus's
+counts of missing ACKs and pads lost: what a repairer needs to find a worn
+contact, a weak motor or a loose wire.
+.
 psxpad-cli polls the same way without windows, on a bench, in a firmware's
-continuous integration or over SSH: one line or JSON object per answer, and
-a summary of unanswered polls and answer times, with exit codes for
+continuous integration or over SSH: one line or JSON object per answer, the
+pressures, the motors and a sweep of the bus clocks with psxpad's adapter,
+and a summary of unanswered polls and answer times, with exit codes for
 scripts.
 .
 psxpad-sim, a simulated controller on a pseudo-terminal, stands in for the
@@ -118,12 +127,18 @@ hardware and can play a misbehaving adapter.")
 if(TARGET psxpad_adapter_firmware)
     string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 .
-The adapter's firmware for an ATmega328P board comes along, ready to flash,
-with the same firmware as an Arduino sketch for the Arduino IDE.")
+The adapter's firmware for an ATmega328P board (Arduino Uno, Nano or Pro
+Mini) comes along, ready to flash, with the same firmware as an Arduino
+sketch for the Arduino IDE.")
 endif()
 if(TARGET psxpad-adapter-sim)
     string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 psxpad-adapter-sim runs that firmware on a simulated ATmega328P with a
 controller on its bus, on a port of its own.")
 endif()
+string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
+.
+The README (with the windows' Hungarian texts in English), the adapter's
+guide with its wiring picture and the adapter's protocol are in
+${PSXPAD_PACKAGE_PREFIX}/share/doc/${PROJECT_NAME}.")
 include(CPack)

@@ -167,6 +167,28 @@ file(MAKE_DIRECTORY ${stage}/firmware)
 file(COPY ${firmware_hex} ${firmware_readme} ${firmware_other} DESTINATION ${stage}/firmware)
 file(COPY ${firmware_sketch} DESTINATION ${stage}/firmware)
 
+# The documents, as a Windows user opens them: the Markdown as text files with CR LF line ends
+# (README.txt beside the programs, the adapter's guide and the protocol in docs\, their links
+# to each other renamed to match), the wiring picture as it is, the README's screenshots.
+foreach(document ${documents})
+    get_filename_component(name ${document} NAME)
+    if(name STREQUAL "README.md")
+        set(target ${stage}/README.txt)
+    elseif(name MATCHES "\\.md$")
+        string(REGEX REPLACE "\\.md$" ".txt" name ${name})
+        set(target ${stage}/docs/${name})
+    else()
+        file(COPY ${document} DESTINATION ${stage}/docs)
+        continue()
+    endif()
+    file(READ ${document} text)
+    string(REGEX REPLACE "(README|adapter|protocol)\\.md" "\\1.txt" text "${text}")
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${target} "${text}")
+endforeach()
+file(COPY ${screenshots} DESTINATION ${stage}/docs/screenshots)
+
 # The installer's licence page: the notice first, then the licences of the programs and DLLs
 # themselves; the bundled libraries' and Debian's copyright files are in the folder it names.
 file(READ ${licenses}/NOTICE.txt page)

@@ -147,6 +147,8 @@ set(firmware_hex [[${psxpad_firmware_hex}]])
 set(firmware_sketch [[${psxpad_firmware_sketch}]])
 set(firmware_readme [[${psxpad_firmware_readme}]])
 set(firmware_other [[${psxpad_firmware_other}]])
+set(documents [[${PSXPAD_DOCUMENTS}]])
+set(screenshots [[${psxpad_screenshot_files}]])
 ")
 add_custom_command(OUTPUT ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall-files.nsh
         ${psxpad_stage_parent}/license-page.txt
@@ -156,6 +158,7 @@ add_custom_command(OUTPUT ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall
             ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake ${PROJECT_SOURCE_DIR}/LICENSE
             ${psxpad_qt_licenses}/BUILD-NOTICE.txt
             ${psxpad_firmware_targets} ${psxpad_firmware_hex} ${psxpad_firmware_readme}
+            ${PSXPAD_DOCUMENTS} ${psxpad_screenshot_files}
     WORKING_DIRECTORY ${psxpad_stage_parent}
     COMMENT "Assembling ${psxpad_package_base}-windows-x64.zip"
     VERBATIM)

@@ -118,6 +118,7 @@ Section "psxpad"
     File /r "${STAGE}/*"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "$SMPROGRAMS\psxpad.lnk" "$INSTDIR\psxpad.exe" "" "$INSTDIR\psxpad.exe" 0
+    CreateShortcut "$SMPROGRAMS\psxpad README.lnk" "$INSTDIR\README.txt"
 !ifdef FIRMWARE_README
     CreateShortcut "$SMPROGRAMS\psxpad adapter firmware.lnk" "$INSTDIR\firmware\${FIRMWARE_README}"
 !endif
@@ -141,6 +142,7 @@ Section "Uninstall"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\psxpad.lnk"
+    Delete "$SMPROGRAMS\psxpad README.lnk"
     Delete "$SMPROGRAMS\psxpad adapter firmware.lnk"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -13,12 +13,18 @@ wires=(
     "4:GND:black:#000000:GND:"
     "5:VCC 3.3 V:red:#e00000:3.3V:the pad's supply, never 5 V"
     "6:ATT:yellow:#e6c200:D10 (SS):board to pad, low while talking"
-    "7:CLK:blue:#1e50ff:D13 (SCK):board to pad, 125 kHz at start, up to 500 kHz"
+    "7:CLK:blue:#1e50ff:D13 (SCK):board to pad, 125 to 500 kHz"
     "8:unused:white:#ffffff::"
-    "9:ACK:green:#109010:D2 (INT0):pad to board, read after every byte"
+    "9:ACK:green:#109010:D2 (INT0):pad to board, 10 kΩ pull-up to 3.3 V"
 )
 
 pin_y() { echo $((90 + ($1 - 1) * 44)); }
+signal_of() {
+    local entry
+    for entry in "${wires[@]}"; do
+        [[ ${entry%%:*} == "$1" ]] && { IFS=: read -r _ signal _ <<< "$entry"; echo "$signal"; }
+    done
+}
 
 cat << 'HEAD'
 <svg xmlns="http://www.w3.org/2000/svg" width="900" height="560" viewBox="0 0 900 560" font-family="DejaVu Sans, Liberation Sans, Arial, sans-serif" font-size="13">
@@ -54,25 +60,38 @@ for entry in "${wires[@]}"; do
     [[ -n $note ]] && printf '<text x="262" y="%d" fill="#222">%s: %s</text>\n' $((y - 9)) "$colour_name" "$note"
 done
 
-# The pull-up: from the DATA wire to the 3.3 V wire, drawn as a resistor between them.
-data_y=$(pin_y 1)
-vcc_y=$(pin_y 5)
-x=600
-printf '<circle cx="%d" cy="%d" r="4" fill="#000"/>\n' "$x" "$data_y"
-printf '<circle cx="%d" cy="%d" r="4" fill="#000"/>\n' "$x" "$vcc_y"
-top=$((data_y + 40))
-bottom=$((vcc_y - 40))
-printf '<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="#000" stroke-width="2"/>\n' "$x" "$data_y" "$x" "$top"
-printf '<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="#000" stroke-width="2"/>\n' "$x" "$bottom" "$x" "$vcc_y"
-points="$x,$top"
-step=$(((bottom - top) / 8))
-for i in 1 2 3 4 5 6 7; do
-    side=$((i % 2 ? 8 : -8))
-    points+=" $((x + side)),$((top + i * step))"
-done
-points+=" $x,$bottom"
-printf '<polyline points="%s" fill="none" stroke="#000" stroke-width="2"/>\n' "$points"
-printf '<text x="%d" y="%d" text-anchor="end">10 kΩ</text>\n' $((x - 14)) $(((top + bottom) / 2 + 5))
+# A pull-up: a resistor from the wire of one pin to the wire of another, with a dot where it
+# joins each, its value written in the row of a pin whose wire stops short of it (a pin the
+# board leaves unconnected), so that no wire runs through the text. The two open-collector lines, DATA and ACK, each have one to the 3.3 V wire, the
+# parts list's two resistors.
+pull_up() { # FROM_PIN TO_PIN X LABEL LABEL_PIN
+    local from_y to_y x=$3 top bottom step side i points
+    from_y=$(pin_y "$1")
+    to_y=$(pin_y "$2")
+    # Named, so that a test can hold the picture to the parts list.
+    printf '<g data-pull-up="%s">\n' "$(signal_of "$1")"
+    if ((from_y > to_y)); then
+        top=$to_y to_y=$from_y from_y=$top
+    fi
+    printf '<circle cx="%d" cy="%d" r="4" fill="#000"/>\n' "$x" "$from_y"
+    printf '<circle cx="%d" cy="%d" r="4" fill="#000"/>\n' "$x" "$to_y"
+    top=$((from_y + 40))
+    bottom=$((to_y - 40))
+    printf '<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="#000" stroke-width="2"/>\n' "$x" "$from_y" "$x" "$top"
+    printf '<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="#000" stroke-width="2"/>\n' "$x" "$bottom" "$x" "$to_y"
+    points="$x,$top"
+    step=$(((bottom - top) / 8))
+    for i in 1 2 3 4 5 6 7; do
+        side=$((i % 2 ? 8 : -8))
+        points+=" $((x + side)),$((top + i * step))"
+    done
+    points+=" $x,$bottom"
+    printf '<polyline points="%s" fill="none" stroke="#000" stroke-width="2"/>\n' "$points"
+    printf '<text x="%d" y="%d" text-anchor="end">%s</text>\n' $((x - 14)) $(($(pin_y "$5") + 5)) "$4"
+    printf '</g>\n'
+}
+pull_up 1 5 600 "10 kΩ" 3
+pull_up 9 5 600 "10 kΩ" 8
 printf '<text x="20" y="540" fill="#444">%s</text>\n' \
-    "The firmware also turns on D12's internal pull-up, so a board with no pad reads DATA high and answers 255s."
+    "The firmware also turns on D12's and D2's internal pull-ups, so a board with no pad reads DATA high and answers 255s."
 printf '</svg>\n'

@@ -2,7 +2,9 @@
 #include "cli_run.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace
@@ -49,6 +51,51 @@ FlashRun flash(const QString& port, Tries tries, const QString& baud = {})
     return run;
 }
 
+// The first number that PATTERN's first group catches in TEXT, or -1.
+double figureIn(const QString& text, const char* pattern)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QLatin1String(pattern)).match(text);
+    return m.hasMatch() ? m.captured(1).remove(QLatin1Char(',')).toDouble() : -1;
+}
+
+// docs/adapter.md quotes a flash of this run's kind: the firmware's size exactly, as avrdude
+// counts it, and its times within a factor of 3 of this run's. The factor leaves room for a busy
+// machine, which slows the simulated board, and still catches a figure left from another
+// firmware (0.06 s quoted for a write of 0.23 s).
+void checkQuotedFlash(const QByteArray& avrdude, qint64 flashMs)
+{
+    QFile guide(QStringLiteral(PSXPAD_ADAPTER_GUIDE));
+    QVERIFY2(guide.open(QIODevice::ReadOnly), PSXPAD_ADAPTER_GUIDE);
+    const QString quoted = QString::fromUtf8(guide.readAll()).simplified();
+    const QString said = QString::fromUtf8(avrdude);
+    struct Figure {
+        const char* name;
+        double quoted;
+        double measured;
+    };
+    const Figure figures[] = {
+        {"bytes written", figureIn(quoted, R"(the ([0-9,]+)-byte firmware written in)"),
+         figureIn(said, R"(([0-9]+) bytes of flash written)")},
+        {"seconds writing", figureIn(quoted, R"(-byte firmware written in ([0-9.]+) s)"),
+         figureIn(said, R"(Writing \| #+ \| 100% ([0-9.]+) ?s)")},
+        {"seconds verifying", figureIn(quoted, R"(and verified in ([0-9.]+) s)"),
+         figureIn(said, R"(Reading \| #+ \| 100% ([0-9.]+) ?s)")},
+        {"seconds of the flash target",
+         figureIn(quoted, R"(about ([0-9.]+) s for the whole flash)"), flashMs / 1000.0},
+    };
+    for (const Figure& f : figures) {
+        const QByteArray what = QByteArray(f.name) + ": docs/adapter.md quotes " +
+                                QByteArray::number(f.quoted) + ", this run " +
+                                QByteArray::number(f.measured);
+        qInfo("%s", what.constData());
+        QVERIFY2(f.quoted > 0 && f.measured > 0, what.constData());
+        if (QByteArray(f.name) == "bytes written")
+            QVERIFY2(f.quoted == f.measured, what.constData());
+        else
+            QVERIFY2(f.quoted * 3 >= f.measured && f.measured * 3 >= f.quoted, what.constData());
+    }
+}
+
 // The Uno's boot loader on the simulated board, and no firmware yet.
 QStringList erasedUno()
 {
@@ -87,6 +134,9 @@ void TestFlashBootLoader::flashedFirmwareAnswersPolls()
     QVERIFY2(run.output.contains("bytes of flash written"), run.output.constData());
     QVERIFY2(run.output.contains("bytes of flash verified"), run.output.constData());
     qInfo("flash target, avrdude and boot loader: %lld ms", flashMs);
+    checkQuotedFlash(run.output, flashMs);
+    if (QTest::currentTestFailed())
+        return;
 
     // psxpad-cli's opening resets the board into its boot loader, which gives up on the polls it
     // cannot read and starts the firmware: the first polls go unanswered, as on an Uno.

@@ -102,6 +102,10 @@ for path in \
     ./usr/share/man/man1/psxpad-cli.1.gz \
     ./usr/share/doc/psxpad/copyright \
     ./usr/share/doc/psxpad/changelog.gz \
+    ./usr/share/doc/psxpad/README.md \
+    ./usr/share/doc/psxpad/docs/adapter.md \
+    ./usr/share/doc/psxpad/docs/protocol.md \
+    ./usr/share/doc/psxpad/docs/adapter-wiring.svg \
     ./usr/share/psxpad/README-firmware.txt \
     ./usr/share/psxpad/psxpad-adapter/psxpad-adapter.ino; do
     grep -qxF -- "$path" <<< "$contents" || fail "the package lacks $path"
@@ -136,10 +140,44 @@ for exe in "$root"/usr/bin/*; do
     fi
 done
 # Whoever reads the description learns of every program the package puts on the PATH.
+# ... and the metainfo, which software centres show, lists each of them.
+metainfo=$root/usr/share/metainfo/io.github.psxpad.psxpad.metainfo.xml
 for exe in "$root"/usr/bin/*; do
     grep -qw -- "$(basename "$exe")" <<< "$description" ||
         fail "the Description does not name $(basename "$exe")"
+    grep -qF -- "<binary>$(basename "$exe")</binary>" "$metainfo" ||
+        fail "the metainfo does not provide $(basename "$exe")"
 done
+# Both tell what the program is for now, not only what its first version did.
+for said in pressure "pad window" motors; do
+    grep -qi -- "$said" <<< "$description" || fail "the Description never mentions '$said'"
+    grep -qi -- "$said" "$metainfo" || fail "the metainfo never mentions '$said'"
+done
+# The documents are the source's, and the README's links into docs/ and the pictures it shows
+# lead to files the package holds.
+doc=$root/usr/share/doc/psxpad
+for name in README.md docs/adapter.md docs/protocol.md docs/adapter-wiring.svg; do
+    cmp -s "$source_dir/$name" "$doc/$name" || fail "the package's $name is not the source's"
+done
+for page in README.md docs/adapter.md; do
+    folder=$(dirname "$doc/$page")
+    while IFS= read -r link; do
+        [[ -e $folder/$link ]] || fail "$page links to $link, which the package lacks"
+    done < <(grep -oE '\]\([^)#:]+\.(md|svg|png)[)#]' "$doc/$page" | sed -E 's/^\]\(//; s/[)#]$//' | sort -u)
+done
+# The changelog is read whole, accents included, and each line fits lintian's 80 columns.
+changelog=$(zcat "$root/usr/share/doc/psxpad/changelog.gz")
+long=$(awk 'length > 80' <<< "$changelog")
+[[ -z $long ]] || fail "changelog lines longer than 80 columns: $long"
+if grep -q 'Kilép' "$source_dir/CHANGELOG.md"; then
+    grep -q 'Kilép' <<< "$changelog" || fail "the changelog lost the accented letters of Kilép"
+fi
+# Every word of the released sections comes through, in order.
+words_of() { tr -s ' ' '\n' | grep -v -e '^$' -e '^\*$' -e '^-$'; }
+released=$(sed -n '/^## \[[0-9]/,$p' "$source_dir/CHANGELOG.md" | grep -v '^## ' | words_of)
+carried=$(grep -v -e '^psxpad (' -e '^ -- ' <<< "$changelog" | words_of)
+[[ $released == "$carried" ]] ||
+    fail "the changelog's text is not CHANGELOG.md's: $(diff <(echo "$released") <(echo "$carried") | head -n 6 | tr '\n' ' ')"
 # No made-up address: nothing at the reserved example domains, no web address the build was not
 # given, in the control fields or in the text files the package installs.
 given=$maintainer$'\n'$homepage

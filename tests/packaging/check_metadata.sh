@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Runs a file through the validator a desktop or a distribution uses, and fails on anything it
 # reports, hints and notes included.
-#   check_metadata.sh desktop FILE | appstream FILE [VERSION] | man PAGE...
+#   check_metadata.sh desktop FILE | appstream FILE [VERSION [SCREENSHOT_DIR]] | man PAGE...
 # With a VERSION, the metainfo's newest release must be that version: the one set in CMake.
 set -uo pipefail
 kind=$1
@@ -27,6 +27,18 @@ appstream)
     if (($# > 1)); then
         newest=$(grep -o -m1 '<release version="[^"]*"' "$1" | cut -d'"' -f2)
         [[ $newest == "$2" ]] || out+=$'\n'"newest release is \"$newest\", the project is $2"
+    fi
+    # The sizes the metainfo gives its screenshots are those of the pictures it names.
+    if (($# > 2)); then
+        shots=0
+        while IFS='|' read -r width height name; do
+            shots=$((shots + 1))
+            size=$(file -b "$3/$name" 2> /dev/null | grep -oE '[0-9]+ x [0-9]+')
+            [[ $size == "$width x $height" ]] ||
+                out+=$'\n'"the metainfo gives $name as ${width}x$height, the picture is ${size:-missing}"
+        done < <(grep -oE '<image type="source" width="[0-9]+" height="[0-9]+">[^<]*' "$1" |
+            sed -E 's|.*width="([0-9]+)" height="([0-9]+)">.*/([^/]+)$|\1\|\2\|\3|')
+        ((shots > 0)) || out+=$'\n'"the metainfo names no screenshot"
     fi
     ;;
 man)

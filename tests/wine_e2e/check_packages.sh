@@ -57,7 +57,8 @@ expected=$(printf '%s\n' "$folder/psxpad.exe" "$folder/psxpad-cli.exe" "$folder/
     "$folder/Qt6Widgets.dll" "$folder/libstdc++-6.dll" "$folder/libgcc_s_seh-1.dll" \
     "$folder/libwinpthread-1.dll" "$folder/platforms/qwindows.dll" \
     "$folder/imageformats/qjpeg.dll" "$folder/styles/qwindowsvistastyle.dll" | sort)
-listed=$(unzip -Z1 "$zip" | grep -v -e '/$' -e "^$folder/licenses/" -e "^$folder/firmware/" | sort)
+listed=$(unzip -Z1 "$zip" | grep -v -e '/$' -e "^$folder/licenses/" -e "^$folder/firmware/" \
+    -e "^$folder/docs/" -e "^$folder/README.txt\$" | sort)
 if [[ $listed != "$expected" ]]; then
     diff <(echo "$expected") <(echo "$listed") | sed 's/^/  /'
     fail "the zip's files differ from the program folder (< expected, > in the zip)"
@@ -100,6 +101,20 @@ cmp -s "$work/zip/$folder/firmware/README-firmware.txt" "$here/../../adapter/REA
 [[ -f $work/zip/$folder/firmware/psxpad-adapter/psxpad-adapter.ino &&
     -f $work/zip/$folder/firmware/psxpad-adapter/main.c ]] ||
     fail "the zip lacks the Arduino sketch firmware/psxpad-adapter/ with its sources"
+step "the documents are text files a Windows user opens: README.txt and docs\\"
+for document in README.txt docs/adapter.txt docs/protocol.txt; do
+    text=$work/zip/$folder/$document
+    [[ -s $text ]] || fail "the zip lacks $document"
+    # Every line ends in CR LF, and the text is the source's.
+    [[ $(grep -c $'\r$' "$text") == "$(wc -l < "$text")" ]] || fail "$document has lines without CR LF"
+done
+sed 's/\(README\|adapter\|protocol\)\.md/\1.txt/g' "$here/../../README.md" |
+    cmp -s - <(tr -d '\r' < "$work/zip/$folder/README.txt") || fail "README.txt is not the README"
+cmp -s "$work/zip/$folder/docs/adapter-wiring.svg" "$here/../../docs/adapter-wiring.svg" ||
+    fail "the zip lacks the wiring picture docs/adapter-wiring.svg"
+grep -q 'docs/adapter\.txt' "$work/zip/$folder/README.txt" ||
+    fail "README.txt does not point at docs/adapter.txt"
+
 exe=$work/zip/$folder/psxpad.exe
 x86_64-w64-mingw32-objdump -p "$exe" > "$work/objdump.txt" || fail "objdump cannot read psxpad.exe"
 grep -q 'Subsystem.*(Windows GUI)' "$work/objdump.txt" || fail "psxpad.exe is not a GUI program (it would open a console)"
@@ -137,6 +152,7 @@ done
 [[ -f $start_menu ]] || fail "no Start-menu entry psxpad.lnk"
 firmware_entry="${start_menu%/*}/psxpad adapter firmware.lnk"
 [[ -f $firmware_entry ]] || fail "no Start-menu entry for the firmware's readme"
+[[ -f "${start_menu%/*}/psxpad README.lnk" ]] || fail "no Start-menu entry psxpad README.lnk"
 wine reg query "$key" > "$work/uninstall-key.txt" 2>&1 || fail "no Add/Remove Programs entry ($key)"
 grep -q "DisplayVersion.*$version" "$work/uninstall-key.txt" || fail "the Add/Remove Programs entry does not say $version"
 grep -q 'UninstallString.*uninstall.exe' "$work/uninstall-key.txt" || fail "the Add/Remove Programs entry names no uninstaller"
@@ -175,6 +191,7 @@ timeout 120 wineserver -w
 wait_until 60 test ! -e "$program_files" || fail "Program Files\\psxpad is still there after uninstalling"
 [[ ! -e $start_menu ]] || fail "the Start-menu entry is still there after uninstalling"
 [[ ! -e $firmware_entry ]] || fail "the firmware readme's Start-menu entry is still there after uninstalling"
+[[ ! -e "${start_menu%/*}/psxpad README.lnk" ]] || fail "the README's Start-menu entry is still there after uninstalling"
 if wine reg query "$key" > "$work/uninstall-key-after.txt" 2>&1; then
     fail "the Add/Remove Programs entry is still there after uninstalling"
 fi
