@@ -184,7 +184,8 @@ if(PSXPAD_MAKENSIS)
                 ${PROJECT_SOURCE_DIR}/cmake/psxpad.nsi
         DEPENDS ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall-files.nsh
                 ${psxpad_stage_parent}/license-page.txt
-                ${PROJECT_SOURCE_DIR}/cmake/psxpad.nsi ${PROJECT_SOURCE_DIR}/assets/windows/psxpad.ico
+                ${PROJECT_SOURCE_DIR}/cmake/psxpad.nsi ${PROJECT_SOURCE_DIR}/cmake/uninstaller_description.pl
+                ${PROJECT_SOURCE_DIR}/assets/windows/psxpad.ico
         COMMENT "Making ${psxpad_package_base}-setup.exe"
         VERBATIM)
     add_custom_target(windows_installer DEPENDS ${PSXPAD_WINDOWS_SETUP})
