@@ -48,7 +48,9 @@ CommandLine readCommandLine(const QStringList& arguments)
     CommandLine line;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+        // /? as every Windows program takes it; psxpad-cli takes it on every system too.
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h") ||
+            argument == QLatin1String("/?")) {
             line.action = CommandLine::Action::Help;
             return line;
         }
@@ -84,11 +86,16 @@ QString usageText()
         "Tests a PlayStation 2 style gamepad reached through an adapter on a serial port:\n"
         "pick the adapter's port, press Kapcsolat, and the monitor window shows every answer.\n"
         "\n"
-        "  -h, --help     show this help and exit\n"
+        "  -h, --help, /? show this help and exit\n"
         "  --version      show the version and exit\n"
         "\n"
+#ifdef Q_OS_WIN
+        // Windows always has its desktop; the display options are X11's.
+        "Qt's own options are taken as well, for example -style Fusion.\n");
+#else
         "Qt's own options are taken as well, for example -platform xcb, -display :1 or\n"
         "-style Fusion. The program needs a graphical session (X11 or Wayland).\n");
+#endif
 }
 
 QString versionText()
