@@ -81,21 +81,24 @@ CommandLine readCommandLine(const QStringList& arguments)
 
 QString usageText()
 {
-    return QStringLiteral(
-        "Usage: psxpad [--help | --version] [toolkit options]\n"
-        "Tests a PlayStation 2 style gamepad reached through an adapter on a serial port:\n"
-        "pick the adapter's port, press Kapcsolat, and the monitor window shows every answer.\n"
-        "\n"
-        "  -h, --help, /? show this help and exit\n"
-        "  --version      show the version and exit\n"
-        "\n"
 #ifdef Q_OS_WIN
-        // Windows always has its desktop; the display options are X11's.
-        "Qt's own options are taken as well, for example -style Fusion.\n");
+    // Windows always has its desktop; the display options are X11's.
+    const QLatin1String toolkit("Qt's own options are taken as well, for example -style Fusion.\n");
 #else
+    const QLatin1String toolkit(
         "Qt's own options are taken as well, for example -platform xcb, -display :1 or\n"
         "-style Fusion. The program needs a graphical session (X11 or Wayland).\n");
 #endif
+    return QStringLiteral(
+               "Usage: psxpad [--help | --version] [toolkit options]\n"
+               "Tests a PlayStation 2 style gamepad reached through an adapter on a serial port:\n"
+               "pick the adapter's port, press Kapcsolat, and the monitor window shows every "
+               "answer.\n"
+               "\n"
+               "  -h, --help, /? show this help and exit\n"
+               "  --version      show the version and exit\n"
+               "\n") +
+           toolkit;
 }
 
 QString versionText()
