@@ -45,7 +45,7 @@ else
         { echo "FAIL: the 256-pixel frame of psxpad.ico is not PNG-compressed"; failures=$((failures + 1)); }
     index=0
     for size in $sizes; do
-        differing=$(compare -metric AE "$ico[$index]" "$work/windows/psxpad.ico[$index]" null: 2>&1)
+        differing=$(compare -metric AE "${ico}[$index]" "$work/windows/psxpad.ico[$index]" null: 2>&1)
         if [[ $differing != 0 ]]; then
             echo "FAIL: the $size-pixel frame of assets/windows/psxpad.ico differs from the drawing in $differing pixels (run psxpad-draw-assets assets)"
             failures=$((failures + 1))
@@ -53,7 +53,7 @@ else
         foreign=
         while read -r colour; do
             [[ $palette == *" $colour "* ]] || foreign+=" ($colour)"
-        done < <(convert "$ico[$index]" -unique-colors -depth 8 txt:- |
+        done < <(convert "${ico}[$index]" -unique-colors -depth 8 txt:- |
             sed -n 's/^[0-9]*,[0-9]*: (\([0-9,]*\)).*/\1/p')
         if [[ -n $foreign ]]; then
             echo "FAIL: the $size-pixel frame of psxpad.ico is not crisp: it has colours the drawing never uses:${foreign:0:200}"
