@@ -49,7 +49,7 @@ struct Grid {
     std::vector<Step> steps;
 };
 
-// The same computer on three grids: a cell of one is a pixel of the smallest icon drawn on it.
+// The same computer on four grids: a cell of one is a pixel of the smallest icon drawn on it.
 // Small grids leave out what a pixel cannot show (the keyboard at 16, the bevels of thin boxes).
 const Grid kGrid16{16,
                    {
@@ -109,6 +109,28 @@ const Grid kGrid32{32,
                        {Stroke::Fill, 9, 30, 14, 1, kDarkGrey},
                    }};
 
+const Grid kGrid48{48,
+                   {
+                       {Stroke::Bevel, 8, 2, 32, 25},
+                       {Stroke::Fill, 12, 6, 24, 16, kBlack},
+                       {Stroke::Fill, 13, 7, 22, 14, kNavy},
+                       {Stroke::Fill, 15, 9, 9, 2, kCyan},
+                       {Stroke::Fill, 15, 12, 13, 2, kTeal},
+                       {Stroke::Fill, 15, 15, 6, 2, kTeal},
+                       {Stroke::Fill, 15, 18, 2, 2, kWhite},
+                       {Stroke::Fill, 20, 27, 9, 3, kDarkGrey},
+                       {Stroke::Fill, 20, 27, 9, 1, kBlack},
+                       {Stroke::Bevel, 3, 30, 42, 9},
+                       {Stroke::Fill, 26, 33, 14, 1, kBlack},
+                       {Stroke::Fill, 26, 34, 14, 1, kWhite},
+                       {Stroke::Fill, 7, 33, 3, 2, kGreen},
+                       {Stroke::Fill, 12, 33, 3, 2, kDarkGreen},
+                       {Stroke::Bevel, 1, 40, 46, 8},
+                       {Stroke::Dots, 4, 42, 39, 1, kDarkGrey},
+                       {Stroke::Dots, 5, 43, 39, 1, kDarkGrey},
+                       {Stroke::Fill, 14, 45, 20, 1, kDarkGrey},
+                   }};
+
 // Each size and the grid it is drawn on: the grid's own size, or a whole multiple of it.
 const Grid* gridFor(int size)
 {
@@ -116,8 +138,9 @@ const Grid* gridFor(int size)
     case 16:
         return &kGrid16;
     case 24:
-    case 48:
         return &kGrid24;
+    case 48:
+        return &kGrid48;
     case 32:
     case 64:
     case 128:
