@@ -50,6 +50,21 @@ else
             echo "FAIL: the $size-pixel frame of assets/windows/psxpad.ico differs from the drawing in $differing pixels (run psxpad-draw-assets assets)"
             failures=$((failures + 1))
         fi
+        # The sizes that a PNG of assets/ also has: the frame as Windows reads it from the .ico
+        # is the picture that Qt wrote there (a bitmap turned over, or its colours swapped,
+        # would differ).
+        png=
+        case $size in
+        32) png=psxpad.png ;;
+        48 | 64 | 128) png=psxpad-$size.png ;;
+        esac
+        if [[ -n $png ]]; then
+            differing=$(compare -metric AE "${ico}[$index]" "$assets/$png" null: 2>&1)
+            if [[ $differing != 0 ]]; then
+                echo "FAIL: the $size-pixel frame of psxpad.ico differs from assets/$png in $differing pixels"
+                failures=$((failures + 1))
+            fi
+        fi
         foreign=
         while read -r colour; do
             [[ $palette == *" $colour "* ]] || foreign+=" ($colour)"
