@@ -165,12 +165,16 @@ file(COPY ${firmware_sketch} DESTINATION ${stage}/firmware)
 
 # Every text as Windows shows it, with CR LF line ends; the licences within the licence box's 80
 # columns, the notice (this file's own paragraphs and the Qt build's) reflowed to them, the
-# readmes' prose too, their indented tables and commands as they were written.
+# documents made from Markdown (README.txt, docs\) laid out again to them, paragraph by
+# paragraph, and the firmware's readme's prose too, its indented tables and commands as they
+# were written.
 file(GLOB_RECURSE license_texts ${licenses}/*.txt)
 list(REMOVE_ITEM license_texts ${licenses}/NOTICE.txt)
+file(GLOB markdown_texts ${stage}/README.txt ${stage}/docs/*.txt)
 file(GLOB_RECURSE texts ${stage}/*.txt)
-list(REMOVE_ITEM texts ${license_texts} ${licenses}/NOTICE.txt)
-foreach(run "--wrap;--reflow;${licenses}/NOTICE.txt" "--wrap;${license_texts}" "--prose;${texts}")
+list(REMOVE_ITEM texts ${license_texts} ${licenses}/NOTICE.txt ${markdown_texts})
+foreach(run "--wrap;--reflow;${licenses}/NOTICE.txt" "--wrap;${license_texts}"
+        "--markdown;${markdown_texts}" "--prose;${texts}")
     execute_process(COMMAND ${perl} ${windows_text} ${run} RESULT_VARIABLE failed)
     if(failed)
         message(FATAL_ERROR "${windows_text} could not rewrite the package's texts")

@@ -9,8 +9,11 @@
 # paragraph of varying words breaks evenly. With --prose instead, only the lines that begin at
 # the margin are broken, and indented ones are kept as they were laid out: for a readme whose
 # indented lines are tables and commands to copy into a Command Prompt, which would not run
-# broken in two. The files are UTF-8 and are rewritten in place.
-#   windows_text.pl [--wrap [--reflow] | --prose] FILE...
+# broken in two. With --markdown instead, for the documents written in Markdown (the README and
+# the guides): each paragraph and each list item is joined and broken to the width, a list
+# item's lines under its text, while fenced code, tables, headings, rules, HTML and code indented
+# by four spaces stay as they are. The files are UTF-8 and are rewritten in place.
+#   windows_text.pl [--wrap [--reflow] | --prose | --markdown] FILE...
 use strict;
 use warnings;
 
@@ -35,12 +38,13 @@ sub wrapped {
     return @out;
 }
 
-my ($wrap, $reflow, $prose) = (0, 0, 0);
+my ($wrap, $reflow, $prose, $markdown) = (0, 0, 0, 0);
 while (@ARGV && $ARGV[0] =~ /^--/) {
     my $option = shift @ARGV;
     if ($option eq '--wrap') { $wrap = 1 }
     elsif ($option eq '--reflow') { $reflow = 1 }
     elsif ($option eq '--prose') { $prose = 1 }
+    elsif ($option eq '--markdown') { $markdown = 1 }
     else { die "unknown option $option\n" }
 }
 
@@ -57,6 +61,47 @@ sub reflowed {
     return @out;
 }
 
+# Markdown's paragraphs and list items laid out again; see --markdown above.
+sub markdown {
+    my (@out, @words);
+    my ($first, $rest) = ('', '');
+    my $flush = sub {
+        return unless @words;
+        my $line = $first . shift @words;
+        for my $word (@words) {
+            if (length($line) + 1 + length($word) > $width) {
+                push @out, $line;
+                $line = $rest . $word;
+            } else {
+                $line .= " $word";
+            }
+        }
+        push @out, $line;
+        @words = ();
+    };
+    my $fenced = 0;
+    for my $line (@_) {
+        if ($line =~ /^\s*(```|~~~)/) {
+            $flush->();
+            $fenced = !$fenced;
+            push @out, $line;
+        } elsif ($fenced || $line =~ /^\s*$/ || $line =~ /^\s*[|#<]/
+            || $line =~ /^\s*([-=*_])\1{2,}\s*$/ || (!@words && $line =~ /^ {4}/)) {
+            $flush->();
+            push @out, $line;
+        } elsif ($line =~ /^(\s*)((?:[-*+]|\d+\.)\s+)(.*)$/) {
+            $flush->();
+            ($first, $rest) = ("$1$2", $1 . (' ' x length($2)));
+            push @words, split(' ', $3);
+        } else {
+            ($first, $rest) = ($line =~ /^(\s*)/) x 2 unless @words;
+            push @words, split(' ', $line);
+        }
+    }
+    $flush->();
+    return @out;
+}
+
 for my $file (@ARGV) {
     open(my $in, '<:raw', $file) or die "$file: $!\n";
     my $text = do { local $/; <$in> };
@@ -69,6 +114,7 @@ for my $file (@ARGV) {
     @lines = reflowed(@lines) if $reflow;
     @lines = map { wrapped($_) } @lines if $wrap;
     @lines = map { /^\s/ ? $_ : wrapped($_) } @lines if $prose;
+    @lines = markdown(@lines) if $markdown;
     my $out = join('', map { "$_\r\n" } @lines);
     utf8::encode($out);
     open(my $fh, '>:raw', $file) or die "$file: $!\n";

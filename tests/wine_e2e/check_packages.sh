@@ -126,18 +126,28 @@ same_words "$work/zip/$folder/firmware/README-firmware.txt" "$here/../../adapter
     fail "the zip lacks the Arduino sketch firmware/psxpad-adapter/ with its sources"
 
 step "every text ends its lines with CR LF and fits the installer's 80-column licence box"
-# Licences and the notice throughout; a readme's prose, while its indented lines (tables, and
-# commands to paste into a Command Prompt) stay as written.
+# In characters, not bytes (Kilép, →). Licences and the notice throughout; the documents made
+# from Markdown outside their code blocks and tables; the firmware's readme's prose, while its
+# indented lines (tables, and commands to paste into a Command Prompt) stay as written.
+# shellcheck disable=SC2016  # perl's, not the shell's
+too_long='
+    s/\r?\n\z//;
+    if (/^\s*(```|~~~)/) { $fenced = !$fenced; next }
+    next if length($_) <= 80;
+    if ($kind eq "licence") { $n++ if /\S +\S/ }
+    elsif ($kind eq "markdown") { $n++ unless $fenced || /^\s*[|#<]/ || /^ {4}/ }
+    else { $n++ unless /^\s/ }
+    END { print $n + 0 }'
 while IFS= read -r -d '' text; do
     name=${text#"$work/zip/$folder/"}
     bare=$(grep -c -v $'\r$' "$text")
     ((bare == 0)) || fail "$name has $bare lines without CR LF"
-    # shellcheck disable=SC2016  # awk's, not the shell's
     case $name in
-    licenses/*) long='length($0) > 80 && $0 ~ /[^ ] +[^ ]/' ;;
-    *) long='length($0) > 80 && $0 !~ /^[ \t]/' ;;
+    licenses/*) kind=licence ;;
+    README.txt | docs/*) kind=markdown ;;
+    *) kind=readme ;;
     esac
-    over=$(tr -d '\r' < "$text" | awk "$long { n++ } END { print n + 0 }")
+    over=$(perl -CSD -se "$too_long" -n -- -kind="$kind" "$text")
     ((over == 0)) || fail "$name has $over lines longer than 80 characters"
 done < <(find "$work/zip/$folder" -name '*.txt' -print0)
 
