@@ -2,11 +2,36 @@
 #include "beside_placement.h"
 
 #include "screen_placement.h"
+#include "scroll_fit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace
+{
+
+// The neighbour's left edge nearest to where it stands that leaves `width` beside it within
+// `available`; none where the two together are wider than the area.
+std::optional<int> neighbourLeft(const QRect& neighbour, int width, const QRect& available)
+{
+    if (neighbour.width() + width > available.width())
+        return std::nullopt;
+    const int leftmost = available.left() + width;
+    const int rightmost = available.left() + available.width() - width - neighbour.width();
+    const int stay = std::clamp(neighbour.left(), available.left(),
+                                available.left() + available.width() - neighbour.width());
+    // Standing where it is, room on the right or on the left: no move.
+    if (stay <= rightmost || stay >= leftmost)
+        return stay;
+    return stay - rightmost <= leftmost - stay ? rightmost : leftmost;
+}
+
+} // namespace
 
 QPoint besideSeed(const QRect& neighbour, const QSize& size, const QRect& available)
 {
@@ -19,14 +44,64 @@ QPoint besideSeed(const QRect& neighbour, const QSize& size, const QRect& availa
     return right;
 }
 
-void placeBeside(QWidget* window, const QWidget* neighbour)
+BesidePlan planBeside(const QRect& neighbour, const QSize& twoColumns, const QSize& oneColumn,
+                      const QRect& available)
 {
-    const QRect frame = neighbour->frameGeometry();
+    BesidePlan plan{neighbour, {}, PadLayout::TwoColumns};
+    const auto fitted = [&](const QSize& size) {
+        return QSize(size.width(), std::min(size.height(), available.height()));
+    };
+    for (const auto& [layout, size] : {std::pair{PadLayout::TwoColumns, twoColumns},
+                                       std::pair{PadLayout::OneColumn, oneColumn}}) {
+        const std::optional<int> left = neighbourLeft(neighbour, size.width(), available);
+        if (!left)
+            continue;
+        plan.neighbour.moveLeft(*left);
+        plan.layout = layout;
+        const QSize window = fitted(size);
+        plan.window = QRect(besideSeed(plan.neighbour, window, available), window);
+        plan.window.moveTop(std::clamp(plan.window.top(), available.top(),
+                                       available.top() + available.height() - window.height()));
+        return plan;
+    }
+    plan.underNeighbour = true;
+    plan.layout =
+        twoColumns.width() <= available.width() ? PadLayout::TwoColumns : PadLayout::OneColumn;
+    const QSize size = plan.layout == PadLayout::TwoColumns ? twoColumns : oneColumn;
+    const QSize window(std::min(size.width(), available.width()), fitted(size).height());
+    const int roomRight = available.right() - neighbour.right();
+    const int roomLeft = neighbour.left() - available.left();
+    const int x = roomRight >= roomLeft ? available.left() + available.width() - window.width()
+                                        : available.left();
+    plan.window =
+        QRect(QPoint(x, std::clamp(neighbour.top(), available.top(),
+                                   available.top() + available.height() - window.height())),
+              window);
+    return plan;
+}
+
+bool placeBeside(QWidget* window, QWidget* neighbour)
+{
     QScreen* screen = neighbour->screen() ? neighbour->screen() : QGuiApplication::primaryScreen();
-    window->winId();
-    const QMargins margins =
-        window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
-    const QSize size = window->size().grownBy(margins);
-    const QRect available = screen ? screen->availableGeometry() : QRect(frame.topLeft(), size);
-    placeOnScreen(window, besideSeed(frame, size, available));
+    const QRect frame = neighbour->frameGeometry();
+    const QMargins margins = expectedFrame(window);
+    if (!screen) {
+        window->move(besideSeed(frame, window->size().grownBy(margins), frame));
+        return false;
+    }
+    const QRect available = usableArea(screen);
+    // Each arrangement's frame where it had the whole area: as tall as that allows, scrolling
+    // beyond it, and with the scroll bar's breadth added then.
+    const auto frameOf = [&](PadLayout layout) {
+        const QSize room = available.size().shrunkBy(margins);
+        return sizeWithin(window, padWindowSize(*window, layout), room).grownBy(margins);
+    };
+    const BesidePlan plan =
+        planBeside(frame, frameOf(PadLayout::TwoColumns), frameOf(PadLayout::OneColumn), available);
+    if (plan.neighbour.topLeft() != frame.topLeft())
+        neighbour->move(plan.neighbour.topLeft());
+    const QSize contents = arrangePadWindow(*window, plan.layout);
+    fitWithin(window, contents, plan.window.size().shrunkBy(margins));
+    window->move(plan.window.topLeft());
+    return plan.underNeighbour;
 }
