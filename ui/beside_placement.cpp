@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "beside_placement.h"
 
+#include "pad_window_layout.h"
 #include "screen_placement.h"
 #include "scroll_fit.h"
 
@@ -45,38 +46,39 @@ QPoint besideSeed(const QRect& neighbour, const QSize& size, const QRect& availa
 }
 
 BesidePlan planBeside(const QRect& neighbour, const QSize& twoColumns, const QSize& oneColumn,
-                      const QRect& available)
+                      int narrowest, const QRect& available)
 {
     BesidePlan plan{neighbour, {}, PadLayout::TwoColumns};
-    const auto fitted = [&](const QSize& size) {
-        return QSize(size.width(), std::min(size.height(), available.height()));
-    };
-    for (const auto& [layout, size] : {std::pair{PadLayout::TwoColumns, twoColumns},
-                                       std::pair{PadLayout::OneColumn, oneColumn}}) {
+    const auto besideIt = [&](PadLayout layout, const QSize& size) {
         const std::optional<int> left = neighbourLeft(neighbour, size.width(), available);
         if (!left)
-            continue;
+            return false;
         plan.neighbour.moveLeft(*left);
         plan.layout = layout;
-        const QSize window = fitted(size);
-        plan.window = QRect(besideSeed(plan.neighbour, window, available), window);
+        plan.window = QRect(besideSeed(plan.neighbour, size, available), size);
         plan.window.moveTop(std::clamp(plan.window.top(), available.top(),
-                                       available.top() + available.height() - window.height()));
+                                       available.top() + available.height() - size.height()));
+        return true;
+    };
+    if (besideIt(PadLayout::TwoColumns, twoColumns) || besideIt(PadLayout::OneColumn, oneColumn))
         return plan;
-    }
+    // Narrower than its one column, as wide as the room beside the neighbour at the area's edge,
+    // it scrolls across too.
+    const int room = available.width() - neighbour.width();
+    if (room >= narrowest && besideIt(PadLayout::OneColumn, QSize(room, oneColumn.height())))
+        return plan;
     plan.underNeighbour = true;
     plan.layout =
         twoColumns.width() <= available.width() ? PadLayout::TwoColumns : PadLayout::OneColumn;
     const QSize size = plan.layout == PadLayout::TwoColumns ? twoColumns : oneColumn;
-    const QSize window(std::min(size.width(), available.width()), fitted(size).height());
+    const QSize window(std::min(size.width(), available.width()), size.height());
     const int roomRight = available.right() - neighbour.right();
     const int roomLeft = neighbour.left() - available.left();
     const int x = roomRight >= roomLeft ? available.left() + available.width() - window.width()
                                         : available.left();
-    plan.window =
-        QRect(QPoint(x, std::clamp(neighbour.top(), available.top(),
-                                   available.top() + available.height() - window.height())),
-              window);
+    const int y = std::clamp(neighbour.top(), available.top(),
+                             available.top() + available.height() - window.height());
+    plan.window = QRect(QPoint(x, y), window);
     return plan;
 }
 
@@ -97,7 +99,8 @@ bool placeBeside(QWidget* window, QWidget* neighbour)
         return sizeWithin(window, padWindowSize(*window, layout), room).grownBy(margins);
     };
     const BesidePlan plan =
-        planBeside(frame, frameOf(PadLayout::TwoColumns), frameOf(PadLayout::OneColumn), available);
+        planBeside(frame, frameOf(PadLayout::TwoColumns), frameOf(PadLayout::OneColumn),
+                   narrowestGroup(*window) + margins.left() + margins.right(), available);
     if (plan.neighbour.topLeft() != frame.topLeft())
         neighbour->move(plan.neighbour.topLeft());
     const QSize contents = arrangePadWindow(*window, plan.layout);

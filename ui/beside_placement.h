@@ -25,11 +25,12 @@ struct BesidePlan {
 };
 
 // The pad window beside the monitor window `neighbour` within `available`: in two columns (frame
-// size `twoColumns`) where they fit beside it, then in one (`oneColumn`). The neighbour stays
+// size `twoColumns`) where they fit beside it, then in one (`oneColumn`), then in one narrowed
+// to the room beside the neighbour, down to `narrowest`, scrolling across. The neighbour stays
 // where the window fits beside it as it stands; otherwise it moves sideways as little as makes
 // room.
 BesidePlan planBeside(const QRect& neighbour, const QSize& twoColumns, const QSize& oneColumn,
-                      const QRect& available);
+                      int narrowest, const QRect& available);
 
 // Moves a top-level window beside a shown one, inside the available area of its screen, and the
 // shown one where that makes room; arranges and sizes the window for the room it has. Returns

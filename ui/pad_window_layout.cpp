@@ -2,6 +2,7 @@
 #include "pad_window_layout.h"
 
 #include <QGroupBox>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -103,4 +104,18 @@ QSize arrangePadWindow(QWidget& window, PadLayout layout)
 QSize padWindowSize(const QWidget& window, PadLayout layout)
 {
     return sizeHolding(placesIn(groupsOf(window), layout));
+}
+
+int narrowestGroup(const QWidget& window)
+{
+    const std::vector<Group> groups = groupsOf(window);
+    if (groups.empty())
+        return window.width();
+    int narrowest = groups.front().formPlace.width();
+    int margin = groups.front().formPlace.left();
+    for (const Group& group : groups) {
+        narrowest = std::min(narrowest, group.formPlace.width());
+        margin = std::min(margin, group.formPlace.left());
+    }
+    return margin + narrowest + margin + window.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }

@@ -17,3 +17,7 @@ QSize arrangePadWindow(QWidget& window, PadLayout layout);
 
 // The size the groups take in `layout`, without moving them.
 QSize padWindowSize(const QWidget& window, PadLayout layout);
+
+// The width of a window that shows its narrowest group whole, with a scroll bar beside it: the
+// least the one column may be narrowed to and still be of use.
+int narrowestGroup(const QWidget& window);
