@@ -55,9 +55,12 @@ BesidePlan planBeside(const QRect& neighbour, const QSize& twoColumns, const QSi
             return false;
         plan.neighbour.moveLeft(*left);
         plan.layout = layout;
-        plan.window = QRect(besideSeed(plan.neighbour, size, available), size);
-        plan.window.moveTop(std::clamp(plan.window.top(), available.top(),
-                                       available.top() + available.height() - size.height()));
+        // Level with the neighbour's top where it can be; the side is chosen by width alone.
+        const int top = std::clamp(plan.neighbour.top(), available.top(),
+                                   available.top() + available.height() - size.height());
+        QRect level = plan.neighbour;
+        level.moveTop(top);
+        plan.window = QRect(besideSeed(level, size, available), size);
         return true;
     };
     if (besideIt(PadLayout::TwoColumns, twoColumns) || besideIt(PadLayout::OneColumn, oneColumn))
