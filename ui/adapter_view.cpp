@@ -18,6 +18,11 @@ void showPadWindowBeside()
 {
     const bool under = placeBeside(Form3, Form2);
     Form3->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Lowered before it is shown, it never covers the monitor window: an X server without a
+    // window manager leaves a window that was once wholly covered undrawn. A window manager may
+    // raise a window it maps all the same, so it is lowered again once shown.
+    if (under)
+        Form3->lower();
     Form3->show();
     if (under)
         Form3->lower();

@@ -71,8 +71,10 @@ BesidePlan planBeside(const QRect& neighbour, const QSize& twoColumns, const QSi
     if (room >= narrowest && besideIt(PadLayout::OneColumn, QSize(room, oneColumn.height())))
         return plan;
     plan.underNeighbour = true;
+    // Two columns only where they show without scrolling across: the sizes are within the
+    // area already, so a width that fills it is one that scrolls.
     plan.layout =
-        twoColumns.width() <= available.width() ? PadLayout::TwoColumns : PadLayout::OneColumn;
+        twoColumns.width() < available.width() ? PadLayout::TwoColumns : PadLayout::OneColumn;
     const QSize size = plan.layout == PadLayout::TwoColumns ? twoColumns : oneColumn;
     const QSize window(std::min(size.width(), available.width()), size.height());
     const int roomRight = available.right() - neighbour.right();

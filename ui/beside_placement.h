@@ -25,10 +25,10 @@ struct BesidePlan {
 };
 
 // The pad window beside the monitor window `neighbour` within `available`: in two columns (frame
-// size `twoColumns`) where they fit beside it, then in one (`oneColumn`), then in one narrowed
-// to the room beside the neighbour, down to `narrowest`, scrolling across. The neighbour stays
-// where the window fits beside it as it stands; otherwise it moves sideways as little as makes
-// room.
+// size `twoColumns`, within the area) where they fit beside it, then in one (`oneColumn`), then in
+// one narrowed to the room beside the neighbour, down to `narrowest`, scrolling across. The
+// neighbour stays where the window fits beside it as it stands; otherwise it moves sideways as
+// little as makes room.
 BesidePlan planBeside(const QRect& neighbour, const QSize& twoColumns, const QSize& oneColumn,
                       int narrowest, const QRect& available);
 

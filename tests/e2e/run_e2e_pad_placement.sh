@@ -3,7 +3,8 @@
 # The pad window never over the monitor window: psxpad against the simulated adapter on Xvfb
 # screens from 1280x720 to 3840x2160 with QT_SCALE_FACTOR 1 to 2, connected from the keyboard.
 # Both windows lie inside the screen (scrolling where they are larger), and the pad window covers
-# 0 px of the monitor window, or stands under it in the stacking order where there is no room.
+# 0 px of the monitor window, or stands under it in the stacking order where there is no room;
+# the monitor window is drawn.
 #   run_e2e_pad_placement.sh BUILD_DIR ARTIFACT_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
 set -uo pipefail
@@ -78,7 +79,14 @@ while read -r width height scale; do
         echo "  FAIL: the pad window covers $overlap px of the monitor window"
         problems=$((problems + 1))
     fi
+    # Drawn, not left black: the window's grey background brightens its part of the screen.
     screenshot_root "$work/windows.png"
+    brightness=$(convert "$work/windows.png" -crop "${mw}x$mh+$mx+$my" -colorspace Gray \
+        -format '%[fx:int(mean * 100)]' info:)
+    if ((brightness < 50)); then
+        echo "  FAIL: the monitor window is not drawn (brightness $brightness %); see windows.png"
+        problems=$((problems + 1))
+    fi
     session_cleanup
 done << 'CASES'
 1280 720 1

@@ -86,9 +86,12 @@ void TestBesidePlacement::plan_data()
     QTest::newRow("the room one pixel short of the narrowest: under")
         << QRect(QPoint(100, 0), monitor) << QRect(0, 0, 956, 546) << QPoint(100, 0)
         << QRect(230, 0, 726, 521) << two << true;
-    QTest::newRow("1366x768 at 200 %: no room, under the monitor window at the right edge")
+    QTest::newRow("1366x768 at 200 %: no room, under the monitor window on its roomier side")
         << QRect(QPoint(26, 0), QSize(657, 354)) << QRect(0, 0, 683, 354) << QPoint(26, 0)
         << QRect(0, 0, 478, 354) << one << true;
+    QTest::newRow("under, two columns as wide as the area would scroll: one column")
+        << QRect(QPoint(0, 0), QSize(640, 330)) << QRect(0, 0, 640, 330) << QPoint(0, 0)
+        << QRect(162, 0, 478, 330) << one << true;
     QTest::newRow("under, at the edge of the side with more room, in two columns")
         << QRect(QPoint(100, 0), monitor) << QRect(0, 0, 900, 768) << QPoint(100, 0)
         << QRect(174, 0, 726, 521) << two << true;
@@ -106,7 +109,9 @@ void TestBesidePlacement::plan()
     QFETCH(PadLayout, layout);
     QFETCH(bool, under);
     const QSize oneColumn(478, std::min(968, available.height()));
-    const BesidePlan plan = planBeside(neighbour, QSize(726, 521), oneColumn, 300, available);
+    // Each arrangement's frame as placeBeside gives it: within the area.
+    const QSize twoColumns = QSize(726, 521).boundedTo(available.size());
+    const BesidePlan plan = planBeside(neighbour, twoColumns, oneColumn, 300, available);
     QCOMPARE(plan.neighbour.topLeft(), neighbourAt);
     QCOMPARE(plan.neighbour.size(), neighbour.size());
     QCOMPARE(plan.window, window);
