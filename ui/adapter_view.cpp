@@ -19,13 +19,14 @@ void showPadWindowBeside()
     const bool under = placeBeside(Form3, Form2);
     Form3->setAttribute(Qt::WA_ShowWithoutActivating);
     // Lowered before it is shown, it never covers the monitor window: an X server without a
-    // window manager leaves a window that was once wholly covered undrawn. A window manager may
-    // raise a window it maps all the same, so it is lowered again once shown.
+    // window manager keeps the order windows were given. A window manager may raise a window
+    // it maps all the same, and Windows brings a window it lowers to the front when it
+    // activates it, so the monitor window is raised over it once it is shown.
     if (under)
         Form3->lower();
     Form3->show();
     if (under)
-        Form3->lower();
+        Form2->raise();
 }
 
 } // namespace
