@@ -4,7 +4,7 @@
 # screens from 1280x720 to 3840x2160 with QT_SCALE_FACTOR 1 to 2, connected from the keyboard.
 # Both windows lie inside the screen (scrolling where they are larger), and the pad window covers
 # 0 px of the monitor window, or stands under it in the stacking order where there is no room;
-# the monitor window is drawn.
+# the monitor window is drawn, and Kilép is reached by scrolling and pressed.
 #   run_e2e_pad_placement.sh BUILD_DIR ARTIFACT_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
 set -uo pipefail
@@ -85,6 +85,13 @@ while read -r width height scale; do
         -format '%[fx:int(mean * 100)]' info:)
     if ((brightness < 50)); then
         echo "  FAIL: the monitor window is not drawn (brightness $brightness %); see windows.png"
+        problems=$((problems + 1))
+    fi
+    if kilep_reached "$scale"; then
+        echo "  Kilép reached and pressed"
+    else
+        screenshot_root "$work/kilep.png"
+        echo "  FAIL: Kilép could not be reached; see kilep.png"
         problems=$((problems + 1))
     fi
     session_cleanup

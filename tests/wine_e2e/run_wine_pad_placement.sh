@@ -5,7 +5,7 @@
 # LogPixels 96 to 192 (100 to 200 %). Both frames, as Windows measures them (window_rect.exe),
 # lie inside the work area; the pad window's frame covers 0 px of the monitor window's, or
 # Windows stacks it under the monitor window (window_order.exe) and the screen shows the
-# monitor window's shapes there.
+# monitor window's shapes there; Kilép is reached by scrolling and pressed.
 #   run_wine_pad_placement.sh WINDOWS_BUILD_DIR ADAPTER_SIM_EXE WINDOW_RECT_EXE WINDOW_ORDER_EXE
 #                             ARTIFACT_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
@@ -104,6 +104,14 @@ while read -r width height dpis; do
                 echo "  FAIL: the pad window covers $overlap px of the monitor window"
                 problems=$((problems + 1))
             fi
+        fi
+        # With no window manager the keyboard and the wheel follow the pointer.
+        if kilep_reached "$(awk -v d="$dpi" 'BEGIN { print d / 96 }')"; then
+            echo "  Kilép reached and pressed"
+        else
+            screenshot_root "$work/kilep-$width-$dpi.png"
+            echo "  FAIL: Kilép could not be reached; see kilep-$width-$dpi.png"
+            problems=$((problems + 1))
         fi
         timeout 20 wineserver -k
         wait "$app_pid" 2> /dev/null
