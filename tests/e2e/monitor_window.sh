@@ -253,16 +253,16 @@ screen_until() {
 # Counts the placements of the screen tests that keep a window off the screen.
 problems=0
 # placement_ok NAME X Y W H AREA_X AREA_Y AREA_W AREA_H [SEED_X SEED_Y]: the window lies inside
-# the area where it fits, has its left or top edge at the area's where it does not, and stands
-# at the seed position when one is given. Each fault counts in `problems`.
+# the area (one larger than it scrolls inside one that fits), and stands at the seed position
+# when one is given. Each fault counts in `problems`.
 placement_ok() {
     local name=$1 x=$2 y=$3 w=$4 h=$5 ax=$6 ay=$7 aw=$8 ah=$9
     echo "  $name at $x,$y, ${w}x$h in the area ${aw}x$ah at $ax,$ay"
-    if ((w <= aw ? (x < ax || x + w > ax + aw) : x != ax)); then
+    if ((x < ax || x + w > ax + aw)); then
         echo "  FAIL: $name's left edge $x and width $w do not keep it in the area"
         problems=$((problems + 1))
     fi
-    if ((h <= ah ? (y < ay || y + h > ay + ah) : y != ay)); then
+    if ((y < ay || y + h > ay + ah)); then
         echo "  FAIL: $name's top edge $y and height $h do not keep it in the area"
         problems=$((problems + 1))
     fi

@@ -64,10 +64,6 @@ while read -r width height scale; do
     read -r px py pw ph <<< "$(geometry_of "$pad_win")"
     placement_ok Form2 "$mx" "$my" "$mw" "$mh" 0 0 "$width" "$height"
     placement_ok Form3 "$px" "$py" "$pw" "$ph" 0 0 "$width" "$height"
-    for size in "$mw $width" "$mh $height" "$pw $width" "$ph $height"; do
-        read -r length room <<< "$size"
-        ((length <= room)) || { echo "  FAIL: a window $length px long on a $room px screen"; problems=$((problems + 1)); }
-    done
     ox=$(( (mx + mw < px + pw ? mx + mw : px + pw) - (mx > px ? mx : px) ))
     oy=$(( (my + mh < py + ph ? my + mh : py + ph) - (my > py ? my : py) ))
     overlap=$(( ox > 0 && oy > 0 ? ox * oy : 0 ))

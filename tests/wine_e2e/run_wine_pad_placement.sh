@@ -80,11 +80,6 @@ while read -r width height dpis; do
         }
         read -r mx my mw mh ax ay aw ah <<< "$monitor"
         read -r px py pw ph _ <<< "$pad"
-        for size in "$mw $aw" "$mh $ah" "$pw $aw" "$ph $ah"; do
-            read -r length room <<< "$size"
-            ((length <= room)) ||
-                { echo "  FAIL: a frame $length px long in a $room px work area"; problems=$((problems + 1)); }
-        done
         ox=$(((mx + mw < px + pw ? mx + mw : px + pw) - (mx > px ? mx : px)))
         oy=$(((my + mh < py + ph ? my + mh : py + ph) - (my > py ? my : py)))
         overlap=$((ox > 0 && oy > 0 ? ox * oy : 0))
