@@ -15,7 +15,8 @@ int wmain(int argc, wchar_t* argv[])
     if (!window || !other)
         return 1;
     // The windows above this one, nearest first, up to the top of the order.
-    for (HWND above = GetWindow(window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+    for (HWND above = GetWindow(window, GW_HWNDPREV); above;
+         above = GetWindow(above, GW_HWNDPREV)) {
         if (above == other) {
             std::puts("under");
             return 0;
