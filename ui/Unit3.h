@@ -15,6 +15,12 @@
 class PressureBar;
 class QLineEdit;
 
+// Why the adapter stopped the motors by itself, as its firmware does.
+enum class MotorStop {
+    NoPad,    // an exchange found no pad
+    Watchdog, // no request reached it for longer than its watchdog allows
+};
+
 // The pad window, shown beside the monitor window when the adapter speaks the extended
 // commands: the pad's kind and settings, the 12 pressures, the motors, the sticks and the bus's
 // counters. It shows what the adapter answered and asks for changes through its signals; it
@@ -33,6 +39,9 @@ public:
     void showFullPoll(const FullPoll& poll);
     // The adapter's answer: what is set now.
     void showMotors(const MotorState& motors);
+    // The adapter stopped both motors without being asked; where they were asked to run, the
+    // controls say so.
+    void showMotorsStopped(MotorStop why);
     void showCounters(const BusCounters& counters);
     // After a loss, or before the first answer: no pad, nothing to change.
     void showNoPad();
@@ -45,6 +54,8 @@ public:
     // Why the pressures are greyed out; empty while they are live.
     QString pressureReason() const;
     QString stickReason() const { return Label34->text(); }
+    // Why the motors are not as they were last asked; empty while they are.
+    QString motorNote() const { return Label41->text(); }
     // The sticks' figures and outlines start again.
     void resetSticks();
     const StickStats& stickStats() const { return m_sticks; }
@@ -65,11 +76,23 @@ private:
     void CheckBox3Click(bool on);
     void TrackBar1Change(int value);
     void Button1Click();
-    void requestMode();
+    void ComboBox1Change(int index);
+    void CheckBox1Click(bool on);
+    void CheckBox2Click(bool on);
+    void requestMode(PadMode mode, bool pressure);
+    // The pad as its latest trusted answer has it.
+    PadInfo padNow() const;
+    bool padAnswers() const { return m_padId != 0xff; }
+    // The mode the pad answers in, with the adapter's lock where the pad is analog.
+    PadMode modeNow() const;
+    bool padTakesSettings() const;
+    void showKind();
     void showSettings();
     void showPressureState();
     void showRanges();
     void showMotorControls(const MotorState& motors);
+    void askMotors(MotorState motors);
+    void showMotorNote(const QString& why);
     void showSticks(const FullPoll& poll);
     // After an answer was added, or with none after a reset.
     void showStickStats(const ControllerState* answer);
@@ -83,9 +106,13 @@ private:
     StickStats m_sticks;
     StickOutline m_leftOutline{Stick::Left};
     StickOutline m_rightOutline{Stick::Right};
-    std::optional<PadInfo> m_info;    // the pad's latest answer; none after a loss
-    bool m_padAnswers = false;        // the latest poll found a pad
+    std::optional<PadInfo> m_info; // the pad's latest answer; none after a loss
+    // The ID of the latest answer that can be trusted: a damaged one does not change it.
+    std::uint8_t m_padId = 0xff;
     bool m_pollsCarryPressure = true; // the latest poll had the 12 pressures
+    QString m_damage;                 // why the latest poll cannot be trusted; empty when it can
+    MotorState m_askedMotors;         // what the controls last asked for
+    MotorState m_reportedMotors;      // what the adapter last reported
 };
 
 extern TForm3* Form3;
