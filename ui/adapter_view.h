@@ -3,6 +3,10 @@
 
 #include "adapter_consumer.h"
 
+#include <QtGlobal>
+
+#include <optional>
+
 class TForm1;
 class TForm3;
 
@@ -17,15 +21,24 @@ public:
     void showMotors(const MotorState& motors) override;
     void showCounters(const BusCounters& counters) override;
     void adapterGone() override;
+    // A tick of the poll timer has written the poll, with it any request waiting.
+    void polled(qint64 nowMs);
+
+private:
+    // When the latest poll went out: a gap longer than the adapter's watchdog allows means its
+    // motors stopped meanwhile.
+    std::optional<qint64> m_lastPollMs;
 };
 
-// The pad window's requests go to the connection window's adapter session.
+// The pad window's requests go to the connection window's adapter session; the poll timer's
+// ticks, which carry them, are watched for gaps past the adapter's watchdog.
 void connectPadWindow(TForm1& form1, TForm3& form3);
 
-// Before the port closes: both motors off, and the adapter's answer awaited for at most its time
-// limit, so that the request has left the line before its queue is discarded. Nothing for an
-// adapter without motors; a failing write is no reason to keep the port open.
-void stopMotorsBeforeClose(TForm1& form1);
+// Before the port closes, however the program ends: the adapter put back as discovery found it,
+// both motors off, and its answers awaited for at most their time limit, so that the requests
+// have left the line before its queue is discarded. Nothing for an adapter that speaks only the
+// poll, or a line already lost; a failing write is no reason to keep the port open.
+void leaveAdapterBeforeClose(TForm1& form1);
 
 // The monotonic clock the adapter session runs on.
 qint64 sessionNowMs();

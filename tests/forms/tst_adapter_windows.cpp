@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace
 {
@@ -53,6 +54,8 @@ private slots:
     void extendedAdapterOpensThePadWindow();
     void fullPollsReplaceThePollOneForOne();
     void padWindowDrivesTheAdapter();
+    void motorControlsShowWhatTheAdapterDid_data();
+    void motorControlsShowWhatTheAdapterDid();
     void motorsStopBeforeThePortCloses_data();
     void motorsStopBeforeThePortCloses();
     void reopenDiscoversAgainAndConfiguresThePad();
@@ -220,6 +223,51 @@ void TestAdapterWindows::padWindowDrivesTheAdapter()
 
     w.form3->Button4->click();
     QTRY_VERIFY_WITH_TIMEOUT(adapter.commands().contains('k'), 1000);
+    QVERIFY(w.unexpectedReports.isEmpty());
+}
+
+// Each row: how the adapter comes to stop motors the window asked to run, by itself. The
+// controls follow it, and say why.
+void TestAdapterWindows::motorControlsShowWhatTheAdapterDid_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("the pad pulled out") << "unplug"
+                                        << "Leálltak: nincs kontroller.";
+    // Nothing runs in this thread meanwhile: neither the window's polls nor the adapter.
+    QTest::newRow("psxpad stalled past the watchdog") << "stall"
+                                                      << "Leálltak: 1 s-ig nem kaptak kérést.";
+}
+
+void TestAdapterWindows::motorControlsShowWhatTheAdapterDid()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, note);
+    ScriptedAdapter adapter;
+    adapter.bytesPerWrite = 3;
+    QVERIFY(adapter.start());
+    Windows w;
+    w.form2->SpinEdit1Change(QStringLiteral("100"));
+    CONNECT_OR_FAIL(w, adapter.devicePath());
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->CheckBox2->isEnabled(), 1000);
+    w.form3->CheckBox3->click();
+    w.form3->TrackBar1->setValue(255);
+    QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{true, 255}), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->CheckBox3->isChecked(), 1000);
+    QCOMPARE(w.form3->motorNote(), QString());
+
+    if (event == QLatin1String("unplug"))
+        adapter.padPresent = false;
+    else
+        QThread::msleep(kMotorWatchdogMs + 300);
+    QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, MotorState{}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->motorNote(), note, 2000);
+    QVERIFY(!w.form3->CheckBox3->isChecked());
+    QCOMPARE(w.form3->TrackBar1->value(), 0);
+    // Nothing was asked to stop them: the window says what happened, it does not make it so.
+    QCOMPARE(adapter.motorChanges.last(), MotorState{});
+    QCOMPARE(adapter.requestsOf('R').last().bytes, motorsRequest({true, 255}));
     QVERIFY(w.unexpectedReports.isEmpty());
 }
 

@@ -175,6 +175,9 @@ private:
                 return;
             const QByteArray request = m_in.left(1 + arguments);
             m_in.remove(0, 1 + arguments);
+            // As the firmware's watchdog does, seen when the next request comes.
+            if (!requests.isEmpty() && nowMs() - requests.last().atMs > kMotorWatchdogMs)
+                setMotors({});
             requests.append({nowMs(), request});
             answer(request);
         }
@@ -191,6 +194,9 @@ private:
             send(helloFrame());
             break;
         case AdapterCommand::FullPoll:
+            // An exchange with no pad stops the motors.
+            if (!padPresent)
+                setMotors({});
             send(fullPollFrame(padPresent ? 0 : kBusNoPad, padBytes()));
             break;
         case AdapterCommand::PadInfo:
