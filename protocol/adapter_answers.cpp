@@ -49,9 +49,9 @@ std::optional<AdapterSignature> decodeHello(const AdapterFrame& frame)
     if (std::memcmp(p.constData(), kAdapterName, kNameSize) != 0)
         return std::nullopt;
     const int version = at(p, 6);
-    if (version < kAdapterProtocolVersion)
+    if (version < kFirstAdapterProtocolVersion)
         return std::nullopt;
-    if (version == kAdapterProtocolVersion && p.size() != kSignatureSize)
+    if (version == kFirstAdapterProtocolVersion && p.size() != kSignatureSize)
         return std::nullopt;
     if (at(p, 9) >= kBusClockCount)
         return std::nullopt;
@@ -71,7 +71,8 @@ std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame)
     FullPoll poll;
     poll.busResult = at(p, 0);
     poll.padBytes = p.mid(1);
-    if (poll.padBytes.size() != padBytesPromised(poll.busResult, at(poll.padBytes, 0)))
+    // A short answer is still the pad's, marked damaged; a longer one is no answer.
+    if (poll.padBytes.size() > padBytesPromised(poll.busResult, at(poll.padBytes, 0)))
         return std::nullopt;
 
     QByteArray eight = poll.padBytes.left(kAnswerSize);
@@ -86,6 +87,24 @@ std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame)
         poll.pressures = pressures;
     }
     return poll;
+}
+
+PollDamage FullPoll::damage() const
+{
+    if (busResult & kBusNoAck)
+        return PollDamage::NoAck;
+    if (busResult & kBusBad5A)
+        return PollDamage::Bad5A;
+    if (padBytes.isEmpty() || padBytes.size() < padBytesPromised(busResult, at(padBytes, 0)))
+        return PollDamage::Short;
+    return PollDamage::None;
+}
+
+std::optional<std::uint8_t> decodeSync(const AdapterFrame& frame)
+{
+    if (!isCommand(frame, AdapterCommand::Sync) || frame.payload.size() != 1)
+        return std::nullopt;
+    return at(frame.payload, 0);
 }
 
 std::optional<PadInfo> decodePadInfo(const AdapterFrame& frame)

@@ -13,6 +13,8 @@ std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame);
 std::optional<PadInfo> decodePadInfo(const AdapterFrame& frame);
 std::optional<MotorState> decodeMotors(const AdapterFrame& frame);
 std::optional<BusClockAnswer> decodeBusClock(const AdapterFrame& frame);
+// The sync command's tag.
+std::optional<std::uint8_t> decodeSync(const AdapterFrame& frame);
 // Answers both counters and counters with reset.
 std::optional<BusCounters> decodeCounters(const AdapterFrame& frame);
 

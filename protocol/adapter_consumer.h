@@ -18,4 +18,10 @@ public:
     virtual void showCounters(const BusCounters& counters) = 0;
     // The port went away: nothing known about the pad holds any more, and the motors are off.
     virtual void adapterGone() = 0;
+    // Every request's end, after its answer has been shown (or not, when it is missing): the
+    // full polls, the session's own requests and those sent with AdapterSession::send().
+    virtual void requestDone(const AdapterExchange& /*exchange*/) {}
+    // The session wrote the asked motors again, since the adapter had stopped them (the pad
+    // came back, or the watchdog ran out between two requests).
+    virtual void motorsResent(const MotorState& /*motors*/) {}
 };

@@ -33,6 +33,8 @@ bool adapterPayloadLengthFits(std::uint8_t command, int length)
     case AdapterCommand::Counters:
     case AdapterCommand::CountersReset:
         return length == 24;
+    case AdapterCommand::Sync:
+        return length == 1;
     }
     return false;
 }

@@ -10,12 +10,16 @@
 #include <cstdint>
 #include <optional>
 
-// The extended commands of psxpad's own adapter, version 1 (docs/protocol.md), and the plain
-// values their answers decode into. The window and psxpad-cli both use these; nothing here
+// The extended commands of psxpad's own adapter, versions 1 and 2 (docs/protocol.md), and the
+// plain values their answers decode into. The window and psxpad-cli both use these; nothing here
 // knows a widget or a line.
 
 inline constexpr std::uint8_t kFrameStart = 0xa5;
-inline constexpr std::uint8_t kAdapterProtocolVersion = 1;
+// The newest version this host knows; an adapter of version 1, as 1.2.0 flashed it, still works.
+inline constexpr std::uint8_t kAdapterProtocolVersion = 2;
+inline constexpr std::uint8_t kFirstAdapterProtocolVersion = 1;
+// From this version on the adapter echoes the sync command's tag.
+inline constexpr std::uint8_t kTaggedProtocolVersion = 2;
 inline constexpr char kAdapterName[] = "PSXPAD";
 
 enum class AdapterCommand : std::uint8_t {
@@ -27,6 +31,7 @@ enum class AdapterCommand : std::uint8_t {
     BusClock = 0x42,
     Counters = 0x4b,
     CountersReset = 0x6b,
+    Sync = 0x54, // version 2: answered with its argument, the batch's tag
 };
 
 // From the last byte of the request sent to the last byte of the answer received.
@@ -93,6 +98,15 @@ enum BusResult : std::uint8_t {
     kBusBad5A = 1 << 2,
 };
 
+// Why a full poll's answer is not the pad's whole answer. With no pad there is no damage: the
+// pad is simply not there.
+enum class PollDamage {
+    None,
+    NoAck, // the pad stopped acknowledging: the bytes after it are the pull-up's
+    Bad5A, // the byte after the ID was not 0x5A
+    Short, // fewer pad bytes than the ID announces
+};
+
 // One full poll's answer.
 struct FullPoll {
     std::uint8_t busResult = 0; // BusResult bits
@@ -101,6 +115,9 @@ struct FullPoll {
     ControllerState seedAnswer;
     // Only for a clean exchange whose ID is 0x79 with all 18 data bytes.
     std::optional<std::array<std::uint8_t, kPressureCount>> pressures;
+    // The first reason in the order of the enum's values, or None.
+    PollDamage damage() const;
+    bool damaged() const { return damage() != PollDamage::None; }
     friend bool operator==(const FullPoll&, const FullPoll&) = default;
 };
 
@@ -128,6 +145,18 @@ struct BusCounters {
     std::uint32_t padGone = 0;
     std::uint32_t padBack = 0;
     friend bool operator==(const BusCounters&, const BusCounters&) = default;
+};
+
+// One request and what became of it: its answer's frame, or nothing when the answer did not
+// come within the time limit (or came after it, which is the same to a host).
+struct AdapterExchange {
+    quint32 id = 0; // as AdapterSession::send() gave it; the session's own requests have theirs
+    std::uint8_t command = 0;
+    qint64 writtenNs = 0;  // the batch's last byte handed to the line
+    qint64 answeredNs = 0; // the frame's last byte read; 0 when missing
+    std::optional<AdapterFrame> frame;
+    bool missing() const { return !frame.has_value(); }
+    qint64 answerTimeNs() const { return frame ? answeredNs - writtenNs : 0; }
 };
 
 struct BusClockAnswer {

@@ -22,6 +22,7 @@ int adapterArgumentCount(std::uint8_t command)
     case AdapterCommand::CountersReset:
         return 0;
     case AdapterCommand::BusClock:
+    case AdapterCommand::Sync:
         return 1;
     case AdapterCommand::Mode:
     case AdapterCommand::Motors:
@@ -39,8 +40,11 @@ QByteArray adapterRequest(AdapterCommand command)
 
 QByteArray modeRequest(PadMode mode, bool pressure)
 {
-    return request(AdapterCommand::Mode,
-                   {static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(pressure ? 1 : 0)});
+    // Pressure needs an analog mode: the adapter refuses the pair, so a digital request asks
+    // for none.
+    const bool withPressure = pressure && mode != PadMode::Digital;
+    return request(AdapterCommand::Mode, {static_cast<std::uint8_t>(mode),
+                                          static_cast<std::uint8_t>(withPressure ? 1 : 0)});
 }
 
 QByteArray motorsRequest(MotorState motors)
@@ -52,4 +56,15 @@ QByteArray motorsRequest(MotorState motors)
 QByteArray busClockRequest(BusClock clock)
 {
     return request(AdapterCommand::BusClock, {static_cast<std::uint8_t>(clock)});
+}
+
+QByteArray syncRequest(std::uint8_t tag)
+{
+    return request(AdapterCommand::Sync, {tag});
+}
+
+int adapterTimeLimitMs(std::uint8_t command)
+{
+    return command == static_cast<std::uint8_t>(AdapterCommand::Mode) ? kModeTimeLimitMs
+                                                                      : kAnswerTimeLimitMs;
 }

@@ -12,6 +12,10 @@ QByteArray adapterRequest(AdapterCommand command);
 QByteArray modeRequest(PadMode mode, bool pressure);
 QByteArray motorsRequest(MotorState motors);
 QByteArray busClockRequest(BusClock clock);
+// Version 2: answered with the tag, after every answer to what was written before it.
+QByteArray syncRequest(std::uint8_t tag);
 
 // How many argument bytes follow the command byte; -1 for a byte that is no command.
 int adapterArgumentCount(std::uint8_t command);
+// From the request's last byte written to its answer's last byte read.
+int adapterTimeLimitMs(std::uint8_t command);

@@ -8,51 +8,177 @@
 #include "byte_channel.h"
 #include "receive_state.h"
 
+#include <chrono>
 #include <exception>
+
+namespace
+{
+constexpr auto kFullPollCommand = static_cast<std::uint8_t>(AdapterCommand::FullPoll);
+constexpr auto kMotorsCommand = static_cast<char>(AdapterCommand::Motors);
+// A version-2 adapter's frames waiting for their tag; more than a batch ever gets is noise.
+constexpr int kMaxHeldFrames = 32;
+
+qint64 systemNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+AdapterSession::AdapterSession(ReceiveState& seed) : m_seed(seed), m_nowNs(systemNowNs) {}
+
+void AdapterSession::setNsClock(std::function<qint64()> nowNs)
+{
+    m_nowNs = nowNs ? std::move(nowNs) : std::function<qint64()>(systemNowNs);
+}
+
+qint64 AdapterSession::nowNs() const
+{
+    return m_nowNs();
+}
+
+void AdapterSession::forgetConversation()
+{
+    m_frames.clear();
+    m_waiting.clear();
+    m_waitingIds.clear();
+    m_batches.clear();
+    m_held.clear();
+    m_resyncHellos.clear();
+    m_outOfStep = false;
+    m_extended = false;
+    m_lastId.reset();
+}
 
 void AdapterSession::opened(qint64 nowMs)
 {
+    m_lastNowMs = nowMs;
     m_discovery.portOpened(nowMs);
-    m_frames.clear();
-    m_waiting.clear();
+    forgetConversation();
     m_signature.reset();
-    m_extended = false;
-    m_lastId.reset();
+    m_found = {};
+    m_foundAsked = false;
+    m_leaveWritten = false;
 }
 
 void AdapterSession::closed()
 {
     m_discovery.portClosed();
-    m_frames.clear();
-    m_waiting.clear();
-    m_extended = false;
-    m_lastId.reset();
+    forgetConversation();
 }
 
 void AdapterSession::settled(ByteChannel& link, qint64 nowMs)
 {
+    m_lastNowMs = nowMs;
     // No poll has gone out yet, so no answer can be mistaken for the hello's.
     writeHelloIfDue(link, true, nowMs);
 }
 
-void AdapterSession::poll(ByteChannel& link, qint64 nowMs)
+bool AdapterSession::tagged() const
+{
+    return m_signature && m_signature->version >= kTaggedProtocolVersion;
+}
+
+bool AdapterSession::batchMayGo() const
+{
+    // A version-1 adapter's answers carry nothing that says which request they answer: they
+    // are told apart by coming while only one batch is under way.
+    return tagged() || m_batches.isEmpty();
+}
+
+AdapterSession::PollOutcome AdapterSession::poll(ByteChannel& link, qint64 nowMs)
 {
     if (!m_extended) {
         m_seed.sendPoll(link);
         m_discovery.advance(nowMs);
-        return;
+        return PollOutcome::Seed;
     }
     m_seed.status = kPollingTag;
+    m_lastNowMs = nowMs;
+    // The limits that ran out are settled first, so that a version-1 batch whose answers are
+    // missing by now does not hold back this poll.
+    expire(nowMs);
+    if (!batchMayGo())
+        return PollOutcome::Busy;
     if (m_signature->capabilities & kCanCounters && nowMs - m_countersAskedMs >= kCountersEveryMs) {
         queue(adapterRequest(AdapterCommand::Counters));
         m_countersAskedMs = nowMs;
     }
-    // One write: the poll first, so that its answer is never held up behind a slower request.
-    QByteArray bytes = adapterRequest(AdapterCommand::FullPoll);
-    for (const QByteArray& request : std::as_const(m_waiting))
+    // The poll first, so that its answer is never held up behind a slower request.
+    return writeBatch(link, adapterRequest(AdapterCommand::FullPoll), nowMs)
+               ? PollOutcome::Written
+               : PollOutcome::NotFound;
+}
+
+AdapterSession::PollOutcome AdapterSession::poll(ByteChannel& link, qint64 nowMs,
+                                                 AdapterConsumer& view)
+{
+    const PollOutcome outcome = poll(link, nowMs);
+    flushReports(view);
+    return outcome;
+}
+
+void AdapterSession::flushReports(AdapterConsumer& view)
+{
+    const QList<Missing> missing = std::exchange(m_unreported, {});
+    for (const Missing& m : missing) {
+        AdapterExchange exchange;
+        exchange.id = m.id;
+        exchange.command = m.command;
+        exchange.writtenNs = m.writtenNs;
+        view.requestDone(exchange);
+    }
+}
+
+bool AdapterSession::writeBatch(ByteChannel& link, const QByteArray& first, qint64 nowMs,
+                                bool leaving)
+{
+    Batch batch;
+    batch.leaving = leaving;
+    QByteArray bytes;
+    if (!tagged() && m_outOfStep) {
+        // Everything the adapter still owes comes before this hello's answer.
+        bytes.append(adapterRequest(AdapterCommand::Hello));
+        m_resyncHellos.append(nowMs);
+        m_outOfStep = false;
+    }
+    auto add = [&](const QByteArray& request, quint32 id) {
+        const auto command = static_cast<std::uint8_t>(request.at(0));
         bytes.append(request);
+        batch.requests.append({id, command, request, nowMs + adapterTimeLimitMs(command), false});
+    };
+    if (!first.isEmpty()) {
+        const quint32 id = m_nextId++;
+        if (static_cast<std::uint8_t>(first.at(0)) == kFullPollCommand)
+            m_latestPollId = id;
+        add(first, id);
+    }
+    for (qsizetype i = 0; i < m_waiting.size(); ++i)
+        add(m_waiting.at(i), m_waitingIds.at(i));
     m_waiting.clear();
-    link.write(bytes);
+    m_waitingIds.clear();
+    if (batch.requests.isEmpty())
+        return true;
+    if (tagged()) {
+        batch.tag = m_nextTag++;
+        bytes.append(syncRequest(batch.tag));
+    } else if (m_resyncHellos.isEmpty() && m_batches.isEmpty()) {
+        // In step with nothing under way, what has come in answers nothing written since.
+        link.discardWaiting();
+        m_frames.clear();
+    }
+    const qint64 written = link.write(bytes);
+    batch.writtenMs = nowMs;
+    batch.writtenNs = nowNs();
+    if (tagged() && m_batches.size() >= kMaxBatchesUnderWay) {
+        Batch& oldest = m_batches.first();
+        for (Pending& p : oldest.requests)
+            markMissing(oldest, p);
+        m_batches.removeFirst();
+    }
+    m_batches.append(batch);
+    return written == bytes.size();
 }
 
 void AdapterSession::receive(ByteChannel& link, qint64 count, AnswerConsumer& seedView,
@@ -73,7 +199,8 @@ void AdapterSession::receiveSeed(ByteChannel& link, const QByteArray& chunk,
     m_discovery.received(chunk, nowMs);
     if (undecided && m_discovery.result() == AdapterDiscovery::Result::Extended) {
         begin(*m_discovery.signature(), view, nowMs);
-        writeWaiting(link);
+        if (m_extended && !m_waiting.isEmpty())
+            writeBatch(link, {}, nowMs);
         return;
     }
     if (m_seed.status != kPollingTag || !m_seed.answered)
@@ -89,9 +216,195 @@ void AdapterSession::receiveSeed(ByteChannel& link, const QByteArray& chunk,
 void AdapterSession::receiveFrames(const QByteArray& chunk, AnswerConsumer& seedView,
                                    AdapterConsumer& view, qint64 nowMs)
 {
+    m_lastNowMs = nowMs;
+    expire(nowMs);
+    flushReports(view);
     m_frames.append(chunk);
-    while (const std::optional<AdapterFrame> frame = m_frames.next())
-        route(*frame, seedView, view, nowMs);
+    const qint64 atNs = nowNs();
+    while (const std::optional<AdapterFrame> frame = m_frames.next()) {
+        const Arrived arrived{*frame, atNs};
+        if (tagged())
+            takeTagged(arrived, seedView, view, nowMs);
+        else
+            takeInStep(arrived, seedView, view, nowMs);
+    }
+}
+
+void AdapterSession::takeTagged(const Arrived& arrived, AnswerConsumer& seedView,
+                                AdapterConsumer& view, qint64 nowMs)
+{
+    const std::optional<std::uint8_t> tag = decodeSync(arrived.frame);
+    if (!tag) {
+        if (m_held.size() >= kMaxHeldFrames)
+            m_held.removeFirst();
+        m_held.append(arrived);
+        return;
+    }
+    const QList<Arrived> frames = std::exchange(m_held, {});
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_batches.size(); ++i)
+        if (m_batches.at(i).tag == *tag) {
+            at = i;
+            break;
+        }
+    // A tag written before the port reopened, or noise that passed for one: what came before
+    // it answers nothing under way.
+    if (at < 0)
+        return;
+    // A batch before this one whose tag never came (noise took it) may have its answers among
+    // these frames: none of them can be told to be this batch's, so none is taken.
+    const bool clean = at == 0;
+    for (qsizetype i = 0; i <= at; ++i) {
+        Batch batch = m_batches.takeFirst();
+        settleBatch(batch, clean && i == at ? frames : QList<Arrived>{}, seedView, view, nowMs);
+    }
+}
+
+void AdapterSession::takeInStep(const Arrived& arrived, AnswerConsumer& seedView,
+                                AdapterConsumer& view, qint64 nowMs)
+{
+    const qint64 nowMsForHellos = nowMs;
+    m_resyncHellos.removeIf(
+        [nowMsForHellos](qint64 at) { return nowMsForHellos - at >= kResyncHelloMs; });
+    if (!m_resyncHellos.isEmpty()) {
+        if (decodeHello(arrived.frame))
+            m_resyncHellos.removeFirst();
+        // Before the hello's answer: owed to a batch whose answers were already missing.
+        return;
+    }
+    // Only a stop or a leave is written while a batch is under way; an answer that none before
+    // it asked for is the later batch's, and the earlier ones' answers are lost.
+    qsizetype owner = -1;
+    for (qsizetype i = 0; i < m_batches.size() && owner < 0; ++i)
+        for (const Pending& p : m_batches.at(i).requests)
+            if (p.command == arrived.frame.command) {
+                owner = i;
+                break;
+            }
+    if (owner < 0)
+        return;
+    for (qsizetype i = 0; i < owner; ++i) {
+        for (Pending& p : m_batches[0].requests)
+            markMissing(m_batches[0], p);
+        m_batches.removeFirst();
+    }
+    Batch& batch = m_batches.first();
+    matchInBatch(batch, arrived, seedView, view, nowMs);
+    bool open = false;
+    for (const Pending& p : batch.requests)
+        open = open || !p.reported;
+    if (!open)
+        m_batches.removeFirst();
+}
+
+bool AdapterSession::matchInBatch(Batch& batch, const Arrived& arrived, AnswerConsumer& seedView,
+                                  AdapterConsumer& view, qint64 nowMs)
+{
+    // Answers come in the order of the requests, so a request passed over lost its answer.
+    for (qsizetype i = 0; i < batch.requests.size(); ++i) {
+        Pending& pending = batch.requests[i];
+        if (pending.command != arrived.frame.command)
+            continue;
+        const bool late = pending.reported;
+        const Pending taken = pending;
+        for (qsizetype j = 0; j < i; ++j)
+            markMissing(batch, batch.requests[j]);
+        batch.requests.remove(0, i + 1);
+        if (!late)
+            deliver(batch, taken, arrived, seedView, view, nowMs);
+        return !late;
+    }
+    return false;
+}
+
+void AdapterSession::settleBatch(Batch& batch, const QList<Arrived>& frames,
+                                 AnswerConsumer& seedView, AdapterConsumer& view, qint64 nowMs)
+{
+    for (const Arrived& arrived : frames)
+        matchInBatch(batch, arrived, seedView, view, nowMs);
+    // The tag came after them: whatever is still unanswered will not be.
+    for (Pending& pending : batch.requests)
+        markMissing(batch, pending);
+    flushReports(view);
+}
+
+void AdapterSession::markMissing(const Batch& batch, Pending& pending)
+{
+    if (pending.reported)
+        return;
+    pending.reported = true;
+    if (batch.leaving)
+        m_leaveAsFound = false;
+    m_unreported.append({pending.id, pending.command, batch.writtenNs});
+}
+
+void AdapterSession::expire(qint64 nowMs)
+{
+    for (Batch& batch : m_batches)
+        for (Pending& pending : batch.requests)
+            if (nowMs >= pending.limitAtMs)
+                markMissing(batch, pending);
+    if (tagged())
+        return;
+    m_batches.removeIf([this](const Batch& b) {
+        for (const Pending& p : b.requests)
+            if (!p.reported)
+                return false;
+        // Its answers may still come, before those of the next batch.
+        m_outOfStep = true;
+        return true;
+    });
+}
+
+void AdapterSession::advance(qint64 nowMs, AdapterConsumer& view)
+{
+    m_lastNowMs = nowMs;
+    if (!m_extended) {
+        m_discovery.advance(nowMs);
+        return;
+    }
+    expire(nowMs);
+    flushReports(view);
+}
+
+std::optional<qint64> AdapterSession::nextDeadlineMs() const
+{
+    if (!m_extended)
+        return m_discovery.nextEventMs();
+    std::optional<qint64> next;
+    for (const Batch& batch : m_batches)
+        for (const Pending& pending : batch.requests)
+            if (!pending.reported && (!next || pending.limitAtMs < *next))
+                next = pending.limitAtMs;
+    return next;
+}
+
+void AdapterSession::deliver(const Batch& batch, const Pending& pending, const Arrived& arrived,
+                             AnswerConsumer& seedView, AdapterConsumer& view, qint64 nowMs)
+{
+    // What went missing before this answer is said before it.
+    flushReports(view);
+    route(arrived.frame, seedView, view, nowMs);
+    if (batch.leaving) {
+        const AdapterFrame& f = arrived.frame;
+        bool asFound = true;
+        if (const auto motors = decodeMotors(f))
+            asFound = *motors == MotorState{};
+        else if (const auto info = decodePadInfo(f))
+            asFound = !m_found.mode ||
+                      (info->mode == *m_found.mode && info->pressure == m_found.pressure);
+        else if (const auto clock = decodeBusClock(f))
+            asFound = clock->clock == m_found.clock;
+        m_leaveAsFound = m_leaveAsFound && asFound;
+        --m_leaveOutstanding;
+    }
+    AdapterExchange exchange;
+    exchange.id = pending.id;
+    exchange.command = pending.command;
+    exchange.writtenNs = batch.writtenNs;
+    exchange.answeredNs = arrived.atNs;
+    exchange.frame = arrived.frame;
+    view.requestDone(exchange);
 }
 
 void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
@@ -115,8 +428,15 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
         break;
     case AdapterCommand::PadInfo:
     case AdapterCommand::Mode:
-        if (const auto info = decodePadInfo(frame))
+        if (const auto info = decodePadInfo(frame)) {
+            if (m_foundAsked &&
+                frame.command == static_cast<std::uint8_t>(AdapterCommand::PadInfo)) {
+                m_found.mode = info->mode;
+                m_found.pressure = info->pressure;
+                m_foundAsked = false;
+            }
             view.showPadInfo(*info);
+        }
         break;
     case AdapterCommand::Motors:
         if (const auto motors = decodeMotors(frame)) {
@@ -136,6 +456,7 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
         break;
     case AdapterCommand::Hello:
     case AdapterCommand::BusClock:
+    case AdapterCommand::Sync:
         break;
     }
 }
@@ -159,14 +480,20 @@ void AdapterSession::begin(const AdapterSignature& signature, AdapterConsumer& v
         return;
     m_signature = signature;
     m_extended = true;
-    m_frames.clear();
-    m_waiting.clear();
-    m_lastId.reset();
+    forgetConversation();
+    m_extended = true;
+    m_found = {};
+    m_found.clock = signature.clock;
+    // What the adapter applies before anything is sent: read first, since leave() puts it back.
+    if (signature.capabilities & kCanPadInfo) {
+        queue(adapterRequest(AdapterCommand::PadInfo));
+        m_foundAsked = true;
+    }
     // The adapter may have been reset with the port, and a motor may still run from a run
     // that was killed: both start from a known state.
     if (signature.capabilities & kCanMotors)
         queue(motorsRequest({}));
-    if (signature.capabilities & kCanMode)
+    if (signature.capabilities & kCanMode && !m_keepMode)
         queue(modeRequest(m_mode, m_pressure));
     if (signature.capabilities & kCanCounters) {
         queue(adapterRequest(AdapterCommand::Counters));
@@ -179,8 +506,14 @@ void AdapterSession::requestMode(PadMode mode, bool pressure)
 {
     m_mode = mode;
     m_pressure = pressure;
+    m_keepMode = false;
     if (m_extended && m_signature->capabilities & kCanMode)
         queue(modeRequest(mode, pressure));
+}
+
+void AdapterSession::keepAdapterMode()
+{
+    m_keepMode = true;
 }
 
 void AdapterSession::requestMotors(MotorState motors)
@@ -188,8 +521,7 @@ void AdapterSession::requestMotors(MotorState motors)
     if (!m_extended || !(m_signature->capabilities & kCanMotors))
         return;
     // A dragged slider asks many times between two polls; only its latest value matters.
-    const auto command = static_cast<char>(AdapterCommand::Motors);
-    m_waiting.removeIf([command](const QByteArray& r) { return r.at(0) == command; });
+    dropWaiting(kMotorsCommand);
     m_stopWritten = false;
     queue(motorsRequest(motors));
 }
@@ -200,30 +532,93 @@ void AdapterSession::requestCountersReset()
         queue(adapterRequest(AdapterCommand::CountersReset));
 }
 
+void AdapterSession::requestBusClock(BusClock clock)
+{
+    if (m_extended && m_signature->capabilities & kCanBusClock)
+        queue(busClockRequest(clock));
+}
+
+quint32 AdapterSession::send(const QByteArray& request)
+{
+    if (!m_extended || request.isEmpty())
+        return 0;
+    return queue(request);
+}
+
+quint32 AdapterSession::sendNow(ByteChannel& link, const QByteArray& request, qint64 nowMs)
+{
+    const quint32 id = send(request);
+    if (id == 0 || !batchMayGo())
+        return id;
+    return writeBatch(link, {}, nowMs) ? id : 0;
+}
+
 bool AdapterSession::stopMotors(ByteChannel& link)
 {
     if (!m_extended || !(m_signature->capabilities & kCanMotors))
         return false;
-    const auto command = static_cast<char>(AdapterCommand::Motors);
-    m_waiting.removeIf([command](const QByteArray& r) { return r.at(0) == command; });
+    dropWaiting(kMotorsCommand);
     m_stopWritten = true;
     m_stopConfirmed = false;
-    link.write(motorsRequest({}));
-    return true;
+    // At once, on its own: a version-1 batch under way is no reason to let the motors run on.
+    const QList<QByteArray> waiting = std::exchange(m_waiting, {});
+    const QList<quint32> ids = std::exchange(m_waitingIds, {});
+    const bool written = writeBatch(link, motorsRequest({}), m_lastNowMs);
+    m_waiting = waiting;
+    m_waitingIds = ids;
+    return written;
 }
 
-void AdapterSession::queue(const QByteArray& request)
+bool AdapterSession::leave(ByteChannel& link)
 {
-    m_waiting.append(request);
-}
-
-void AdapterSession::writeWaiting(ByteChannel& link)
-{
-    if (m_waiting.isEmpty())
-        return;
-    QByteArray bytes;
-    for (const QByteArray& request : std::as_const(m_waiting))
-        bytes.append(request);
+    m_leaveWritten = false;
+    if (!m_extended)
+        return false;
+    const std::uint8_t caps = m_signature->capabilities;
     m_waiting.clear();
-    link.write(bytes);
+    m_waitingIds.clear();
+    if (caps & kCanMotors) {
+        m_stopWritten = true;
+        m_stopConfirmed = false;
+        queue(motorsRequest({}));
+    }
+    if (caps & kCanMode) {
+        // Never read: the settings the adapter takes at its start.
+        queue(modeRequest(m_found.mode.value_or(PadMode::AnalogLocked),
+                          m_found.mode && m_found.pressure));
+    }
+    if (caps & kCanBusClock)
+        queue(busClockRequest(m_found.clock));
+    if (m_waiting.isEmpty())
+        return false;
+    m_leaveOutstanding = static_cast<int>(m_waiting.size());
+    m_leaveAsFound = true;
+    try {
+        m_leaveWritten = writeBatch(link, {}, m_lastNowMs, true);
+    } catch (const std::exception&) {
+        m_leaveWritten = false;
+    }
+    return m_leaveWritten;
+}
+
+bool AdapterSession::leftConfirmed() const
+{
+    return m_leaveWritten && m_leaveOutstanding == 0 && m_leaveAsFound;
+}
+
+void AdapterSession::dropWaiting(char command)
+{
+    for (qsizetype i = m_waiting.size() - 1; i >= 0; --i)
+        if (m_waiting.at(i).at(0) == command) {
+            m_waiting.removeAt(i);
+            m_waitingIds.removeAt(i);
+        }
+}
+
+quint32 AdapterSession::queue(const QByteArray& request)
+{
+    const quint32 id = m_nextId++;
+    m_waiting.append(request);
+    m_waitingIds.append(id);
+    return id;
 }

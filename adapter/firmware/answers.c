@@ -10,7 +10,7 @@
 #include <string.h>
 
 #define FRAME_START 0xa5
-#define PROTOCOL_VERSION 1
+#define PROTOCOL_VERSION 2
 #define CAPABILITIES 0x3f /* full poll, pad info, mode, motors, bus clock, counters */
 #define POLL_ANSWER_SIZE 8
 #define PAD_INFO_SIZE 5
@@ -103,6 +103,9 @@ void answer(const struct request* request)
         answer_poll();
         break;
     case REQ_HELLO: {
+        /* A hello opens a new host session: whatever the last host left running stops. */
+        if (pad_motors_running())
+            (void)pad_set_motors(0, 0);
         const uint8_t payload[] = {'P',
                                    'S',
                                    'X',
@@ -123,11 +126,12 @@ void answer(const struct request* request)
         send_pad_info(REQ_PAD_INFO);
         break;
     case REQ_MODE:
-        pad_set_mode(arguments[0], arguments[1]);
+        /* Refused, it is answered all the same: with the settings that still hold. */
+        (void)pad_set_mode(arguments[0], arguments[1]);
         send_pad_info(REQ_MODE);
         break;
     case REQ_MOTORS: {
-        pad_set_motors(arguments[0], arguments[1]);
+        (void)pad_set_motors(arguments[0], arguments[1]);
         const uint8_t payload[] = {pad_motor_small(), pad_motor_large()};
         send_frame(REQ_MOTORS, payload, sizeof payload);
         break;
@@ -144,6 +148,10 @@ void answer(const struct request* request)
     case REQ_COUNTERS_RESET:
         send_counters(REQ_COUNTERS_RESET);
         pad_reset_counters();
+        break;
+    case REQ_SYNC:
+        /* Requests are answered one after the other, so this answer follows all of theirs. */
+        send_frame(REQ_SYNC, arguments, 1);
         break;
     default:
         break;

@@ -125,14 +125,17 @@ void pad_keep_mode(void)
         configure();
 }
 
-void pad_set_mode(uint8_t new_mode, uint8_t new_pressure)
+bool pad_set_mode(uint8_t new_mode, uint8_t new_pressure)
 {
-    if (new_mode <= PAD_MODE_ANALOGUE_LOCKED)
-        mode = new_mode;
-    if (new_pressure <= 1)
-        pressure = new_pressure;
+    /* Pressure needs an analogue mode: a digital pad with pressure is no setting a pad has. */
+    if (new_mode > PAD_MODE_ANALOGUE_LOCKED || new_pressure > 1 ||
+        (new_mode == PAD_MODE_DIGITAL && new_pressure != 0))
+        return false;
+    mode = new_mode;
+    pressure = new_pressure;
     configure_on_change = true;
     configure();
+    return true;
 }
 
 void pad_get_info(struct pad_info* info)
@@ -144,13 +147,15 @@ void pad_get_info(struct pad_info* info)
     info->pressure = pressure;
 }
 
-void pad_set_motors(uint8_t small, uint8_t large)
+bool pad_set_motors(uint8_t small, uint8_t large)
 {
-    if (small <= 1)
-        motor_small = small;
+    if (small > 1)
+        return false;
+    motor_small = small;
     motor_large = large;
     struct pad_reply reply;
     pad_poll(&reply);
+    return true;
 }
 
 bool pad_motors_running(void)

@@ -42,13 +42,14 @@ void pad_poll(struct pad_reply* reply);
  * it has left the locked mode by itself (a reset). */
 void pad_keep_mode(void);
 
-/* Settings out of range leave that setting as it is. Configures the pad at once. */
-void pad_set_mode(uint8_t mode, uint8_t pressure);
+/* Configures the pad at once. A request with a value out of range, or pressure with the digital
+ * mode, changes nothing and returns false. */
+bool pad_set_mode(uint8_t mode, uint8_t pressure);
 void pad_get_info(struct pad_info* info);
 
-/* small: 0 or 1 (other values leave it), large: 0 to 255. Sent to the pad at once and in every
- * poll after. */
-void pad_set_motors(uint8_t small, uint8_t large);
+/* small: 0 or 1, large: 0 to 255; another small value changes nothing and returns false. Sent
+ * to the pad at once and in every poll after. */
+bool pad_set_motors(uint8_t small, uint8_t large);
 bool pad_motors_running(void);
 uint8_t pad_motor_small(void);
 uint8_t pad_motor_large(void);

@@ -36,6 +36,7 @@ static int8_t argument_count(uint8_t command)
     case REQ_MOTORS:
         return 2;
     case REQ_BUS_CLOCK:
+    case REQ_SYNC:
         return 1;
 #endif
     default:
@@ -46,7 +47,7 @@ static int8_t argument_count(uint8_t command)
 static void stop_motors_if_forgotten(void)
 {
     if (pad_motors_running() && (uint16_t)(ms_clock_now() - last_request_ms) >= REQ_WATCHDOG_MS)
-        pad_set_motors(0, 0);
+        (void)pad_set_motors(0, 0);
 }
 
 static bool take(struct received* received)

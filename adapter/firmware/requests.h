@@ -14,6 +14,8 @@
 #define REQ_BUS_CLOCK 0x42
 #define REQ_COUNTERS 0x4b
 #define REQ_COUNTERS_RESET 0x6b
+/* Version 2: answered with its argument once everything before it is answered. */
+#define REQ_SYNC 0x54
 
 #define REQ_ARGUMENTS_MAX 2
 /* Argument bytes further apart than this drop the request: noise must not hold the adapter in

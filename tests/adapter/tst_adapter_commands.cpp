@@ -16,6 +16,7 @@ constexpr std::uint8_t kHello = 0x3f;
 constexpr std::uint8_t kFullPoll = 0x50;
 constexpr std::uint8_t kPadInfo = 0x49;
 constexpr std::uint8_t kMode = 0x4d;
+constexpr std::uint8_t kSync = 0x54;
 constexpr std::uint8_t kMotors = 0x52;
 constexpr std::uint8_t kBusClock = 0x42;
 constexpr std::uint8_t kCounters = 0x4b;
@@ -32,7 +33,7 @@ QByteArray request(std::uint8_t command, std::initializer_list<int> arguments = 
 
 QByteArray signature(int clocks, int clock)
 {
-    return QByteArray("PSXPAD") + bytes({1, 0x3f, clocks, clock});
+    return QByteArray("PSXPAD") + bytes({2, 0x3f, clocks, clock});
 }
 
 } // namespace
@@ -52,6 +53,7 @@ private slots:
     void watchdogStopsTheMotors();
     void pollsAndCommandsAreAnsweredInOrder();
     void pollsKeepTheMotorsRunning();
+    void helloStopsTheMotors();
     void padThatComesBackIsConfiguredAgain();
     void longAnswerByteByByteBehindNoise();
     void argumentsMustFollowWithin20Ms_data();
@@ -95,8 +97,12 @@ void TestAdapterCommands::everyCommandHasItsFrame_data()
         << QStringList{} << request(kMode, {2, 1}) << frame(kMode, bytes({0x79, 3, 1, 2, 1}));
     QTest::newRow("mode: digital")
         << QStringList{} << request(kMode, {0, 0}) << frame(kMode, bytes({0x41, 3, 0, 0, 0}));
-    QTest::newRow("mode: digital with pressure stays digital")
-        << QStringList{} << request(kMode, {0, 1}) << frame(kMode, bytes({0x41, 3, 0, 0, 1}));
+    QTest::newRow("mode: digital with pressure is refused whole")
+        << QStringList{} << request(kMode, {0, 1}) << frame(kMode, bytes({0x73, 3, 1, 2, 0}));
+    QTest::newRow("mode: a pressure out of range voids the mode too")
+        << QStringList{} << request(kMode, {1, 2}) << frame(kMode, bytes({0x73, 3, 1, 2, 0}));
+    QTest::newRow("mode: a mode out of range voids the pressure too")
+        << QStringList{} << request(kMode, {3, 1}) << frame(kMode, bytes({0x73, 3, 1, 2, 0}));
     QTest::newRow("mode: analogue unlocked")
         << QStringList{} << request(kMode, {1, 0}) << frame(kMode, bytes({0x73, 3, 1, 1, 0}));
     QTest::newRow("mode: values out of range change nothing")
@@ -106,10 +112,14 @@ void TestAdapterCommands::everyCommandHasItsFrame_data()
         << frame(kMode, bytes({0x73, 1, 1, 2, 1}));
     QTest::newRow("motors") << QStringList{} << request(kMotors, {1, 0x80})
                             << frame(kMotors, bytes({1, 0x80}));
-    QTest::newRow("motors: a small value but 0 or 1 leaves it")
-        << QStringList{} << request(kMotors, {2, 0x10}) << frame(kMotors, bytes({0, 0x10}));
+    QTest::newRow("motors: a small value but 0 or 1 voids the large one too")
+        << QStringList{} << request(kMotors, {2, 0x10}) << frame(kMotors, bytes({0, 0}));
     QTest::newRow("motors: arguments 0x31 are arguments")
-        << QStringList{} << request(kMotors, {0x31, 0x31}) << frame(kMotors, bytes({0, 0x31}));
+        << QStringList{} << request(kMotors, {0, 0x31}) << frame(kMotors, bytes({0, 0x31}));
+    QTest::newRow("sync: its tag back")
+        << QStringList{} << request(kSync, {0xa5}) << frame(kSync, bytes({0xa5}));
+    QTest::newRow("sync: tag 0x31 is a tag, not a poll")
+        << QStringList{} << request(kSync, {0x31}) << frame(kSync, bytes({0x31}));
     QTest::newRow("bus clock 500 kHz")
         << QStringList{} << request(kBusClock, {3}) << frame(kBusClock, bytes({3, 0x0e}));
     QTest::newRow("bus clock 62.5 kHz at 16 MHz: not there, 125 stays")
@@ -263,13 +273,30 @@ void TestAdapterCommands::pollsAndCommandsAreAnsweredInOrder()
     const QByteArray poll = bytes({0x73, 0x5a, 0xff, 0xff}) + kRestSticks;
     const QByteArray fullPoll = frame(kFullPoll, bytes({0}) + poll);
     const QByteArray info = frame(kPadInfo, bytes({0x73, 3, 1, 2, 0}));
-    // All at once, as a host that queues them would; the motors' 0x31 is an argument.
-    const QByteArray requests = QByteArray("1P1I") + request(kMotors, {0x31, 0x31}) + "1P";
-    const QByteArray expected =
-        poll + fullPoll + poll + info + frame(kMotors, bytes({0, 0x31})) + poll + fullPoll;
+    // All at once, as a host that queues them would; the motors' 0x31 is an argument, and the
+    // sync's answer comes after everything before it.
+    const QByteArray requests =
+        QByteArray("1P1I") + request(kMotors, {0, 0x31}) + "1P" + request(kSync, {7});
+    const QByteArray expected = poll + fullPoll + poll + info + frame(kMotors, bytes({0, 0x31})) +
+                                poll + fullPoll + frame(kSync, bytes({7}));
     QVERIFY(adapter.device().send(requests));
     QCOMPARE(adapter.device().readBytes(expected.size(), kAnswerMs), expected);
     QCOMPARE(adapter.strayBytes(), QByteArray());
+}
+
+// A hello is a new host's first word: what an earlier host left running stops, without
+// waiting for the watchdog.
+void TestAdapterCommands::helloStopsTheMotors()
+{
+    AdapterProcess adapter;
+    QVERIFY(adapter.start({}));
+    QCOMPARE(ask(adapter, request(kMotors, {1, 180})), frame(kMotors, bytes({1, 180})));
+    QVERIFY(adapter.waitForMessage("motors: small=on large=180\n"));
+    QCOMPARE(ask(adapter, request(kHello)), frame(kHello, signature(0x0e, 1)));
+    // A refused motors request changes nothing and says how they are; every request feeds the
+    // watchdog, so only the hello can have stopped them.
+    QCOMPARE(ask(adapter, request(kMotors, {2, 0})), frame(kMotors, bytes({0, 0})));
+    QVERIFY(adapter.waitForMessage("motors: small=off large=0\n"));
 }
 
 void TestAdapterCommands::pollsKeepTheMotorsRunning()
@@ -358,6 +385,9 @@ void TestAdapterCommands::argumentsMustFollowWithin20Ms_data()
         << QList<QByteArray>{request(kMotors), bytes({1, 0x40})} << 60 << QByteArray();
     QTest::newRow("mode, second argument 60 ms late: dropped")
         << QList<QByteArray>{request(kMode, {0}), bytes({0})} << 60 << QByteArray();
+    QTest::newRow("motors, a poll byte 25 ms after the first argument is a poll")
+        << QList<QByteArray>{request(kMotors, {1}), bytes({0x31})} << 25
+        << bytes({0x73, 0x5a, 0xff, 0xff}) + kRestSticks;
     QTest::newRow("bus clock, its argument late is a poll of its own")
         << QList<QByteArray>{request(kBusClock), bytes({0x31})} << 60
         << bytes({0x73, 0x5a, 0xff, 0xff}) + kRestSticks;
@@ -482,8 +512,8 @@ void TestAdapterCommands::seedOnlyBuildAnswersOnlyThePoll()
 {
     AdapterProcess adapter;
     QVERIFY(adapter.start({"--firmware", PSXPAD_FIRMWARE_SEED_ONLY}));
-    for (std::uint8_t command :
-         {kHello, kFullPoll, kPadInfo, kCounters, kCountersReset, kBusClock, kMode, kMotors}) {
+    for (std::uint8_t command : {kHello, kFullPoll, kPadInfo, kCounters, kCountersReset, kBusClock,
+                                 kMode, kMotors, kSync}) {
         QVERIFY(adapter.device().send(QByteArray(1, char(command))));
         QCOMPARE(adapter.strayBytes(60), QByteArray());
     }

@@ -23,6 +23,7 @@ Q_DECLARE_METATYPE(MaybePressures)
 Q_DECLARE_METATYPE(MaybeSignature)
 Q_DECLARE_METATYPE(MaybePadInfo)
 Q_DECLARE_METATYPE(PadKind)
+Q_DECLARE_METATYPE(PollDamage)
 
 class TestAdapterAnswers : public QObject
 {
@@ -64,38 +65,49 @@ private slots:
         QTest::addColumn<bool>("decoded");
         QTest::addColumn<QByteArray>("seedAnswer");
         QTest::addColumn<MaybePressures>("pressures");
+        QTest::addColumn<PollDamage>("damage");
         const QByteArray pressures = byteList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xfe, 0xff});
         QTest::newRow("pressure mode")
             << frame(AdapterCommand::FullPoll, byteList({0}) + pressurePadBytes(pressures)) << true
             << byteList({0x79, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80})
-            << MaybePressures(Pressures{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xfe, 0xff});
+            << MaybePressures(Pressures{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xfe, 0xff})
+            << PollDamage::None;
         QTest::newRow("analog") << frame(AdapterCommand::FullPoll,
                                          byteList({0, 0x73, 0x5a, 0xfe, 0x7f, 1, 2, 3, 4}))
                                 << true << byteList({0x73, 0x5a, 0xfe, 0x7f, 1, 2, 3, 4})
-                                << MaybePressures();
+                                << MaybePressures() << PollDamage::None;
         QTest::newRow("digital filled to eight")
             << frame(AdapterCommand::FullPoll, byteList({0, 0x41, 0x5a, 0xef, 0xff})) << true
-            << byteList({0x41, 0x5a, 0xef, 0xff, 0xff, 0xff, 0xff, 0xff}) << MaybePressures();
+            << byteList({0x41, 0x5a, 0xef, 0xff, 0xff, 0xff, 0xff, 0xff}) << MaybePressures()
+            << PollDamage::None;
         QTest::newRow("no pad") << frame(AdapterCommand::FullPoll,
                                          byteList({kBusNoPad, 0xff, 0xff}))
-                                << true << QByteArray(8, '\xff') << MaybePressures();
+                                << true << QByteArray(8, '\xff') << MaybePressures()
+                                << PollDamage::None;
         // A pad that dropped the 0x5A is counted by the adapter; its bytes are no pressure.
         QTest::newRow("wrong 0x5A")
             << frame(AdapterCommand::FullPoll, byteList({kBusBad5A, 0x79, 0x00})) << true
-            << byteList({0x79, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}) << MaybePressures();
+            << byteList({0x79, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}) << MaybePressures()
+            << PollDamage::Bad5A;
         QTest::newRow("no ACK: never pressure")
             << frame(AdapterCommand::FullPoll, byteList({kBusNoAck}) + pressurePadBytes(pressures))
             << true << byteList({0x79, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80})
-            << MaybePressures();
+            << MaybePressures() << PollDamage::NoAck;
+        // Still the pad's bytes, as far as they go: shown, and marked.
         QTest::newRow("short for its ID")
             << frame(AdapterCommand::FullPoll, byteList({0}) + pressurePadBytes(pressures).left(12))
-            << false << QByteArray() << MaybePressures();
+            << true << byteList({0x79, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80})
+            << MaybePressures() << PollDamage::Short;
+        QTest::newRow("no ACK on a digital pad")
+            << frame(AdapterCommand::FullPoll, byteList({kBusNoAck, 0x41, 0x5a, 0xff, 0xff}))
+            << true << byteList({0x41, 0x5a, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff})
+            << MaybePressures() << PollDamage::NoAck;
         QTest::newRow("longer than its ID")
             << frame(AdapterCommand::FullPoll, byteList({0, 0x41, 0x5a, 0xff, 0xff, 0xff, 0xff}))
-            << false << QByteArray() << MaybePressures();
+            << false << QByteArray() << MaybePressures() << PollDamage::None;
         QTest::newRow("another command")
             << frame(AdapterCommand::PadInfo, byteList({0, 0x41, 0x5a, 0xff, 0xff})) << false
-            << QByteArray() << MaybePressures();
+            << QByteArray() << MaybePressures() << PollDamage::None;
     }
     void fullPoll()
     {
@@ -103,6 +115,7 @@ private slots:
         QFETCH(bool, decoded);
         QFETCH(QByteArray, seedAnswer);
         QFETCH(MaybePressures, pressures);
+        QFETCH(PollDamage, damage);
         const auto poll = decodeFullPoll(frame);
         QCOMPARE(poll.has_value(), decoded);
         if (!poll)
@@ -111,6 +124,8 @@ private slots:
         QCOMPARE(poll->padBytes, frame.payload.mid(1));
         QCOMPARE(poll->seedAnswer, decodeAnswer(seedAnswer));
         QCOMPARE(poll->pressures, pressures);
+        QCOMPARE(poll->damage(), damage);
+        QCOMPARE(poll->damaged(), damage != PollDamage::None);
     }
 
     void padInfo_data()

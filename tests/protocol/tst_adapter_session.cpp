@@ -93,12 +93,29 @@ struct Run {
         line.written.clear();
         return w;
     }
-    // Discovery answered at once: the settings have gone out.
+    // Discovery answered at once, and the settings it sent answered too: the line is free for
+    // the polls, and the log starts empty.
     void discoverExtended()
     {
         connect();
         arrive(helloFrame(), 210);
         takeWritten();
+        arrive(settingsAnswers(PadMode::AnalogLocked, true), 215);
+        log.events.clear();
+    }
+    static QByteArray infoFrame(AdapterCommand command, PadMode mode, bool pressure)
+    {
+        return frameBytes(
+            command, byteList({pressure ? 0x79 : 0x73, 0x03, 0x01, int(mode), pressure ? 1 : 0}));
+    }
+    // What psxpad's adapter answers to discovery's settings: the pad info as it was, the motors
+    // off, the mode as asked, the counters.
+    static QByteArray settingsAnswers(PadMode mode, bool pressure)
+    {
+        return infoFrame(AdapterCommand::PadInfo, PadMode::AnalogLocked, false) +
+               frameBytes(AdapterCommand::Motors, byteList({0, 0})) +
+               infoFrame(AdapterCommand::Mode, mode, pressure) +
+               frameBytes(AdapterCommand::Counters, countersPayload({}));
     }
 };
 
@@ -215,15 +232,26 @@ void TestAdapterSession::discoverySendsTheSettingsAndFullPollsReplaceThePoll()
     r.arrive(helloFrame(), 230);
     QVERIFY(r.session.extended());
     QCOMPARE(r.log.events, QByteArray("F"));
-    // Motors off first, then the window's settings: analog, locked, pressure on; then the bus.
-    QCOMPARE(r.takeWritten(), motorsRequest({}) + modeRequest(PadMode::AnalogLocked, true) +
+    // The pad info first, to know what to put back at the end; the motors off, then the
+    // window's settings: analog, locked, pressure on; then the bus.
+    QCOMPARE(r.takeWritten(), adapterRequest(AdapterCommand::PadInfo) + motorsRequest({}) +
+                                  modeRequest(PadMode::AnalogLocked, true) +
                                   adapterRequest(AdapterCommand::Counters));
+    r.arrive(Run::settingsAnswers(PadMode::AnalogLocked, true), 240);
+    QCOMPARE(r.session.found().mode, PadMode::AnalogLocked);
+    QVERIFY(!r.session.found().pressure);
     for (int i = 0; i < 5; ++i) {
         const qint64 t = 400 + 200 * i;
         r.session.poll(r.line, t);
-        QVERIFY(r.takeWritten().startsWith(kFull));
+        const QByteArray written = r.takeWritten();
+        QVERIFY(written.startsWith(kFull));
         QCOMPARE(r.seed.status, kPollingTag);
-        r.arrive(fullPollFrame(0, kPressure), t + 3);
+        // The first answer's new ID has the pad info asked for behind the next poll.
+        r.arrive(fullPollFrame(0, kPressure) +
+                     (written.contains('I')
+                          ? Run::infoFrame(AdapterCommand::PadInfo, PadMode::AnalogLocked, true)
+                          : QByteArray()),
+                 t + 3);
     }
     QCOMPARE(r.seedLog.answers.size(), 5);
     QCOMPARE(r.seedLog.done, 5);
@@ -249,6 +277,9 @@ void TestAdapterSession::fullPollAnswersAreRoutedInAnyPieces()
     QFETCH(QByteArray, noise);
     Run r;
     r.discoverExtended();
+    r.session.requestMotors({true, 90});
+    r.session.send(adapterRequest(AdapterCommand::Counters));
+    r.session.requestMode(PadMode::AnalogLocked, true);
     r.session.poll(r.line, 400);
     BusCounters counts;
     counts.exchanges = 70000;
@@ -258,7 +289,7 @@ void TestAdapterSession::fullPollAnswersAreRoutedInAnyPieces()
                               frameBytes(AdapterCommand::Counters, countersPayload(counts)) +
                               frameBytes(AdapterCommand::Mode, byteList({0x79, 0x03, 0x01, 2, 1}));
     r.arrive(stream, 410, perChunk);
-    QCOMPARE(r.log.events, QByteArray("FPMCI"));
+    QCOMPARE(r.log.events, QByteArray("PMCI"));
     QCOMPARE(r.seedLog.answers, QList<QByteArray>{kPressure.left(8)});
     QCOMPARE(r.log.motors.last(), (MotorState{true, 90}));
     QCOMPARE(r.log.counters.last(), counts);
@@ -280,13 +311,19 @@ void TestAdapterSession::requestsGoOutBehindThePoll()
     QCOMPARE(r.takeWritten(), kFull + motorsRequest({true, 160}) +
                                   modeRequest(PadMode::Digital, false) +
                                   adapterRequest(AdapterCommand::CountersReset));
+    BusCounters before;
+    before.exchanges = 12;
+    r.arrive(fullPollFrame(0, kPressure) + frameBytes(AdapterCommand::Motors, byteList({1, 160})) +
+                 Run::infoFrame(AdapterCommand::Mode, PadMode::Digital, false) +
+                 frameBytes(AdapterCommand::CountersReset, countersPayload(before)),
+             410);
+    QCOMPARE(r.log.counters.last(), BusCounters{});
     r.session.poll(r.line, 600);
-    QCOMPARE(r.takeWritten(), kFull);
+    // The first answer's ID was new.
+    QCOMPARE(r.takeWritten(), kFull + adapterRequest(AdapterCommand::PadInfo));
     // Kept for the next discovery.
     QCOMPARE(r.session.mode(), PadMode::Digital);
     QVERIFY(!r.session.pressure());
-    r.arrive(frameBytes(AdapterCommand::CountersReset, countersPayload({})), 610);
-    QCOMPARE(r.log.counters.last(), BusCounters{});
 }
 
 void TestAdapterSession::padInfoFollowsTheId()
@@ -308,6 +345,11 @@ void TestAdapterSession::padInfoFollowsTheId()
         r.session.poll(r.line, t + 50);
         const QByteArray next = r.takeWritten();
         QCOMPARE(next.contains('I'), asked[i]);
+        r.arrive(fullPollFrame(pads[i].at(0) == char(0xff) ? kBusNoPad : 0, pads[i]) +
+                     (asked[i]
+                          ? Run::infoFrame(AdapterCommand::PadInfo, PadMode::AnalogLocked, true)
+                          : QByteArray()),
+                 t + 53);
         if (i == 2)
             QCOMPARE(r.seedLog.answers.last(), QByteArray(8, char(0xff)));
     }
@@ -337,16 +379,21 @@ void TestAdapterSession::stopIsWrittenAtOnceAndConfirmed()
     Run r;
     r.discoverExtended();
     r.session.requestMotors({true, 200});
+    r.session.poll(r.line, 290);
+    r.takeWritten();
+    r.session.requestMotors({true, 250});
+    // Written at once, although the poll's batch is still under way.
     QVERIFY(r.session.stopMotors(r.line));
     QCOMPARE(r.takeWritten(), motorsRequest({}));
     QVERIFY(!r.session.motorsStopConfirmed());
-    r.arrive(frameBytes(AdapterCommand::Motors, byteList({1, 200})), 300);
-    QVERIFY2(!r.session.motorsStopConfirmed(), "an answer with a motor on is no stop");
+    r.arrive(fullPollFrame(0, kPressure) + frameBytes(AdapterCommand::Motors, byteList({1, 200})),
+             300);
+    QVERIFY2(!r.session.motorsStopConfirmed(), "the poll's motors answer is no stop");
     r.arrive(frameBytes(AdapterCommand::Motors, byteList({0, 0})), 310);
     QVERIFY(r.session.motorsStopConfirmed());
     // The slider's value that was waiting does not start the motor again.
     r.session.poll(r.line, 400);
-    QCOMPARE(r.takeWritten(), kFull);
+    QCOMPARE(r.takeWritten(), kFull + adapterRequest(AdapterCommand::PadInfo));
 }
 
 void TestAdapterSession::closedGoesBackToThePollUntilFoundAgain()
@@ -367,9 +414,10 @@ void TestAdapterSession::closedGoesBackToThePollUntilFoundAgain()
     r.arrive(kSeedAnswer, 5203);
     QCOMPARE(r.takeWritten(), kHello);
     r.arrive(helloFrame(), 5210);
-    QCOMPARE(r.takeWritten(), motorsRequest({}) + modeRequest(PadMode::Analog, true) +
+    QCOMPARE(r.takeWritten(), adapterRequest(AdapterCommand::PadInfo) + motorsRequest({}) +
+                                  modeRequest(PadMode::Analog, true) +
                                   adapterRequest(AdapterCommand::Counters));
-    QCOMPARE(r.log.events.count('F'), 2);
+    QCOMPARE(r.log.events.count('F'), 1);
 }
 
 // A line whose writes fail: the hello's failure is discovery's own, the poll's is reported.
