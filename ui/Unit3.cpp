@@ -56,15 +56,19 @@ bool isAnalogId(std::uint8_t id)
     return (id & 0xf0) == 0x70;
 }
 
-// A full poll that says the exchange went wrong names the bus counter that counted it.
-QString damageText(const FullPoll& poll)
+// A damaged exchange is named by the bus counter that counted it; a short answer has none.
+QString damageText(PollDamage damage)
 {
-    if (poll.busResult & kBusNoPad)
+    switch (damage) {
+    case PollDamage::None:
         return {};
-    if (poll.busResult & kBusNoAck)
+    case PollDamage::NoAck:
         return QStringLiteral("Sérült válasz: Nincs ACK.");
-    if (poll.busResult & kBusBad5A)
+    case PollDamage::Bad5A:
         return QStringLiteral("Sérült válasz: Hibás 0x5A.");
+    case PollDamage::Short:
+        return QStringLiteral("Sérült válasz: rövid.");
+    }
     return {};
 }
 
@@ -243,7 +247,7 @@ void TForm3::showFullPoll(const FullPoll& poll)
 {
     // A pad that missed an ACK or its 0x5A sent nothing to trust: the pressures and sticks keep
     // what they had, greyed out with the counter that counted it.
-    m_damage = damageText(poll);
+    m_damage = damageText(poll.damage());
     if (!m_damage.isEmpty()) {
         showPressureState();
         showStickState(m_damage);

@@ -88,16 +88,12 @@ void leaveAdapterBeforeClose(TForm1& form1)
 {
     if (!form1.ComPort1.connected() || form1.ComPort1.lost())
         return;
-    try {
-        if (!form1.Adapter.stopMotors(form1.ComPort1))
-            return;
-    } catch (const std::exception&) {
+    if (!form1.Adapter.leave(form1.ComPort1))
         return;
-    }
-    // The answer comes through the line's notification, so the loop runs meanwhile; what the
-    // user does then waits.
-    const QDeadlineTimer deadline(kAnswerTimeLimitMs);
-    while (!form1.Adapter.motorsStopConfirmed() && !deadline.hasExpired()) {
+    // The answers come through the line's notification, so the loop runs meanwhile; what the
+    // user does then waits. The mode takes longest; the others follow it in one batch.
+    const QDeadlineTimer deadline(kModeTimeLimitMs + 2 * kAnswerTimeLimitMs);
+    while (!form1.Adapter.leftConfirmed() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(1);
     }
