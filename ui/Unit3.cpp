@@ -50,10 +50,16 @@ const QString kNoPad = QStringLiteral("Nincs kontroller.");
 const QString kNoPressure = QStringLiteral("Ez a kontroller nem méri a nyomást.");
 const QString kNoSettings = QStringLiteral("Ez a kontroller nem állítható át.");
 
-// An analog pad's ID has 7 in its upper half; a digital pad answers 0x41.
+// An analog pad's ID has 7 in its upper half, and in its lower the count of 16-bit words that
+// follow: 0x73 with the sticks, 0x79 with the 12 pressures too. A digital pad answers 0x41.
 bool isAnalogId(std::uint8_t id)
 {
     return (id & 0xf0) == 0x70;
+}
+
+bool carriesPressure(std::uint8_t id)
+{
+    return id == 0x79;
 }
 
 // A damaged exchange is named by the bus counter that counted it; a short answer has none.
@@ -140,9 +146,6 @@ void TForm3::showSignature(const AdapterSignature& signature)
 
 void TForm3::showPadInfo(const PadInfo& info)
 {
-    // New settings are given the benefit of the doubt until a poll shows what they do.
-    if (info != m_info)
-        m_pollsCarryPressure = true;
     m_info = info;
     m_padId = info.id;
     showKind();
@@ -157,7 +160,6 @@ void TForm3::showNoPad()
     m_info.reset();
     m_padId = 0xff;
     m_damage.clear();
-    m_pollsCarryPressure = true;
     showKind();
     showSettings();
     showPressureState();
@@ -204,7 +206,7 @@ void TForm3::showSettings()
     const bool measures = settable && padNow().kind() == PadKind::DualShock2;
     ComboBox1->setCurrentIndex(mode == PadMode::Digital ? 0 : 1);
     CheckBox1->setChecked(known && mode == PadMode::AnalogLocked);
-    CheckBox2->setChecked(measures && m_info->pressure && m_pollsCarryPressure);
+    CheckBox2->setChecked(measures && m_info->pressure && carriesPressure(m_padId));
     ComboBox1->setEnabled(settable);
     CheckBox1->setEnabled(settable && mode != PadMode::Digital);
     CheckBox2->setEnabled(measures);
@@ -256,7 +258,6 @@ void TForm3::showFullPoll(const FullPoll& poll)
     m_padId = static_cast<std::uint8_t>(poll.padBytes.at(0));
     if (!padAnswers())
         showMotorsStopped(MotorStop::NoPad);
-    m_pollsCarryPressure = poll.pressures.has_value();
     // The pad's own Analog button changes its ID at once; its pad info follows later.
     showKind();
     showSettings();
@@ -341,7 +342,7 @@ QString TForm3::pressureReason() const
         return kNoPressure;
     if (!m_info->pressure)
         return QStringLiteral("A nyomásmérés ki van kapcsolva.");
-    if (!m_pollsCarryPressure)
+    if (!carriesPressure(m_padId))
         return QStringLiteral("A kontroller most nem küld nyomást.");
     return {};
 }

@@ -545,6 +545,8 @@ void TestPadWindow::modeShowsThePadsAnswer_data()
         << byteList({0x41, 0xff, 0xff, 2, 1}) << 0x41 << "digitális" << false << false << false;
     QTest::newRow("a DualShock 2's Analog button: digital at once")
         << byteList({0x73, 0x03, 0x01, 1, 0}) << 0x41 << "digitális" << false << false << false;
+    QTest::newRow("its pad info after the Analog button: pressure set, but digital")
+        << byteList({0x41, 0x03, 0x00, 1, 1}) << 0x41 << "digitális" << false << false << false;
     QTest::newRow("back to analog by its button: no pressure any more")
         << byteList({0x79, 0x03, 0x01, 1, 1}) << 0x73 << "analóg" << false << true << false;
     QTest::newRow("a DualShock 2 locked, with pressure")
