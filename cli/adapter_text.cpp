@@ -74,6 +74,8 @@ const char* padKindName(PadKind kind)
         return "DualShock";
     case PadKind::DualShock2:
         return "DualShock 2";
+    case PadKind::Unrecognised:
+        return "pad of an unrecognised type";
     }
     return "?";
 }

@@ -165,6 +165,8 @@ PadKind PadInfo::kind() const
         return PadKind::DualShock2;
     if (type == 0x01)
         return PadKind::DualShock;
+    if (type != 0xff)
+        return PadKind::Unrecognised;
     // An analog ID from a pad that has no status command to ask.
     if ((id & 0xf0) == 0x70)
         return PadKind::DualShock;

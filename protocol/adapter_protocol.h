@@ -88,7 +88,9 @@ enum class PressureButton {
 };
 inline constexpr int kPressureCount = 12;
 
-enum class PadKind { None, Digital, DualShock, DualShock2 };
+// Unrecognised: the pad answered its status command with a type byte that is neither of the two
+// known ones; PadInfo::type holds it, to be shown as it came.
+enum class PadKind { None, Digital, DualShock, DualShock2, Unrecognised };
 // The mode the adapter applies to the pad.
 enum class PadMode : std::uint8_t { Digital = 0, Analog = 1, AnalogLocked = 2 };
 

@@ -49,6 +49,7 @@ void AdapterSession::forgetConversation()
     m_outOfStep = false;
     m_extended = false;
     m_lastId.reset();
+    m_lastWriteMs.reset();
 }
 
 void AdapterSession::opened(qint64 nowMs)
@@ -60,6 +61,8 @@ void AdapterSession::opened(qint64 nowMs)
     m_found = {};
     m_foundAsked = false;
     m_leaveWritten = false;
+    // A new open may be a new adapter: the motors start off, until asked again.
+    m_motorsWanted = {};
 }
 
 void AdapterSession::closed()
@@ -101,6 +104,9 @@ AdapterSession::PollOutcome AdapterSession::poll(ByteChannel& link, qint64 nowMs
     expire(nowMs);
     if (!batchMayGo())
         return PollOutcome::Busy;
+    // Nothing reached the adapter for the watchdog's time: it has stopped them by now.
+    if (m_lastWriteMs && nowMs - *m_lastWriteMs >= kMotorWatchdogMs)
+        resendMotors();
     if (m_signature->capabilities & kCanCounters && nowMs - m_countersAskedMs >= kCountersEveryMs) {
         queue(adapterRequest(AdapterCommand::Counters));
         m_countersAskedMs = nowMs;
@@ -119,8 +125,23 @@ AdapterSession::PollOutcome AdapterSession::poll(ByteChannel& link, qint64 nowMs
     return outcome;
 }
 
+void AdapterSession::resendMotors()
+{
+    if (m_motorsWanted == MotorState{} || !(m_signature->capabilities & kCanMotors))
+        return;
+    for (const QByteArray& r : std::as_const(m_waiting))
+        if (r.at(0) == kMotorsCommand)
+            return;
+    queue(motorsRequest(m_motorsWanted));
+    m_resendSaid = false;
+}
+
 void AdapterSession::flushReports(AdapterConsumer& view)
 {
+    if (!m_resendSaid) {
+        m_resendSaid = true;
+        view.motorsResent(m_motorsWanted);
+    }
     const QList<Missing> missing = std::exchange(m_unreported, {});
     for (const Missing& m : missing) {
         AdapterExchange exchange;
@@ -169,6 +190,7 @@ bool AdapterSession::writeBatch(ByteChannel& link, const QByteArray& first, qint
         m_frames.clear();
     }
     const qint64 written = link.write(bytes);
+    m_lastWriteMs = nowMs;
     batch.writtenMs = nowMs;
     batch.writtenNs = nowNs();
     if (tagged() && m_batches.size() >= kMaxBatchesUnderWay) {
@@ -423,6 +445,9 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
             const auto id = static_cast<std::uint8_t>(poll->padBytes.at(0));
             if (m_lastId != id && m_signature->capabilities & kCanPadInfo)
                 queue(adapterRequest(AdapterCommand::PadInfo));
+            // The adapter stopped the motors when the pad went; they run again for this one.
+            if (m_lastId == 0xff && id != 0xff)
+                resendMotors();
             m_lastId = id;
         }
         break;
@@ -523,6 +548,7 @@ void AdapterSession::requestMotors(MotorState motors)
     // A dragged slider asks many times between two polls; only its latest value matters.
     dropWaiting(kMotorsCommand);
     m_stopWritten = false;
+    m_motorsWanted = motors;
     queue(motorsRequest(motors));
 }
 
@@ -560,6 +586,7 @@ bool AdapterSession::stopMotors(ByteChannel& link)
     dropWaiting(kMotorsCommand);
     m_stopWritten = true;
     m_stopConfirmed = false;
+    m_motorsWanted = {};
     // At once, on its own: a version-1 batch under way is no reason to let the motors run on.
     const QList<QByteArray> waiting = std::exchange(m_waiting, {});
     const QList<quint32> ids = std::exchange(m_waitingIds, {});
@@ -580,6 +607,7 @@ bool AdapterSession::leave(ByteChannel& link)
     if (caps & kCanMotors) {
         m_stopWritten = true;
         m_stopConfirmed = false;
+        m_motorsWanted = {};
         queue(motorsRequest({}));
     }
     if (caps & kCanMode) {

@@ -74,7 +74,11 @@ public:
     void requestMode(PadMode mode, bool pressure);
     // Discovery does not send a mode: the pad stays as the adapter had it, until requestMode().
     void keepAdapterMode();
+    // Kept running for the whole run: after the pad comes back, or after a gap between two
+    // writes long enough for the adapter's watchdog, they are written again (motorsResent()).
     void requestMotors(MotorState motors);
+    // What requestMotors() last asked for, off after a stop or a leave.
+    MotorState motorsWanted() const { return m_motorsWanted; }
     void requestCountersReset();
     void requestBusClock(BusClock clock);
     // Any request (adapterRequest(), busClockRequest() ...), behind the next poll. Its answer,
@@ -167,6 +171,8 @@ private:
     // Every request whose limit has passed by now is missing.
     void expire(qint64 nowMs);
     void dropWaiting(char command);
+    // Queues the wanted motors again, unless they are off or already waiting.
+    void resendMotors();
     void flushReports(AdapterConsumer& view);
     void route(const AdapterFrame& frame, AnswerConsumer& seedView, AdapterConsumer& view,
                qint64 nowMs);
@@ -205,6 +211,9 @@ private:
     int m_leaveOutstanding = 0;
     qint64 m_lastNowMs = 0;
     quint32 m_latestPollId = 0;
+    MotorState m_motorsWanted;
+    std::optional<qint64> m_lastWriteMs;
+    bool m_resendSaid = true; // motorsResent() has been called for the latest resend
 
     QList<Batch> m_batches; // written, not yet settled, oldest first
     QList<Arrived> m_held;  // version 2: frames waiting for the tag that follows them

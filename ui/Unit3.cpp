@@ -132,6 +132,8 @@ QString TForm3::kindText(PadKind kind)
         return QStringLiteral("DualShock");
     case PadKind::DualShock2:
         return QStringLiteral("DualShock 2");
+    case PadKind::Unrecognised:
+        return QStringLiteral("ismeretlen típus");
     }
     return {};
 }

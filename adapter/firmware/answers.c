@@ -13,8 +13,6 @@
 #define PROTOCOL_VERSION 2
 #define CAPABILITIES 0x3f /* full poll, pad info, mode, motors, bus clock, counters */
 #define POLL_ANSWER_SIZE 8
-#define PAD_INFO_SIZE 5
-#define COUNTERS_SIZE 24
 
 /* The frame's first two bytes depend on nothing the pad says: a full poll sends them before its
  * exchange, so that the line is busy while the bus is. */
@@ -60,6 +58,7 @@ static void answer_full_poll(void)
     struct pad_reply reply;
     pad_poll(&reply);
     uint8_t payload[1 + PAD_REPLY_MAX - PAD_AT_ID];
+    _Static_assert(sizeof payload == ANSWER_FULL_POLL_MAX, "a full poll's payload");
     payload[0] = reply.result;
     /* The ID and the byte after it are always there, read from the pull-up at worst. */
     const uint8_t pad_bytes = reply.count - PAD_AT_ID;
@@ -72,7 +71,8 @@ static void send_pad_info(uint8_t command)
 {
     struct pad_info info;
     pad_get_info(&info);
-    const uint8_t payload[PAD_INFO_SIZE] = {info.id, info.type, info.led, info.mode, info.pressure};
+    const uint8_t payload[ANSWER_PAD_INFO_SIZE] = {info.id, info.type, info.led, info.mode,
+                                                   info.pressure};
     send_frame(command, payload, sizeof payload);
 }
 
@@ -85,7 +85,7 @@ static void put_u32(uint8_t* at, uint32_t value)
 static void send_counters(uint8_t command)
 {
     const struct pad_counters* counts = pad_get_counters();
-    uint8_t payload[COUNTERS_SIZE];
+    uint8_t payload[ANSWER_COUNTERS_SIZE];
     put_u32(payload + 0, counts->exchanges);
     put_u32(payload + 4, counts->no_ack);
     put_u32(payload + 8, counts->no_pad);
@@ -116,6 +116,7 @@ void answer(const struct request* request)
                                    CAPABILITIES,
                                    pad_bus_clocks(),
                                    pad_bus_clock()};
+        _Static_assert(sizeof payload == ANSWER_HELLO_SIZE, "the signature");
         send_frame(REQ_HELLO, payload, sizeof payload);
         break;
     }
@@ -151,7 +152,7 @@ void answer(const struct request* request)
         break;
     case REQ_SYNC:
         /* Requests are answered one after the other, so this answer follows all of theirs. */
-        send_frame(REQ_SYNC, arguments, 1);
+        send_frame(REQ_SYNC, arguments, ANSWER_SYNC_SIZE);
         break;
     default:
         break;

@@ -24,20 +24,26 @@ static int8_t argument_count(uint8_t command)
 {
     switch (command) {
     case REQ_POLL:
-        return 0;
+        return REQ_POLL_ARGUMENTS;
 #if !PAD_SEED_ONLY
     case REQ_HELLO:
+        return REQ_HELLO_ARGUMENTS;
     case REQ_FULL_POLL:
+        return REQ_FULL_POLL_ARGUMENTS;
     case REQ_PAD_INFO:
+        return REQ_PAD_INFO_ARGUMENTS;
     case REQ_COUNTERS:
+        return REQ_COUNTERS_ARGUMENTS;
     case REQ_COUNTERS_RESET:
-        return 0;
+        return REQ_COUNTERS_RESET_ARGUMENTS;
     case REQ_MODE:
+        return REQ_MODE_ARGUMENTS;
     case REQ_MOTORS:
-        return 2;
+        return REQ_MOTORS_ARGUMENTS;
     case REQ_BUS_CLOCK:
+        return REQ_BUS_CLOCK_ARGUMENTS;
     case REQ_SYNC:
-        return 1;
+        return REQ_SYNC_ARGUMENTS;
 #endif
     default:
         return -1;

@@ -17,6 +17,18 @@
 /* Version 2: answered with its argument once everything before it is answered. */
 #define REQ_SYNC 0x54
 
+/* The argument bytes that follow each command byte, whatever their values. */
+#define REQ_POLL_ARGUMENTS 0
+#define REQ_HELLO_ARGUMENTS 0
+#define REQ_FULL_POLL_ARGUMENTS 0
+#define REQ_PAD_INFO_ARGUMENTS 0
+#define REQ_MODE_ARGUMENTS 2
+#define REQ_MOTORS_ARGUMENTS 2
+#define REQ_BUS_CLOCK_ARGUMENTS 1
+#define REQ_COUNTERS_ARGUMENTS 0
+#define REQ_COUNTERS_RESET_ARGUMENTS 0
+#define REQ_SYNC_ARGUMENTS 1
+
 #define REQ_ARGUMENTS_MAX 2
 /* Argument bytes further apart than this drop the request: noise must not hold the adapter in
  * a half-read one. */

@@ -141,6 +141,15 @@ private slots:
             << frame(AdapterCommand::Mode, byteList({0x41, 0x01, 0x00, 0, 0}))
             << MaybePadInfo(PadInfo{0x41, 0x01, 0x00, PadMode::Digital, false})
             << PadKind::DualShock;
+        // An analog pad whose status gives a type of its own, and an LED that reads digital.
+        QTest::newRow("analog pad of an unrecognised type")
+            << frame(AdapterCommand::PadInfo, byteList({0x73, 0x00, 0x00, 2, 0}))
+            << MaybePadInfo(PadInfo{0x73, 0x00, 0x00, PadMode::AnalogLocked, false})
+            << PadKind::Unrecognised;
+        QTest::newRow("analog pad without a status command")
+            << frame(AdapterCommand::PadInfo, byteList({0x73, 0xff, 0xff, 2, 0}))
+            << MaybePadInfo(PadInfo{0x73, 0xff, 0xff, PadMode::AnalogLocked, false})
+            << PadKind::DualShock;
         QTest::newRow("digital pad")
             << frame(AdapterCommand::PadInfo, byteList({0x41, 0xff, 0xff, 1, 0}))
             << MaybePadInfo(PadInfo{0x41, 0xff, 0xff, PadMode::Analog, false}) << PadKind::Digital;

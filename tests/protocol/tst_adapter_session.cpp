@@ -64,6 +64,12 @@ public:
         counters.append(c);
     }
     void adapterGone() override { events += 'G'; }
+    void motorsResent(const MotorState& m) override
+    {
+        events += 'R';
+        resent.append(m);
+    }
+    QList<MotorState> resent;
 };
 
 struct Run {
@@ -140,6 +146,8 @@ private slots:
     void padInfoFollowsTheId();
     void countersAboutOnceASecond();
     void stopIsWrittenAtOnceAndConfirmed();
+    void askedMotorsRunOnAfterTheAdapterStoppedThem_data();
+    void askedMotorsRunOnAfterTheAdapterStoppedThem();
     void closedGoesBackToThePollUntilFoundAgain();
     void failingHelloIsNeverReported();
 };
@@ -394,6 +402,51 @@ void TestAdapterSession::stopIsWrittenAtOnceAndConfirmed()
     // The slider's value that was waiting does not start the motor again.
     r.session.poll(r.line, 400);
     QCOMPARE(r.takeWritten(), kFull + adapterRequest(AdapterCommand::PadInfo));
+}
+
+void TestAdapterSession::askedMotorsRunOnAfterTheAdapterStoppedThem_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pads"); // the full polls' pad bytes, one a poll
+    QTest::addColumn<int>("gapMs");              // before the poll after them
+    QTest::addColumn<bool>("resent");
+    const QByteArray noPad = byteList({0xff, 0xff});
+    QTest::newRow("pad pulled out and back")
+        << QList<QByteArray>{kPressure, noPad, kPressure} << 100 << true;
+    QTest::newRow("pad stays, polls on time")
+        << QList<QByteArray>{kPressure, kPressure, kPressure} << 100 << false;
+    QTest::newRow("a gap the watchdog ran out in")
+        << QList<QByteArray>{kPressure, kPressure, kPressure} << 1100 << true;
+    QTest::newRow("pad gone for good")
+        << QList<QByteArray>{kPressure, noPad, noPad} << 100 << false;
+}
+
+void TestAdapterSession::askedMotorsRunOnAfterTheAdapterStoppedThem()
+{
+    QFETCH(QList<QByteArray>, pads);
+    QFETCH(int, gapMs);
+    QFETCH(bool, resent);
+    Run r;
+    r.discoverExtended();
+    r.session.requestMotors({true, 100});
+    qint64 t = 300;
+    for (qsizetype i = 0; i < pads.size(); ++i) {
+        t += 100;
+        r.session.poll(r.line, t, r.log);
+        const QByteArray written = r.takeWritten();
+        QCOMPARE(written.contains(motorsRequest({true, 100})), i == 0);
+        const bool noPad = pads[i].at(0) == char(0xff);
+        QByteArray answers = fullPollFrame(noPad ? kBusNoPad : 0, pads[i]);
+        if (written.contains('R'))
+            answers += frameBytes(AdapterCommand::Motors, byteList({1, 100}));
+        if (written.contains('I'))
+            answers += Run::infoFrame(AdapterCommand::PadInfo, PadMode::AnalogLocked, true);
+        r.arrive(answers, t + 5);
+    }
+    r.session.poll(r.line, t + gapMs, r.log);
+    QCOMPARE(r.takeWritten().contains(motorsRequest({true, 100})), resent);
+    QCOMPARE(r.log.resent.size(), resent ? 1 : 0);
+    if (resent)
+        QCOMPARE(r.log.resent.first(), (MotorState{true, 100}));
 }
 
 void TestAdapterSession::closedGoesBackToThePollUntilFoundAgain()

@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -249,13 +250,20 @@ private:
 
     void pump()
     {
-        const qsizetype count = bytesPerWrite > 0 ? bytesPerWrite : m_out.size();
+        // bytesPerWrite a millisecond, as a line does: a test that waits between its looks at
+        // the windows (QTest::qWait sleeps between event loop turns) does not slow the line.
+        const qint64 now = nowMs();
+        const qint64 dueMs = m_pumpedAtMs < 0 ? 1 : std::max<qint64>(1, now - m_pumpedAtMs);
+        m_pumpedAtMs = now;
+        const qsizetype count = bytesPerWrite > 0 ? bytesPerWrite * dueMs : m_out.size();
         const QByteArray chunk = m_out.left(count);
         m_out.remove(0, chunk.size());
         [[maybe_unused]] const auto n =
             ::write(m_pair.masterFd(), chunk.constData(), size_t(chunk.size()));
-        if (m_out.isEmpty())
+        if (m_out.isEmpty()) {
             m_pump.stop();
+            m_pumpedAtMs = -1;
+        }
     }
 
     PtyPair m_pair;
@@ -263,6 +271,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_pump;
     QByteArray m_out;
+    qint64 m_pumpedAtMs = -1;
     QByteArray m_in;
     QElapsedTimer m_clock;
     qint64 m_bootStartMs = -1;

@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+#include "adapter_answers.h"
+#include "adapter_client.h"
+#include "adapter_consumer.h"
+#include "adapter_process.h"
+#include "adapter_session.h"
+#include "answer_consumer.h"
+#include "byte_channel.h"
+#include "controller_state.h"
+#include "receive_state.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTest>
+
+#include <csignal>
+#include <optional>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+// The host's conversation against the firmware itself, on simavr: the sync's tags, the answer
+// times and the adapter left as found, as the window and psxpad-cli meet them.
+
+using namespace adapter_client;
+
+namespace
+{
+
+// The test's end of the simulated port as the protocol uses a line.
+class DeviceChannel : public ByteChannel
+{
+public:
+    explicit DeviceChannel(DeviceEnd& device) : m_device(device) {}
+    QByteArray readStr(qint64 count) override
+    {
+        QByteArray chunk(count, '\0');
+        const ssize_t n = ::read(m_device.fd(), chunk.data(), size_t(count));
+        chunk.resize(n > 0 ? n : 0);
+        return chunk;
+    }
+    qint64 write(const QByteArray& bytes) override
+    {
+        return ::write(m_device.fd(), bytes.constData(), size_t(bytes.size()));
+    }
+    void discardWaiting() override { ::tcflush(m_device.fd(), TCIFLUSH); }
+    void muteUntilDiscard() override {}
+    qint64 waiting() const
+    {
+        int n = 0;
+        return ::ioctl(m_device.fd(), FIONREAD, &n) == 0 ? n : 0;
+    }
+
+private:
+    DeviceEnd& m_device;
+};
+
+class NoSeedView : public AnswerConsumer
+{
+public:
+    void showAnswer(const ControllerState&) override {}
+    void answerDone() override {}
+};
+
+class Ledger : public AdapterConsumer
+{
+public:
+    std::optional<AdapterSignature> found;
+    QHash<quint32, int> ends;
+    int answered = 0;
+    int missing = 0;
+    qint64 shortestAnswerNs = -1;
+    std::optional<PadInfo> info;
+
+    void adapterFound(const AdapterSignature& s) override { found = s; }
+    void showPadInfo(const PadInfo& i) override { info = i; }
+    void showFullPoll(const FullPoll&) override {}
+    void showMotors(const MotorState&) override {}
+    void showCounters(const BusCounters&) override {}
+    void adapterGone() override {}
+    void requestDone(const AdapterExchange& e) override
+    {
+        ++ends[e.id];
+        if (e.command != std::uint8_t(AdapterCommand::FullPoll))
+            return;
+        if (e.missing()) {
+            ++missing;
+            return;
+        }
+        ++answered;
+        if (shortestAnswerNs < 0 || e.answerTimeNs() < shortestAnswerNs)
+            shortestAnswerNs = e.answerTimeNs();
+    }
+};
+
+struct Host {
+    AdapterProcess adapter;
+    std::optional<DeviceChannel> line;
+    ReceiveState seed;
+    AdapterSession session{seed};
+    NoSeedView seedView;
+    Ledger ledger;
+    QElapsedTimer clock;
+    QList<quint32> pollIds;
+
+    bool start()
+    {
+        if (!adapter.start({}))
+            return false;
+        line.emplace(adapter.device());
+        clock.start();
+        session.setNsClock([this] { return clock.nsecsElapsed(); });
+        session.opened(0);
+        return true;
+    }
+
+    void take()
+    {
+        pollfd p{adapter.device().fd(), POLLIN, 0};
+        ::poll(&p, 1, 1);
+        if (const qint64 n = line->waiting(); n > 0)
+            session.receive(*line, n, seedView, ledger, clock.elapsed());
+        session.advance(clock.elapsed(), ledger);
+    }
+
+    // The connect procedure's settling, then polls every intervalMs until untilMs; `during`
+    // runs at every turn of the loop.
+    template <typename Each> void run(int intervalMs, qint64 untilMs, Each during)
+    {
+        qint64 nextPoll = AdapterDiscovery::kSettleMs;
+        bool settled = false;
+        while (clock.elapsed() < untilMs) {
+            const qint64 now = clock.elapsed();
+            if (!settled && now >= AdapterDiscovery::kSettleMs) {
+                session.settled(*line, now);
+                settled = true;
+            }
+            if (settled && now >= nextPoll) {
+                nextPoll = now + intervalMs;
+                if (session.poll(*line, now, ledger) == AdapterSession::PollOutcome::Written)
+                    pollIds.append(session.latestPollId());
+            }
+            during(now);
+            take();
+        }
+    }
+};
+
+QByteArray request(std::uint8_t command, std::initializer_list<int> arguments = {})
+{
+    return QByteArray(1, char(command)) + bytes(arguments);
+}
+
+// An analog pad's frame: 13 bytes at 57600 baud, 10 bits each.
+constexpr qint64 kShortestFrameNs = 13 * 10 * 1000000000LL / 57600;
+
+} // namespace
+
+class TestAdapterSessionFirmware : public QObject
+{
+    Q_OBJECT
+private slots:
+    void versionTwoIsFoundAndEveryPollEndsOnce();
+    void aStoppedAdapterCostsAnswersNeverShiftsThem();
+    void leaveRestoresWhatDiscoveryFound();
+};
+
+void TestAdapterSessionFirmware::versionTwoIsFoundAndEveryPollEndsOnce()
+{
+    Host host;
+    QVERIFY(host.start());
+    host.run(20, 2500, [](qint64) {});
+    QVERIFY(host.ledger.found);
+    QCOMPARE(host.ledger.found->version, 2);
+    QVERIFY(host.session.extended());
+    QVERIFY2(host.ledger.answered > 0, "no full poll answered");
+    // The physical bound: the adapter cannot send a frame's last byte sooner than the frame
+    // takes on the line after the request. A late answer taken for a newer request breaks it.
+    QVERIFY2(host.ledger.shortestAnswerNs >= kShortestFrameNs,
+             qPrintable(QString::number(host.ledger.shortestAnswerNs)));
+    for (qsizetype i = 0; i + 1 < host.pollIds.size(); ++i)
+        QVERIFY(host.ledger.ends.value(host.pollIds.at(i)) <= 1);
+}
+
+void TestAdapterSessionFirmware::aStoppedAdapterCostsAnswersNeverShiftsThem()
+{
+    Host host;
+    QVERIFY(host.start());
+    const pid_t pid = pid_t(host.adapter.process().processId());
+    std::optional<qint64> stoppedAt;
+    bool resumed = false;
+    host.run(10, 4000, [&](qint64 now) {
+        if (!stoppedAt && host.session.extended() && now >= 1500) {
+            ::kill(pid, SIGSTOP);
+            stoppedAt = now;
+        } else if (stoppedAt && !resumed && now >= *stoppedAt + 150) {
+            ::kill(pid, SIGCONT);
+            resumed = true;
+        }
+    });
+    QVERIFY(resumed);
+    QVERIFY2(host.ledger.missing > 0, "a 150 ms stop must cost the answers under way");
+    QVERIFY2(host.ledger.shortestAnswerNs >= kShortestFrameNs,
+             qPrintable(QString::number(host.ledger.shortestAnswerNs)));
+    for (qsizetype i = 0; i + 1 < host.pollIds.size(); ++i)
+        QVERIFY(host.ledger.ends.value(host.pollIds.at(i)) <= 1);
+    // Polls are answered again after it.
+    const int before = host.ledger.answered;
+    host.run(10, 5500, [](qint64) {});
+    QVERIFY(host.ledger.answered > before);
+}
+
+void TestAdapterSessionFirmware::leaveRestoresWhatDiscoveryFound()
+{
+    Host host;
+    QVERIFY(host.start());
+    host.session.requestMode(PadMode::Analog, true);
+    bool clockAsked = false;
+    host.run(50, 2000, [&](qint64 now) {
+        if (!clockAsked && host.session.extended() && now >= 1000) {
+            host.session.requestBusClock(BusClock::Khz500);
+            host.session.requestMotors({true, 120});
+            clockAsked = true;
+        }
+    });
+    QVERIFY(host.ledger.found);
+    QCOMPARE(host.session.found().mode, PadMode::AnalogLocked);
+    QVERIFY(!host.session.found().pressure);
+    QCOMPARE(host.session.found().clock, BusClock::Khz125);
+    QVERIFY(host.ledger.info);
+    QCOMPARE(host.ledger.info->mode, PadMode::Analog);
+
+    QVERIFY(host.session.leave(*host.line));
+    QDeadlineTimer deadline(AdapterProcess::kWaitMs);
+    while (!host.session.leftConfirmed() && !deadline.hasExpired())
+        host.take();
+    QVERIFY(host.session.leftConfirmed());
+    // Asked afresh, past the session: as found. A refused motors request says how they are.
+    QCOMPARE(ask(host.adapter, request(0x49)), frame(0x49, bytes({0x73, 3, 1, 2, 0})));
+    QCOMPARE(ask(host.adapter, request(0x42, {4})), frame(0x42, bytes({1, 0x0e})));
+    QCOMPARE(ask(host.adapter, request(0x52, {2, 0})), frame(0x52, bytes({0, 0})));
+}
+
+QTEST_GUILESS_MAIN(TestAdapterSessionFirmware)
+#include "tst_adapter_session_firmware.moc"
