@@ -27,7 +27,6 @@ public:
     void ComPort1RxChar(int count);
     void ComboBox1DropDown();
     void ComPort1DeviceLost(const QString& reason, int code);
-    AdapterView& adapterView() { return m_adapterView; }
 
 signals:
     // The main window has closed: the program ends.

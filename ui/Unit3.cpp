@@ -259,7 +259,7 @@ void TForm3::showFullPoll(const FullPoll& poll)
     }
     m_padId = static_cast<std::uint8_t>(poll.padBytes.at(0));
     if (!padAnswers())
-        showMotorsStopped(MotorStop::NoPad);
+        showMotorsStopped();
     // The pad's own Analog button changes its ID at once; its pad info follows later.
     showKind();
     showSettings();
@@ -375,22 +375,26 @@ void TForm3::resetPressureRanges()
     showRanges();
 }
 
+// The note, once shown, stays until the motors are asked for again: a pad that dropped out for
+// a moment is worth knowing about even after its motors run again.
 void TForm3::showMotors(const MotorState& motors)
 {
     m_reportedMotors = motors;
-    if (motors == m_askedMotors)
-        showMotorNote({});
     showMotorControls(motors);
 }
 
-void TForm3::showMotorsStopped(MotorStop why)
+void TForm3::showMotorsStopped()
 {
     m_reportedMotors = {};
     showMotorControls({});
-    if (m_askedMotors == MotorState{})
-        return;
-    showMotorNote(why == MotorStop::NoPad ? QStringLiteral("Leálltak: nincs kontroller.")
-                                          : QStringLiteral("Leálltak: 1 s-ig nem kaptak kérést."));
+    if (m_askedMotors != MotorState{})
+        showMotorNote(QStringLiteral("Leálltak: nincs kontroller."));
+}
+
+void TForm3::showMotorsResent()
+{
+    if (m_askedMotors != MotorState{})
+        showMotorNote(QStringLiteral("Újraindítva: az adapter leállította őket."));
 }
 
 void TForm3::showMotorNote(const QString& why)

@@ -15,12 +15,6 @@
 class PressureBar;
 class QLineEdit;
 
-// Why the adapter stopped the motors by itself, as its firmware does.
-enum class MotorStop {
-    NoPad,    // an exchange found no pad
-    Watchdog, // no request reached it for longer than its watchdog allows
-};
-
 // The pad window, shown beside the monitor window when the adapter speaks the extended
 // commands: the pad's kind and settings, the 12 pressures, the motors, the sticks and the bus's
 // counters. It shows what the adapter answered and asks for changes through its signals; it
@@ -39,9 +33,12 @@ public:
     void showFullPoll(const FullPoll& poll);
     // The adapter's answer: what is set now.
     void showMotors(const MotorState& motors);
-    // The adapter stopped both motors without being asked; where they were asked to run, the
-    // controls say so.
-    void showMotorsStopped(MotorStop why);
+    // The adapter stopped both motors without being asked, as it does when an exchange finds no
+    // pad; where they were asked to run, the controls say so.
+    void showMotorsStopped();
+    // The asked motors were written again, since the adapter had stopped them (the pad came
+    // back, or no request reached it for longer than its watchdog allows).
+    void showMotorsResent();
     void showCounters(const BusCounters& counters);
     // After a loss, or before the first answer: no pad, nothing to change.
     void showNoPad();

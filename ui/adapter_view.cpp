@@ -12,7 +12,6 @@
 
 void AdapterView::adapterFound(const AdapterSignature& signature)
 {
-    m_lastPollMs.reset();
     if (!Form3)
         return;
     Form3->showSignature(signature);
@@ -38,15 +37,6 @@ void AdapterView::showFullPoll(const FullPoll& poll)
         Form3->showFullPoll(poll);
 }
 
-void AdapterView::polled(qint64 nowMs)
-{
-    // Every request goes out with a poll: ticks further apart than the watchdog left the
-    // adapter without any for longer, and it stopped the motors meanwhile.
-    if (Form3 && m_lastPollMs && nowMs - *m_lastPollMs > kMotorWatchdogMs)
-        Form3->showMotorsStopped(MotorStop::Watchdog);
-    m_lastPollMs = nowMs;
-}
-
 void AdapterView::showMotors(const MotorState& motors)
 {
     if (Form3)
@@ -61,11 +51,17 @@ void AdapterView::showCounters(const BusCounters& counters)
 
 void AdapterView::adapterGone()
 {
-    m_lastPollMs.reset();
     if (!Form3)
         return;
     Form3->showNoPad();
     Form3->showMotors({});
+}
+
+void AdapterView::motorsResent(const MotorState& motors)
+{
+    Q_UNUSED(motors);
+    if (Form3)
+        Form3->showMotorsResent();
 }
 
 void connectPadWindow(TForm1& form1, TForm3& form3)
@@ -77,11 +73,6 @@ void connectPadWindow(TForm1& form1, TForm3& form3)
                      [&form1](MotorState motors) { form1.Adapter.requestMotors(motors); });
     QObject::connect(&form3, &TForm3::countersResetRequested, &form1,
                      [&form1] { form1.Adapter.requestCountersReset(); });
-    if (Form2)
-        QObject::connect(Form2->Timer1, &PollTimer::timeout, &form1, [&form1] {
-            if (form1.Adapter.extended())
-                form1.adapterView().polled(sessionNowMs());
-        });
 }
 
 void leaveAdapterBeforeClose(TForm1& form1)

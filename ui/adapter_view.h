@@ -3,10 +3,6 @@
 
 #include "adapter_consumer.h"
 
-#include <QtGlobal>
-
-#include <optional>
-
 class TForm1;
 class TForm3;
 
@@ -21,17 +17,10 @@ public:
     void showMotors(const MotorState& motors) override;
     void showCounters(const BusCounters& counters) override;
     void adapterGone() override;
-    // A tick of the poll timer has written the poll, with it any request waiting.
-    void polled(qint64 nowMs);
-
-private:
-    // When the latest poll went out: a gap longer than the adapter's watchdog allows means its
-    // motors stopped meanwhile.
-    std::optional<qint64> m_lastPollMs;
+    void motorsResent(const MotorState& motors) override;
 };
 
-// The pad window's requests go to the connection window's adapter session; the poll timer's
-// ticks, which carry them, are watched for gaps past the adapter's watchdog.
+// The pad window's requests go to the connection window's adapter session.
 void connectPadWindow(TForm1& form1, TForm3& form3);
 
 // Before the port closes, however the program ends: the adapter put back as discovery found it,

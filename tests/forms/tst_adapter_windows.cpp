@@ -231,18 +231,14 @@ void TestAdapterWindows::padWindowDrivesTheAdapter()
 void TestAdapterWindows::motorControlsShowWhatTheAdapterDid_data()
 {
     QTest::addColumn<QString>("event");
-    QTest::addColumn<QString>("note");
-    QTest::newRow("the pad pulled out") << "unplug"
-                                        << "Leálltak: nincs kontroller.";
+    QTest::newRow("the pad pulled out and back") << "unplug";
     // Nothing runs in this thread meanwhile: neither the window's polls nor the adapter.
-    QTest::newRow("psxpad stalled past the watchdog") << "stall"
-                                                      << "Leálltak: 1 s-ig nem kaptak kérést.";
+    QTest::newRow("psxpad stalled past the watchdog") << "stall";
 }
 
 void TestAdapterWindows::motorControlsShowWhatTheAdapterDid()
 {
     QFETCH(QString, event);
-    QFETCH(QString, note);
     ScriptedAdapter adapter;
     adapter.bytesPerWrite = 3;
     QVERIFY(adapter.start());
@@ -257,17 +253,27 @@ void TestAdapterWindows::motorControlsShowWhatTheAdapterDid()
     QTRY_VERIFY_WITH_TIMEOUT(w.form3->CheckBox3->isChecked(), 1000);
     QCOMPARE(w.form3->motorNote(), QString());
 
-    if (event == QLatin1String("unplug"))
+    if (event == QLatin1String("unplug")) {
         adapter.padPresent = false;
-    else
+        QTRY_COMPARE_WITH_TIMEOUT(w.form3->motorNote(),
+                                  QStringLiteral("Leálltak: nincs kontroller."), 2000);
+        QCOMPARE(adapter.motors, MotorState{});
+        QVERIFY(!w.form3->CheckBox3->isChecked());
+        QCOMPARE(w.form3->TrackBar1->value(), 0);
+        adapter.padPresent = true;
+    } else {
         QThread::msleep(kMotorWatchdogMs + 300);
-    QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, MotorState{}, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.form3->motorNote(), note, 2000);
-    QVERIFY(!w.form3->CheckBox3->isChecked());
-    QCOMPARE(w.form3->TrackBar1->value(), 0);
-    // Nothing was asked to stop them: the window says what happened, it does not make it so.
-    QCOMPARE(adapter.motorChanges.last(), MotorState{});
-    QCOMPARE(adapter.requestsOf('R').last().bytes, motorsRequest({true, 255}));
+    }
+    // The session writes the asked motors again; the controls follow the adapter's answer, and
+    // the note says they had stopped.
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->motorNote(),
+                              QStringLiteral("Újraindítva: az adapter leállította őket."), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->CheckBox3->isChecked(), 1000);
+    QCOMPARE(w.form3->TrackBar1->value(), 255);
+    QCOMPARE(adapter.motors, (MotorState{true, 255}));
+    const QList<MotorState> changes = adapter.motorChanges;
+    QVERIFY(changes.size() >= 2);
+    QCOMPARE(changes.at(changes.size() - 2), MotorState{});
     QVERIFY(w.unexpectedReports.isEmpty());
 }
 

@@ -244,11 +244,12 @@ void TestPadWindow::everyTextIsInTheReadmesGlossary()
             padInfo(info[0] & 0xff, info[1] & 0xff, info[2] & 0xff, info[3], info[4]));
         texts << m_form->ComboBox1->toolTip() << m_form->CheckBox2->toolTip();
     }
-    for (MotorStop why : {MotorStop::NoPad, MotorStop::Watchdog}) {
-        m_form->TrackBar1->setValue(200);
-        m_form->showMotorsStopped(why);
-        texts << m_form->motorNote();
-    }
+    m_form->CheckBox3->click();
+    m_form->TrackBar1->setValue(255);
+    m_form->showMotorsStopped();
+    texts << m_form->motorNote() << m_form->Label41->toolTip();
+    m_form->showMotorsResent();
+    texts << m_form->motorNote();
     const QStringList numbers{"0",         "0 – 255",   "Right",     "Left",  "Up",
                               "Down",      "Triangle",  "Circle",    "Cross", "Square",
                               "L1",        "R1",        "L2",        "R2",    "L Joy L-R",
@@ -584,20 +585,22 @@ void TestPadWindow::modeShowsThePadsAnswer()
 void TestPadWindow::motorsShowWhatTheAdapterDid_data()
 {
     QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("running"); // as the controls show them afterwards
     QTest::addColumn<QString>("note");
-    QTest::newRow("it answers as asked") << "answer"
-                                         << "";
-    QTest::newRow("the pad dropped out") << "no pad"
-                                         << "Leálltak: nincs kontroller.";
-    QTest::newRow("its watchdog ran out") << "watchdog"
-                                          << "Leálltak: 1 s-ig nem kaptak kérést.";
-    QTest::newRow("a damaged exchange stops nothing") << "damaged"
-                                                      << "";
+    const QString stopped = QStringLiteral("Leálltak: nincs kontroller.");
+    const QString resent = QStringLiteral("Újraindítva: az adapter leállította őket.");
+    QTest::newRow("it answers as asked") << "answer" << true << "";
+    QTest::newRow("the pad dropped out") << "no pad" << false << stopped;
+    QTest::newRow("the pad back, the motors written again") << "no pad, resent" << true << resent;
+    // The session found the writes further apart than the watchdog: stopped and resent at once.
+    QTest::newRow("after the watchdog, written again") << "resent" << true << resent;
+    QTest::newRow("a damaged exchange stops nothing") << "damaged" << true << "";
 }
 
 void TestPadWindow::motorsShowWhatTheAdapterDid()
 {
     QFETCH(QString, event);
+    QFETCH(bool, running);
     QFETCH(QString, note);
     showPressurePad();
     QSignalSpy spy(m_form, &TForm3::motorsRequested);
@@ -609,30 +612,36 @@ void TestPadWindow::motorsShowWhatTheAdapterDid()
     m_form->showMotors(asked);
     QCOMPARE(m_form->motorNote(), QString());
 
-    if (event == QLatin1String("no pad"))
+    if (event.startsWith(QLatin1String("no pad"))) {
         m_form->showFullPoll(fullPoll(kBusNoPad, byteList({0xff, 0xff})));
-    else if (event == QLatin1String("watchdog"))
-        m_form->showMotorsStopped(MotorStop::Watchdog);
-    else if (event == QLatin1String("damaged"))
-        m_form->showFullPoll(fullPoll(kBusBad5A, byteList({0x79, 0x00})));
-    else
+        // The stop is seen at once, whatever follows.
+        QVERIFY(!m_form->CheckBox3->isChecked());
+        QCOMPARE(m_form->TrackBar1->value(), 0);
+    }
+    if (event.endsWith(QLatin1String("resent"))) {
+        m_form->showFullPoll(pressurePoll(Pressures(kPressureCount, 0)));
+        m_form->showMotorsResent();
         m_form->showMotors(asked);
-    const bool stopped = !note.isEmpty();
-    QCOMPARE(m_form->CheckBox3->isChecked(), !stopped);
-    QCOMPARE(m_form->TrackBar1->value(), stopped ? 0 : 255);
-    QCOMPARE(m_form->Label23->text(), stopped ? QStringLiteral("0") : QStringLiteral("255"));
+    } else if (event == QLatin1String("damaged")) {
+        m_form->showFullPoll(fullPoll(kBusBad5A, byteList({0x79, 0x00})));
+    } else if (event == QLatin1String("answer")) {
+        m_form->showMotors(asked);
+    }
+    QCOMPARE(m_form->CheckBox3->isChecked(), running);
+    QCOMPARE(m_form->TrackBar1->value(), running ? 255 : 0);
+    QCOMPARE(m_form->Label23->text(), running ? QStringLiteral("255") : QStringLiteral("0"));
     QCOMPARE(m_form->motorNote(), note);
     QCOMPARE(m_form->Label41->toolTip(),
-             stopped ? QStringLiteral("Kérve: kis motor be, nagy motor 255.") : QString());
+             note.isEmpty() ? QString() : QStringLiteral("Kérve: kis motor be, nagy motor 255."));
     // The window asks nothing by itself.
     QCOMPARE(spy.count(), 2);
-    if (!stopped)
+    if (note.isEmpty())
         return;
-    // The pad back: the adapter left them off, and the note stays until the user asks again.
+    // The pad answers on; the note stays until the user asks again.
     m_form->showFullPoll(pressurePoll(Pressures(kPressureCount, 0)));
     QCOMPARE(m_form->motorNote(), note);
     QTest::mouseClick(m_form->CheckBox3, Qt::LeftButton);
-    QCOMPARE(motorsOf(spy, 2), (MotorState{true, 0}));
+    QCOMPARE(motorsOf(spy, 2), (MotorState{!running, std::uint8_t(running ? 255 : 0)}));
     QCOMPARE(m_form->motorNote(), QString());
 }
 
