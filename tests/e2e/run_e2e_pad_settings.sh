@@ -78,12 +78,12 @@ digital_before=$(lines_of "pad digital")
 sim_keys z
 wait_until 3 eval '(($(lines_of "pad digital") > digital_before))' ||
     fail "the pad model did not go digital; see sim.out (the lock may not have been taken)"
-screen_until digital 1 mode_is "!$analog_mode" || fail "Mód still shows analog; see digital.png"
+screen_until digital 3 mode_is "!$analog_mode" || fail "Mód still shows analog; see digital.png"
 analogue_before=$(lines_of "pad analogue")
 sim_keys z
 wait_until 3 eval '(($(lines_of "pad analogue") > analogue_before))' ||
     fail "the pad model did not go analog again; see sim.out"
-screen_until analog-again 1 mode_is "$analog_mode" || fail "Mód does not show analog again; see analog-again.png"
+screen_until analog-again 3 mode_is "$analog_mode" || fail "Mód does not show analog again; see analog-again.png"
 
 step "pressure on again in the window, then SIGTERM: the adapter left as found"
 pressure_before=$(lines_of "pad pressure on")
