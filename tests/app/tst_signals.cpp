@@ -50,8 +50,8 @@ class TestSignals : public QObject
 private slots:
     void endInOrder_data();
     void endInOrder();
-    void everyEndingStopsTheMotors_data();
-    void everyEndingStopsTheMotors();
+    void everyEndingLeavesTheAdapterAsFound_data();
+    void everyEndingLeavesTheAdapterAsFound();
 };
 
 void TestSignals::endInOrder_data()
@@ -91,9 +91,10 @@ void TestSignals::endInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(!sim.clientOpen(), 2000);
 }
 
-// psxpad's own adapter with the large motor running: whatever ends the program stops both
-// motors before the port closes. Each row: a signal sent to it, or what it does itself.
-void TestSignals::everyEndingStopsTheMotors_data()
+// psxpad's own adapter with the large motor running and pressure on: whatever ends the program
+// stops both motors and puts the adapter back as it was found before the port closes. Each row:
+// a signal sent to it, or what it does itself.
+void TestSignals::everyEndingLeavesTheAdapterAsFound_data()
 {
     QTest::addColumn<int>("number"); // 0: no signal
     QTest::addColumn<QString>("ending");
@@ -107,7 +108,7 @@ void TestSignals::everyEndingStopsTheMotors_data()
         << 0 << "motors, then an error cancelled" << 1;
 }
 
-void TestSignals::everyEndingStopsTheMotors()
+void TestSignals::everyEndingLeavesTheAdapterAsFound()
 {
     QFETCH(int, number);
     QFETCH(QString, ending);
@@ -133,6 +134,9 @@ void TestSignals::everyEndingStopsTheMotors()
     QCOMPARE(child.exitCode(), exitCode);
     QCOMPARE(adapter.motors, MotorState{});
     QCOMPARE(adapter.motorChanges.last(), MotorState{});
+    // The window had asked for pressure; the adapter is back as it was found.
+    QVERIFY(!adapter.pressure);
+    QCOMPARE(adapter.mode, PadMode::AnalogLocked);
 }
 
 namespace

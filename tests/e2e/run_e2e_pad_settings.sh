@@ -3,8 +3,9 @@
 # End-to-end test of the pad window's settings against the simulated adapter with a DualShock 2,
 # on a private Xvfb screen. The mode shown is the pad's: with the Analog button's lock off, the
 # pad's own Analog button turns "Mód" to digital at once and back again. psxpad leaves the
-# adapter as it found it: pressure switched on in the window is off again before the port
-# closes, so that a plain poll afterwards answers ID 115 (analog), not 121 (with pressure).
+# adapter as it found it at Kilép: pressure switched on in the window is off again before the
+# port closes, so that a plain poll afterwards answers ID 115 (analog), not 121 (with pressure).
+# The other endings are tested against a scripted adapter (tests/app/tst_signals.cpp).
 #   run_e2e_pad_settings.sh BUILD_DIR ARTIFACT_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
 #
@@ -85,14 +86,12 @@ wait_until 3 eval '(($(lines_of "pad analogue") > analogue_before))' ||
     fail "the pad model did not go analog again; see sim.out"
 screen_until analog-again 3 mode_is "$analog_mode" || fail "Mód does not show analog again; see analog-again.png"
 
-step "pressure on again in the window, then SIGTERM: the adapter left as found"
+step "pressure on again in the window, then Kilép: the adapter left as found"
 pressure_before=$(lines_of "pad pressure on")
 click_box CheckBox2
 wait_until 5 eval '(($(lines_of "pad pressure on") > pressure_before))' ||
     fail "the pad model did not take pressure again; see sim.out"
-step "SIGTERM: psxpad ends as Kilép ends it"
-kill -TERM "$app_pid"
-app_ends_cleanly 5 "SIGTERM"
+leave_through_kilep 5
 port_closed_by_app 5
 off_line=$(grep -an $'^pad pressure off\r' "$work/sim.out" | tail -n 1 | cut -d: -f1)
 on_line=$(grep -an $'^pad pressure on\r' "$work/sim.out" | tail -n 1 | cut -d: -f1)
