@@ -379,13 +379,11 @@ void TForm3::resetPressureRanges()
 // a moment is worth knowing about even after its motors run again.
 void TForm3::showMotors(const MotorState& motors)
 {
-    m_reportedMotors = motors;
     showMotorControls(motors);
 }
 
 void TForm3::showMotorsStopped()
 {
-    m_reportedMotors = {};
     showMotorControls({});
     if (m_askedMotors != MotorState{})
         showMotorNote(QStringLiteral("Leálltak: nincs kontroller."));
@@ -452,7 +450,7 @@ void TForm3::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     // A new connection: both motors off, and the ranges start from it.
-    m_askedMotors = m_reportedMotors = {};
+    m_askedMotors = {};
     showMotorNote({});
     showMotorControls({});
     resetPressureRanges();

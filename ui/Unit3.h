@@ -108,7 +108,6 @@ private:
     std::uint8_t m_padId = 0xff;
     QString m_damage;            // why the latest poll cannot be trusted; empty when it can
     MotorState m_askedMotors;    // what the controls last asked for
-    MotorState m_reportedMotors; // what the adapter last reported
 };
 
 extern TForm3* Form3;

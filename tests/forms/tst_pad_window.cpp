@@ -238,6 +238,8 @@ void TestPadWindow::everyTextIsInTheReadmesGlossary()
     texts << m_form->pressureReason();
     m_form->showFullPoll(fullPoll(kBusNoAck, QByteArray(1, '\x79') + QByteArray(19, '\xff')));
     texts << m_form->pressureReason();
+    m_form->showFullPoll(fullPoll(0, byteList({0x79, 0x5a, 0xff, 0xff})));
+    texts << m_form->pressureReason();
     for (const QByteArray& info :
          {byteList({0x73, 0x01, 0x01, 2, 1}), byteList({0x41, 0xff, 0xff, 2, 1})}) {
         m_form->showPadInfo(
@@ -393,6 +395,10 @@ void TestPadWindow::greyedOutWithTheReason_data()
                      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff})
         << QStringLiteral("Sérült válasz: Nincs ACK.")
         << QStringLiteral("Sérült válasz: Nincs ACK.") << "DualShock 2" << true << true;
+    QTest::newRow("an answer shorter than its ID announces is shown as damaged")
+        << false << byteList({0x79, 0x03, 0x01, 2, 1}) << 0 << byteList({0x79, 0x5a, 0xff, 0xff})
+        << QStringLiteral("Sérült válasz: rövid.") << QStringLiteral("Sérült válasz: rövid.")
+        << "DualShock 2" << true << true;
     QTest::newRow("live") << false << byteList({0x79, 0x03, 0x01, 2, 1}) << 0
                           << pressurePadBytes({}) << ""
                           << ""
@@ -445,7 +451,7 @@ void TestPadWindow::greyedOutWithTheReason()
     if (!measures)
         QVERIFY(!m_form->CheckBox2->isChecked());
     // A damaged answer leaves the last trusted values where they were.
-    if (busResult & (kBusNoAck | kBusBad5A)) {
+    if (reason.startsWith(QLatin1String("Sérült"))) {
         QCOMPARE(m_form->pressureBar(PressureButton::Circle)->value(), 0);
         QCOMPARE(m_form->pressureBar(PressureButton::Circle)->highest(), 0x44);
         QCOMPARE(m_form->StickPlot1->position(), QPoint(0x80, 0x80));
