@@ -133,7 +133,7 @@ QString TForm3::kindText(PadKind kind)
     case PadKind::DualShock2:
         return QStringLiteral("DualShock 2");
     case PadKind::Unrecognised:
-        return QStringLiteral("ismeretlen típus");
+        return QStringLiteral("ismeretlen");
     }
     return {};
 }
@@ -189,9 +189,16 @@ bool TForm3::padTakesSettings() const
     return padAnswers() && m_info && m_info->type != 0xff;
 }
 
+// A pad of a type no row knows is shown with its type byte as it came, for the repairer to
+// look up.
 void TForm3::showKind()
 {
-    setChangedText(Edit1, kindText(padNow().kind()));
+    const PadInfo pad = padNow();
+    QString text = kindText(pad.kind());
+    if (pad.kind() == PadKind::Unrecognised)
+        text += QStringLiteral(", 0x%1").arg(
+            QString::number(pad.type, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+    setChangedText(Edit1, text);
 }
 
 // The settings show the pad's answer: the mode its ID is in, pressure where its ID carries it;

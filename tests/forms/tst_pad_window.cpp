@@ -220,7 +220,8 @@ void TestPadWindow::everyTextIsInTheReadmesGlossary()
         texts << l->text();
     for (int i = 0; i < m_form->ComboBox1->count(); ++i)
         texts << m_form->ComboBox1->itemText(i);
-    for (PadKind kind : {PadKind::None, PadKind::Digital, PadKind::DualShock, PadKind::DualShock2})
+    for (PadKind kind : {PadKind::None, PadKind::Digital, PadKind::DualShock, PadKind::DualShock2,
+                         PadKind::Unrecognised})
         texts << TForm3::kindText(kind);
     // The texts that come and go: each reason, and the adapter's box.
     m_form->showSignature({1, 0x3f, 0x0e, BusClock::Khz125});
@@ -375,6 +376,10 @@ void TestPadWindow::greyedOutWithTheReason_data()
     QTest::newRow("analog pad without a status command: nothing to set")
         << false << byteList({0x73, 0xff, 0xff, 2, 1}) << 0 << analog << without << ""
         << "DualShock" << false << false;
+    // Its LED byte says digital; its ID says analog, and the ID is what the mode is.
+    QTest::newRow("an analog pad of an unrecognised type: its type byte shown")
+        << false << byteList({0x73, 0x00, 0x00, 2, 0}) << 0 << analog << without << ""
+        << "ismeretlen, 0x00" << true << false;
     QTest::newRow("pressure on, but the pad went back to analog (its Analog button)")
         << false << byteList({0x79, 0x03, 0x01, 1, 1}) << 0 << analog
         << QStringLiteral("A kontroller most nem küld nyomást.") << ""
