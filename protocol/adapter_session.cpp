@@ -239,8 +239,8 @@ void AdapterSession::receiveFrames(const QByteArray& chunk, AnswerConsumer& seed
                                    AdapterConsumer& view, qint64 nowMs)
 {
     m_lastNowMs = nowMs;
-    expire(nowMs);
-    flushReports(view);
+    // What is here came by now: it is taken before the limits that end now are applied, so that
+    // a caller that reads late does not turn answers that came in time into missing ones.
     m_frames.append(chunk);
     const qint64 atNs = nowNs();
     while (const std::optional<AdapterFrame> frame = m_frames.next()) {
@@ -250,6 +250,8 @@ void AdapterSession::receiveFrames(const QByteArray& chunk, AnswerConsumer& seed
         else
             takeInStep(arrived, seedView, view, nowMs);
     }
+    expire(nowMs);
+    flushReports(view);
 }
 
 void AdapterSession::takeTagged(const Arrived& arrived, AnswerConsumer& seedView,
@@ -285,9 +287,7 @@ void AdapterSession::takeTagged(const Arrived& arrived, AnswerConsumer& seedView
 void AdapterSession::takeInStep(const Arrived& arrived, AnswerConsumer& seedView,
                                 AdapterConsumer& view, qint64 nowMs)
 {
-    const qint64 nowMsForHellos = nowMs;
-    m_resyncHellos.removeIf(
-        [nowMsForHellos](qint64 at) { return nowMsForHellos - at >= kResyncHelloMs; });
+    m_resyncHellos.removeIf([nowMs](qint64 at) { return nowMs - at >= kResyncHelloMs; });
     if (!m_resyncHellos.isEmpty()) {
         if (decodeHello(arrived.frame))
             m_resyncHellos.removeFirst();
@@ -413,8 +413,7 @@ void AdapterSession::deliver(const Batch& batch, const Pending& pending, const A
         if (const auto motors = decodeMotors(f))
             asFound = *motors == MotorState{};
         else if (const auto info = decodePadInfo(f))
-            asFound = !m_found.mode ||
-                      (info->mode == *m_found.mode && info->pressure == m_found.pressure);
+            asFound = info->mode == m_leaveMode && info->pressure == m_leavePressure;
         else if (const auto clock = decodeBusClock(f))
             asFound = clock->clock == m_found.clock;
         m_leaveAsFound = m_leaveAsFound && asFound;
@@ -612,8 +611,9 @@ bool AdapterSession::leave(ByteChannel& link)
     }
     if (caps & kCanMode) {
         // Never read: the settings the adapter takes at its start.
-        queue(modeRequest(m_found.mode.value_or(PadMode::AnalogLocked),
-                          m_found.mode && m_found.pressure));
+        m_leaveMode = m_found.mode.value_or(PadMode::AnalogLocked);
+        m_leavePressure = m_found.mode && m_found.pressure && m_leaveMode != PadMode::Digital;
+        queue(modeRequest(m_leaveMode, m_leavePressure));
     }
     if (caps & kCanBusClock)
         queue(busClockRequest(m_found.clock));

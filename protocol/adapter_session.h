@@ -209,6 +209,8 @@ private:
     bool m_leaveWritten = false;
     bool m_leaveAsFound = false;
     int m_leaveOutstanding = 0;
+    PadMode m_leaveMode = PadMode::AnalogLocked;
+    bool m_leavePressure = false;
     qint64 m_lastNowMs = 0;
     quint32 m_latestPollId = 0;
     MotorState m_motorsWanted;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "adapter_answers.h"
 #include "adapter_consumer.h"
 #include "adapter_frames.h"
 #include "adapter_requests.h"
@@ -70,9 +71,21 @@ public:
         resent.append(m);
     }
     QList<MotorState> resent;
+    QList<AdapterExchange> done;
+    void requestDone(const AdapterExchange& e) override { done.append(e); }
+    // The exchanges of that id.
+    QList<AdapterExchange> doneOf(quint32 id) const
+    {
+        QList<AdapterExchange> out;
+        for (const AdapterExchange& e : done)
+            if (e.id == id)
+                out.append(e);
+        return out;
+    }
 };
 
 struct Run {
+    int version = 1;
     ReceiveState seed;
     AdapterSession session{seed};
     ScriptedChannel line;
@@ -104,10 +117,18 @@ struct Run {
     void discoverExtended()
     {
         connect();
-        arrive(helloFrame(), 210);
-        takeWritten();
-        arrive(settingsAnswers(PadMode::AnalogLocked, true), 215);
+        arrive(helloFrame(version), 210);
+        const QByteArray settings = takeWritten();
+        QByteArray answers = settingsAnswers(PadMode::AnalogLocked, true);
+        if (version >= 2)
+            answers += frameBytes(AdapterCommand::Sync, QByteArray(1, char(tagOf(settings))));
+        arrive(answers, 215);
         log.events.clear();
+    }
+    // A version-2 batch's tag: its last byte, behind the sync command.
+    static std::uint8_t tagOf(const QByteArray& written)
+    {
+        return written.size() >= 2 ? std::uint8_t(written.at(written.size() - 1)) : 0;
     }
     static QByteArray infoFrame(AdapterCommand command, PadMode mode, bool pressure)
     {
@@ -149,6 +170,10 @@ private slots:
     void askedMotorsRunOnAfterTheAdapterStoppedThem_data();
     void askedMotorsRunOnAfterTheAdapterStoppedThem();
     void closedGoesBackToThePollUntilFoundAgain();
+    void sentRequestsEndAnsweredOrMissing_data();
+    void sentRequestsEndAnsweredOrMissing();
+    void lostTagDropsWhatItCannotPlace();
+    void leaveWithoutThePadInfoRestoresTheStartSettings();
     void failingHelloIsNeverReported();
 };
 
@@ -471,6 +496,113 @@ void TestAdapterSession::closedGoesBackToThePollUntilFoundAgain()
                                   modeRequest(PadMode::Analog, true) +
                                   adapterRequest(AdapterCommand::Counters));
     QCOMPARE(r.log.events.count('F'), 1);
+}
+
+// An answer that comes in time ends its request with its frame; one that does not, as missing
+// at the limit, and its late frame is not taken for the next request of the same command.
+void TestAdapterSession::sentRequestsEndAnsweredOrMissing_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 2") << 2;
+    QTest::newRow("version 1") << 1;
+}
+
+void TestAdapterSession::sentRequestsEndAnsweredOrMissing()
+{
+    QFETCH(int, version);
+    Run r;
+    r.version = version;
+    r.discoverExtended();
+    const QByteArray clock = busClockRequest(BusClock::Khz250);
+    const quint32 first = r.session.sendNow(r.line, clock, 300);
+    QVERIFY(first != 0);
+    const QByteArray written = r.takeWritten();
+    QVERIFY(written.startsWith(clock));
+    QCOMPARE(written.endsWith(syncRequest(Run::tagOf(written))), version == 2);
+    r.session.advance(379, r.log);
+    QVERIFY(r.log.doneOf(first).isEmpty());
+    r.session.advance(380, r.log);
+    QCOMPARE(r.log.doneOf(first).size(), 1);
+    QVERIFY(r.log.doneOf(first).first().missing());
+
+    const quint32 second = r.session.sendNow(r.line, clock, 400);
+    const QByteArray secondWritten = r.takeWritten();
+    // Version 1: a hello first, whose answer marks the end of the late ones.
+    QCOMPARE(secondWritten.startsWith('?'), version == 1);
+    const QByteArray late = frameBytes(AdapterCommand::BusClock, byteList({2, 0x0e}));
+    QByteArray stream = late;
+    if (version == 2)
+        stream += frameBytes(AdapterCommand::Sync, QByteArray(1, char(Run::tagOf(written))));
+    else
+        stream += helloFrame(1);
+    stream += frameBytes(AdapterCommand::BusClock, byteList({3, 0x0e}));
+    if (version == 2)
+        stream += frameBytes(AdapterCommand::Sync, QByteArray(1, char(Run::tagOf(secondWritten))));
+    r.arrive(stream, 410, 2);
+    QCOMPARE(r.log.doneOf(first).size(), 1);
+    const QList<AdapterExchange> ends = r.log.doneOf(second);
+    QCOMPARE(ends.size(), 1);
+    QVERIFY(!ends.first().missing());
+    QCOMPARE(decodeBusClock(*ends.first().frame)->clock, BusClock::Khz500);
+}
+
+// Version 2: a tag lost to noise leaves the frames before the next one unplaceable.
+void TestAdapterSession::lostTagDropsWhatItCannotPlace()
+{
+    Run r;
+    r.version = 2;
+    r.discoverExtended();
+    r.session.poll(r.line, 300, r.log);
+    const quint32 a = r.session.latestPollId();
+    const std::uint8_t tagA = Run::tagOf(r.takeWritten());
+    r.session.poll(r.line, 310, r.log);
+    const quint32 b = r.session.latestPollId();
+    const std::uint8_t tagB = Run::tagOf(r.takeWritten());
+    QVERIFY(tagA != tagB);
+    const QByteArray pad = byteList({0x73, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x11, 0x80});
+    QByteArray padB = pad;
+    padB[6] = 0x22;
+    r.arrive(fullPollFrame(0, pad) + fullPollFrame(0, padB) +
+                 frameBytes(AdapterCommand::Sync, QByteArray(1, char(tagB))),
+             315);
+    QVERIFY(r.log.polls.isEmpty());
+    QCOMPARE(r.log.doneOf(a).size(), 1);
+    QVERIFY(r.log.doneOf(a).first().missing());
+    QCOMPARE(r.log.doneOf(b).size(), 1);
+    QVERIFY(r.log.doneOf(b).first().missing());
+    // The next batch is in step again.
+    r.session.poll(r.line, 320, r.log);
+    const std::uint8_t tagC = Run::tagOf(r.takeWritten());
+    r.arrive(fullPollFrame(0, padB) + frameBytes(AdapterCommand::Sync, QByteArray(1, char(tagC))),
+             325);
+    QCOMPARE(r.log.polls.size(), 1);
+    QCOMPARE(r.log.doneOf(r.session.latestPollId()).size(), 1);
+    QVERIFY(!r.log.doneOf(r.session.latestPollId()).first().missing());
+}
+
+void TestAdapterSession::leaveWithoutThePadInfoRestoresTheStartSettings()
+{
+    Run r;
+    r.connect();
+    r.takeWritten();
+    r.arrive(helloFrame(), 210);
+    r.takeWritten();
+    // The pad info is lost; the rest is answered.
+    r.arrive(frameBytes(AdapterCommand::Motors, byteList({0, 0})) +
+                 Run::infoFrame(AdapterCommand::Mode, PadMode::AnalogLocked, true) +
+                 frameBytes(AdapterCommand::Counters, countersPayload({})),
+             220);
+    QVERIFY(!r.session.found().mode);
+    QVERIFY(r.session.leave(r.line));
+    QCOMPARE(r.takeWritten(), motorsRequest({}) + modeRequest(PadMode::AnalogLocked, false) +
+                                  busClockRequest(BusClock::Khz125));
+    // An adapter that answers with something else has not been left as found.
+    r.arrive(frameBytes(AdapterCommand::Motors, byteList({0, 0})) +
+                 Run::infoFrame(AdapterCommand::Mode, PadMode::AnalogLocked, true),
+             230);
+    QVERIFY(!r.session.leftConfirmed());
+    r.arrive(frameBytes(AdapterCommand::BusClock, byteList({1, 0x0e})), 235);
+    QVERIFY(!r.session.leftConfirmed());
 }
 
 // A line whose writes fail: the hello's failure is discovery's own, the poll's is reported.

@@ -24,9 +24,9 @@ inline QByteArray signaturePayload(int version = 1, int capabilities = 0x3f, int
     return p;
 }
 
-inline QByteArray helloFrame()
+inline QByteArray helloFrame(int version = 1)
 {
-    return frameBytes(AdapterCommand::Hello, signaturePayload());
+    return frameBytes(AdapterCommand::Hello, signaturePayload(version));
 }
 
 // A DualShock 2 in pressure mode, at rest but for the pressures given, Right first.
