@@ -106,8 +106,8 @@ private:
     std::optional<PadInfo> m_info; // the pad's latest answer; none after a loss
     // The ID of the latest answer that can be trusted: a damaged one does not change it.
     std::uint8_t m_padId = 0xff;
-    QString m_damage;            // why the latest poll cannot be trusted; empty when it can
-    MotorState m_askedMotors;    // what the controls last asked for
+    QString m_damage;         // why the latest poll cannot be trusted; empty when it can
+    MotorState m_askedMotors; // what the controls last asked for
 };
 
 extern TForm3* Form3;

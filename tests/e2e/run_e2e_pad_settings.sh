@@ -9,8 +9,9 @@
 #   run_e2e_pad_settings.sh BUILD_DIR ARTIFACT_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
 #
-# Functions are called with arguments through screen_until; eval strings expand when run.
-# shellcheck disable=SC2016,SC2119,SC2120
+# Functions are called with arguments through screen_until; eval strings expand when run, and
+# read the counts taken before them.
+# shellcheck disable=SC2016,SC2034,SC2119,SC2120
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -96,8 +97,9 @@ port_closed_by_app 5
 off_line=$(grep -an $'^pad pressure off\r' "$work/sim.out" | tail -n 1 | cut -d: -f1)
 on_line=$(grep -an $'^pad pressure on\r' "$work/sim.out" | tail -n 1 | cut -d: -f1)
 closed_line=$(grep -an 'port closed' "$work/sim.out" | tail -n 1 | cut -d: -f1)
-[[ -n $off_line ]] && ((off_line > on_line && off_line < closed_line)) ||
+if [[ -z $off_line ]] || ((off_line < on_line || off_line > closed_line)); then
     fail "pressure was not switched off before the port closed; see sim.out"
+fi
 
 step "a plain poll afterwards answers as before the session: ID 115"
 exec {line_fd}<> "$sim_port"
