@@ -27,13 +27,20 @@ namespace
 const QStringList kLockFolders{"/var/lock",       "/run/lock", "/etc/locks", "/var/spool/locks",
                                "/var/spool/uucp", "/tmp",      "/var/tmp",   "/var/lock/lockdev"};
 
-// Lock files that name the process as their holder.
-QStringList locksHeldBy(qint64 pid)
+// Lock files of the device that name the process as their holder. Another program's stale lock
+// may name a process number that the system has given to this one since: only the device's own
+// lock counts.
+QStringList locksHeldBy(qint64 pid, const QString& device)
 {
+    // Named as the serial port names it: the path below /dev, or the whole path, '/' as '_'.
+    QString path = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    const QString own = QStringLiteral("LCK..") + path.replace(QLatin1Char('/'), QLatin1Char('_'));
     QStringList held;
     for (const QString& folder : kLockFolders) {
         const QDir dir(folder);
         for (const QString& name : dir.entryList({QStringLiteral("LCK..*")}, QDir::Files)) {
+            if (name != own)
+                continue;
             QFile lock(dir.filePath(name));
             if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed().toLongLong() == pid)
                 held << lock.fileName();
@@ -79,7 +86,7 @@ void TestSignals::endInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() == QProcess::NotRunning, 10000);
     QCOMPARE(child.readLine(), QByteArray("ready\n"));
     QTRY_VERIFY_WITH_TIMEOUT(sim.clientOpen(), 2000);
-    const QStringList locks = locksHeldBy(child.processId());
+    const QStringList locks = locksHeldBy(child.processId(), sim.devicePath());
 
     ::kill(pid_t(child.processId()), number);
     QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 5000);
