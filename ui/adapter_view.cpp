@@ -111,7 +111,7 @@ void leaveAdapterBeforeClose(TForm1& form1)
 {
     if (!form1.ComPort1.connected() || form1.ComPort1.lost())
         return;
-    if (!form1.Adapter.leave(form1.ComPort1))
+    if (!form1.Adapter.leave(form1.ComPort1, sessionNowMs()))
         return;
     // The answers come through the line's notification, so the loop runs meanwhile; what the
     // user does then waits. The mode takes longest; the others follow it in one batch.
