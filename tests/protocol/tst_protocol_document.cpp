@@ -137,8 +137,8 @@ void TestProtocolDocument::firmwareAgrees_data()
 void TestProtocolDocument::firmwareAgrees()
 {
     QFETCH(DocumentedCommand, command);
-    const QHash<QString, int> requests = firmwareDefines("adapter/firmware/requests.h");
-    const QHash<QString, int> answers = firmwareDefines("adapter/firmware/answers.h");
+    const QHash<QString, int> requests = firmwareDefines("adapter/firmware/wire.h");
+    const QHash<QString, int> answers = firmwareDefines("adapter/firmware/wire.h");
     const QString name = firmwareName(requests, command.byte);
     QVERIFY2(!name.isEmpty(), "the firmware has no request of this byte");
     QCOMPARE(requests.value("REQ_" + name + "_ARGUMENTS", -1), command.arguments);
@@ -174,7 +174,7 @@ void TestProtocolDocument::hostAgrees()
 
 void TestProtocolDocument::everyFirmwareCommandIsDocumented()
 {
-    const QHash<QString, int> requests = firmwareDefines("adapter/firmware/requests.h");
+    const QHash<QString, int> requests = firmwareDefines("adapter/firmware/wire.h");
     QList<int> documented;
     for (const DocumentedCommand& c : documentedCommands())
         documented.append(c.byte);
@@ -191,7 +191,7 @@ void TestProtocolDocument::everyFirmwareCommandIsDocumented()
 void TestProtocolDocument::versionsAgree()
 {
     static const QRegularExpression version(QStringLiteral("#define PROTOCOL_VERSION (\\d+)"));
-    const QRegularExpressionMatch m = version.match(readText("adapter/firmware/answers.c"));
+    const QRegularExpressionMatch m = version.match(readText("adapter/firmware/wire.h"));
     QVERIFY(m.hasMatch());
     QCOMPARE(m.captured(1).toInt(), int(kAdapterProtocolVersion));
     int newest = 0;
