@@ -74,6 +74,8 @@ void TestCommandLine::answers_data()
     const QString noDisplay = QStringLiteral("needs a graphical session (X11 or Wayland)");
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
     QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
+    // As every Windows program takes it, and psxpad-cli too.
+    QTest::newRow("/?") << QStringList{"/?"} << 0 << usage << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0
                                << QStringLiteral("psxpad " PSXPAD_VERSION "\n") << QString();
     QTest::newRow("help after a toolkit option")
@@ -87,6 +89,17 @@ void TestCommandLine::answers_data()
     QTest::newRow("toolkit option without its value")
         << QStringList{"-platform"} << 2 << QString()
         << QStringLiteral("option '-platform' needs a value");
+    QTest::newRow("--log without its file")
+        << QStringList{"--log"} << 2 << QString() << QStringLiteral("option '--log' needs a file");
+    QTest::newRow("--log= without its file")
+        << QStringList{"--log="} << 2 << QString() << QStringLiteral("option '--log' needs a file");
+    QTest::newRow("--log twice") << QStringList{"--log", "/dev/null", "--log=/dev/null"} << 2
+                                 << QString() << QStringLiteral("option '--log' given twice");
+    QTest::newRow("--log into a folder that is not there")
+        << QStringList{"--log", "/nonexistent/psxpad/line.log"} << 1 << QString()
+        << QStringLiteral("cannot write the line log /nonexistent/psxpad/line.log");
+    QTest::newRow("--log taken, then no display")
+        << QStringList{"--log", "/dev/null"} << 1 << QString() << noDisplay;
     QTest::newRow("no display") << QStringList{} << 1 << QString() << noDisplay;
     QTest::newRow("no display, toolkit option")
         << QStringList{"-style", "Fusion"} << 1 << QString() << noDisplay;
