@@ -183,6 +183,8 @@ private:
     void begin(const AdapterSignature& signature, AdapterConsumer& view, qint64 nowMs);
     quint32 queue(const QByteArray& request);
     bool tagged() const;
+    // The adapter found speaks the extended commands and shows the capability this one needs.
+    bool takes(AdapterCommand command) const;
     bool batchMayGo() const;
     // Writes the waiting requests as one batch, after `first` when given. False when the line
     // took fewer bytes than asked.
