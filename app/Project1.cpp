@@ -34,5 +34,7 @@ int main(int argc, char* argv[])
     auto guard = std::make_unique<ApplicationStart>();
     QApplication app(argc, argv);
     guard.reset();
-    return runStartUp(app);
+    const int code = runStartUp(app);
+    endBeforeToolkitTeardown(code);
+    return code;
 }

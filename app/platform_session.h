@@ -42,3 +42,9 @@ std::shared_ptr<void> markRunning();
 // Calls `end` from the event loop when the system asks the program to end (SIGTERM, SIGINT,
 // SIGHUP); for as long as the returned object lives.
 std::unique_ptr<QObject> watchEndRequests(std::function<void()> end);
+
+// Ends the process with `code` once the program's own work is done (its windows closed and its
+// port released), where the toolkit's own teardown is known to hang: Qt 6.4's Wayland plugin,
+// stopping its two event threads, can wait for ever on a read that the thread stopped first had
+// prepared and never finished. Returns everywhere else, to let the teardown run.
+void endBeforeToolkitTeardown(int code);
