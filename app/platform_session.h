@@ -44,7 +44,8 @@ std::shared_ptr<void> markRunning();
 std::unique_ptr<QObject> watchEndRequests(std::function<void()> end);
 
 // Ends the process with `code` once the program's own work is done (its windows closed and its
-// port released), where the toolkit's own teardown is known to hang: Qt 6.4's Wayland plugin,
-// stopping its two event threads, can wait for ever on a read that the thread stopped first had
-// prepared and never finished. Returns everywhere else, to let the teardown run.
+// port released), where the toolkit's own teardown is known to hang: in Qt 6.4's Wayland plugin
+// the display's destructor waits for its event thread, which now and then waits for ever in
+// wl_display_read_events for a read no other thread will finish. Returns everywhere else, to
+// let the teardown run.
 void endBeforeToolkitTeardown(int code);
