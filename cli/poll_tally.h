@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "series_summary.h"
+
 #include <QByteArray>
 #include <QtGlobal>
-
-#include <vector>
 
 // What became of the polls of one run.
 struct PollTally {
@@ -17,7 +17,7 @@ struct PollTally {
     // answered nor known to be lost. 0 or 1.
     qint64 awaited = 0;
     bool portLost = false;        // the device went away, or the line failed
-    std::vector<qint64> answerUs; // from each answered poll's write to its answer's last byte
+    SeriesHistogram answerUs; // from each answered poll's write to its answer's last byte
 };
 
 // The lines of the summary on standard error, each starting with the program's name.
