@@ -76,7 +76,7 @@ void StickStats::judgeMiddleReading(Stick stick)
     constexpr int kMiddle = 2 * kLevelAnswers;
     struct Judged {
         int reading = 0;
-        float outside = 0; // of the range between the nearest neighbours
+        float outside = 0; // of the range between the neighbours
     };
     std::array<Judged, 2> judged;
     bool held = true;
@@ -99,19 +99,24 @@ void StickStats::judgeMiddleReading(Stick stick)
                 values[std::size_t(k)] = at(first + k);
             runLevels[std::size_t(run)] = medianOf(values);
         }
+        // A tremor moves the runs' levels by as much as it moves one answer from the next; a
+        // stick being moved moves them by several such steps.
+        std::array<int, kJudgedWindow - 1> steps{};
+        for (int k = 1; k < kJudgedWindow; ++k)
+            steps[std::size_t(k - 1)] = std::abs(at(k) - at(k - 1));
+        const double drift = kHoldDrift + kDriftPerStep * medianOf(steps);
         const auto [low, high] = std::minmax_element(runLevels.begin(), runLevels.end());
-        held = held && *high - *low <= kHoldDrift;
+        held = held && *high - *low <= drift;
 
         const Counts& counts = holds[std::size_t(a)].counts;
         const bool begun = std::any_of(counts.begin(), counts.end(), [](auto n) { return n > 0; });
-        levelMoved =
-            levelMoved || (begun && std::abs(medianOf(all) - medianOf(counts)) > kHoldDrift);
+        levelMoved = levelMoved || (begun && std::abs(medianOf(all) - medianOf(counts)) > drift);
 
         const int reading = at(kMiddle);
-        const double before = (at(kMiddle - 1) + at(kMiddle - 2)) / 2.0;
-        const double after = (at(kMiddle + 1) + at(kMiddle + 2)) / 2.0;
+        const int before = at(kMiddle - 1);
+        const int after = at(kMiddle + 1);
         const double outside =
-            std::max({0.0, std::min(before, after) - reading, reading - std::max(before, after)});
+            std::max({0, std::min(before, after) - reading, reading - std::max(before, after)});
         judged[std::size_t(i)] = {reading, float(outside)};
     }
     for (int i = 0; i < 2; ++i) {

@@ -27,14 +27,14 @@ struct AxisSummary {
 // Each reading is judged among the answers just before and after it:
 // - The stick is held still there when the levels (medians) of four runs of answers, two before
 //   and two after, agree on both of its axes, wherever the stick stands.
-// - The reading strays by how far it lies outside the range between its nearest neighbours on
-//   either side. A stick moved in steps, swept, or turned back lies within that range, so
+// - The reading strays by how far it lies outside the range between its neighbours on either
+//   side. A stick moved in steps, swept, or turned back lies within that range, so
 //   deliberate movement adds nothing, while a reading that leaves and comes back is the
 //   potentiometer's own.
 // - It strays no further than it lies from where the stick stood over its hold, the answers from
 //   one move of the stick's level to the next: neighbours that shake themselves could make a
 //   reading seem further out than the tremor takes it.
-// A move that is undone within two answers is therefore taken as noise, as far as kRestBand.
+// A move that the very next answer undoes is therefore taken as noise, as far as kRestBand.
 class StickStats
 {
 public:
@@ -43,8 +43,10 @@ public:
     // The answers in each run whose level tells whether the stick is held still.
     static constexpr int kLevelAnswers = 4;
     // How far those runs' levels may lie apart on an axis for the stick to be held still, and
-    // how far the level may move before a new hold begins.
+    // how far the level may move before a new hold begins: this many steps, and this share of
+    // the median step from one answer to the next among them.
     static constexpr int kHoldDrift = 2;
+    static constexpr double kDriftPerStep = 1.5;
     // A sector of the gate is reached from this share of the way from the centre to the edge.
     static constexpr double kGateReach = 0.9;
 

@@ -156,8 +156,19 @@ private slots:
             << plus(stepped(64, 192, 16, 40), jittering({}, 2, 1000)) << 2;
         QTest::newRow("a slow sweep") << stepped(0, 255, 1, 3) << 0;
         QTest::newRow("a sweep of a step an answer") << stepped(0, 255, 1, 1) << 0;
+        // Not held still: where the sweep steps on between a reading and its neighbour, the step
+        // adds to the tremor; the distance swept since the hold began does not.
+        QTest::newRow("±1 while swept slowly: the tremor and one step")
+            << plus(stepped(10, 245, 1, 4), jittering({}, 1, 2000)) << 2;
         QTest::newRow("worn: jumps ±12 at rest") << jumping(128, 12, 7, 300) << 12;
         QTest::newRow("worn: jumps ±12 off-centre") << jumping(60, 12, 5, 300) << 12;
+        QTest::newRow("worn: ±12 all the time") << jittering({128, 90, 200, 128}, 12, 500) << 12;
+        QTest::newRow("pushed out by 16 and back, two answers each") << [] {
+            Samples out;
+            for (int i = 0; i < 20; ++i)
+                out += repeated({128, 128, 128, 128}, 6) + repeated({144, 112, 144, 112}, 2);
+            return out;
+        }() << 0;
         QTest::newRow("worn: dips by 12 and never rises") << [] {
             Samples dips = repeated({200, 200, 200, 200}, 300);
             for (qsizetype i = 3; i < dips.size(); i += 9)
