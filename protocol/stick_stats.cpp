@@ -76,7 +76,7 @@ void StickStats::judgeMiddleReading(Stick stick)
     constexpr int kMiddle = 2 * kLevelAnswers;
     struct Judged {
         int reading = 0;
-        float outside = 0; // of the range between the neighbours
+        int outside = 0; // of the range between the neighbours
     };
     std::array<Judged, 2> judged;
     bool held = true;
@@ -115,9 +115,9 @@ void StickStats::judgeMiddleReading(Stick stick)
         const int reading = at(kMiddle);
         const int before = at(kMiddle - 1);
         const int after = at(kMiddle + 1);
-        const double outside =
+        const int outside =
             std::max({0, std::min(before, after) - reading, reading - std::max(before, after)});
-        judged[std::size_t(i)] = {reading, float(outside)};
+        judged[std::size_t(i)] = {reading, outside};
     }
     for (int i = 0; i < 2; ++i) {
         const int a = xAxis(stick) + i;
@@ -129,8 +129,8 @@ void StickStats::judgeMiddleReading(Stick stick)
         const Judged& j = judged[std::size_t(i)];
         ++hold.counts[std::size_t(j.reading)];
         if (held)
-            hold.outside[std::size_t(j.reading)] =
-                std::max(hold.outside[std::size_t(j.reading)], j.outside);
+            hold.outside[std::size_t(j.reading)] = std::max(hold.outside[std::size_t(j.reading)],
+                                                            static_cast<std::uint8_t>(j.outside));
     }
 }
 
@@ -152,7 +152,7 @@ int StickStats::noiseOf(const Hold& hold)
     int furthest = 0;
     for (int v = 0; v < 256; ++v) {
         const double strays = std::min(double(hold.outside[std::size_t(v)]), std::abs(v - level));
-        // In whole steps: half a step outside neighbours that differ by one is none.
+        // In whole steps: a stick standing between two values is half a step from either.
         if (strays <= kRestBand)
             furthest = std::max(furthest, int(std::floor(strays)));
     }

@@ -73,7 +73,7 @@ private:
     // value the furthest outside its neighbours a reading of it was while the stick was held.
     struct Hold {
         Counts counts{};
-        std::array<float, 256> outside{};
+        std::array<std::uint8_t, 256> outside{};
     };
 
     int median(int axis) const;
