@@ -210,7 +210,9 @@ void TestAdapterSessionFirmware::leaveRestoresWhatDiscoveryFound()
     QVERIFY(host.start());
     host.session.requestMode(PadMode::Analog, true);
     bool clockAsked = false;
-    host.run(50, 2000, [&](qint64 now) {
+    // Long enough for discovery's second hello, 2 s after the open: a simulated board that a
+    // busy machine holds up misses the first one's time limit as a slow real board does.
+    host.run(50, 3500, [&](qint64 now) {
         if (!clockAsked && host.session.extended() && now >= 1000) {
             host.session.requestBusClock(BusClock::Khz500);
             host.session.requestMotors({true, 120});
