@@ -27,7 +27,8 @@ class Timeline
 {
 public:
     void set(qint64 ns, Line line, int value) { m_changes[ns].push_back({line, value}); }
-    QByteArray text(int unitNs) const
+    // endNs: a last count with no change, so that a reader shows the lines idle up to it.
+    QByteArray text(int unitNs, qint64 endNs) const
     {
         int state[kLineCount] = {1, 1, 1, 1, 1};
         QByteArray out = "#0\n$dumpvars\n";
@@ -48,7 +49,7 @@ public:
             if (!lines.isEmpty())
                 out += '#' + QByteArray::number(ns / unitNs) + '\n' + lines;
         }
-        return out;
+        return out + '#' + QByteArray::number(std::max(endNs, last()) / unitNs) + '\n';
     }
     qint64 last() const { return m_changes.empty() ? 0 : m_changes.rbegin()->first; }
 
@@ -118,8 +119,6 @@ QByteArray captureVcd(const QList<BusCapture>& exchanges)
     qint64 at = qint64(kExchangeGapUs) * 1000;
     for (const BusCapture& capture : exchanges)
         at = drawExchange(timeline, capture, at) + qint64(kExchangeGapUs) * 1000;
-    // One last count, so that a reader shows the line idle after the last exchange.
-    timeline.set(at, Clk, 1);
 
     QByteArray out;
     out += "$comment\n"
@@ -138,6 +137,6 @@ QByteArray captureVcd(const QList<BusCapture>& exchanges)
         out +=
             "$var wire 1 " + QByteArray(1, kLineCodes[line]) + ' ' + kLineNames[line] + " $end\n";
     out += "$upscope $end\n$enddefinitions $end\n";
-    out += timeline.text(unit);
+    out += timeline.text(unit, at);
     return out;
 }
