@@ -276,9 +276,9 @@ Options:
                  (diagnosis.md among the documents); the lines are redrawn
                  from the adapter's record, not sampled
 
-Each option is given once: a repeated one is refused, as is one that --info or
---sweep or --capture would ignore (--json, --count, --interval, ...). Numbers are digits
-alone: no sign, no spaces.
+Each option is given once: a repeated one is refused, as is one that --info,
+--sweep or --capture would ignore (--json, --count, --interval, ...). Numbers
+are digits alone: no sign, no spaces.
 
 Exit status: 0 when every poll was answered, 1 when some were not or came
 damaged or without the pressures asked for, or the port could not be opened or

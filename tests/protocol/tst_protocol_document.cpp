@@ -237,11 +237,11 @@ void TestProtocolDocument::hostTableIsTheHeaders()
     const AdapterCommandRow* row = adapterCommandRow(std::uint8_t(wire.value("REQ_" + name)));
     QVERIFY2(row, "the host's table has no row for this command");
     QCOMPARE(row->arguments, wire.value("REQ_" + name + "_ARGUMENTS"));
-    QCOMPARE(row->payloadMin, wire.value("ANSWER_" + name + "_SIZE",
-                                         wire.value("ANSWER_" + name + "_MIN", -1)));
+    QCOMPARE(row->payloadMin,
+             wire.value("ANSWER_" + name + "_SIZE", wire.value("ANSWER_" + name + "_MIN", -1)));
     if (row->command != AdapterCommand::Hello)
-        QCOMPARE(row->payloadMax, wire.value("ANSWER_" + name + "_SIZE",
-                                             wire.value("ANSWER_" + name + "_MAX", -1)));
+        QCOMPARE(row->payloadMax,
+                 wire.value("ANSWER_" + name + "_SIZE", wire.value("ANSWER_" + name + "_MAX", -1)));
     QCOMPARE(row->timeLimitMs,
              wire.value("ANSWER_" + name + "_LIMIT_MS", wire.value("ANSWER_LIMIT_MS", -1)));
 }
@@ -263,22 +263,34 @@ void TestProtocolDocument::documentedValues_data()
                                   << "REQ_ARGUMENT_GAP_MS";
     QTest::newRow("watchdog") << "for \\*\\*(\\d+) s\\*\\* \\(the watchdog" << 1 << "Seconds"
                               << "REQ_WATCHDOG_MS";
-    QTest::newRow("no ACK") << "\\| (\\d) \\| no ACK:" << 1 << "Bit" << "PAD_NO_ACK";
-    QTest::newRow("no pad") << "\\| (\\d) \\| no pad:" << 1 << "Bit" << "PAD_NO_PAD";
-    QTest::newRow("wrong 5A") << "\\| (\\d) \\| wrong `0x5A`:" << 1 << "Bit" << "PAD_BAD_5A";
-    QTest::newRow("62.5 kHz") << "(\\d) = 62\\.5 kHz" << 1 << "" << "PAD_CLOCK_62K5";
-    QTest::newRow("125 kHz") << "(\\d) = 125 kHz" << 1 << "" << "PAD_CLOCK_125K";
-    QTest::newRow("250 kHz") << "(\\d) = 250 kHz" << 1 << "" << "PAD_CLOCK_250K";
-    QTest::newRow("500 kHz") << "(\\d) = 500 kHz" << 1 << "" << "PAD_CLOCK_500K";
-    QTest::newRow("digital") << modes << 1 << "" << "PAD_MODE_DIGITAL";
-    QTest::newRow("analog") << modes << 2 << "" << "PAD_MODE_ANALOGUE";
-    QTest::newRow("locked") << modes << 3 << "" << "PAD_MODE_ANALOGUE_LOCKED";
-    QTest::newRow("hello version") << hello + "protocol version" << 1 << "" << "HELLO_AT_VERSION";
-    QTest::newRow("hello capabilities")
-        << hello + "capability bits" << 1 << "" << "HELLO_AT_CAPABILITIES";
+    QTest::newRow("no ACK") << "\\| (\\d) \\| no ACK:" << 1 << "Bit"
+                            << "PAD_NO_ACK";
+    QTest::newRow("no pad") << "\\| (\\d) \\| no pad:" << 1 << "Bit"
+                            << "PAD_NO_PAD";
+    QTest::newRow("wrong 5A") << "\\| (\\d) \\| wrong `0x5A`:" << 1 << "Bit"
+                              << "PAD_BAD_5A";
+    QTest::newRow("62.5 kHz") << "(\\d) = 62\\.5 kHz" << 1 << ""
+                              << "PAD_CLOCK_62K5";
+    QTest::newRow("125 kHz") << "(\\d) = 125 kHz" << 1 << ""
+                             << "PAD_CLOCK_125K";
+    QTest::newRow("250 kHz") << "(\\d) = 250 kHz" << 1 << ""
+                             << "PAD_CLOCK_250K";
+    QTest::newRow("500 kHz") << "(\\d) = 500 kHz" << 1 << ""
+                             << "PAD_CLOCK_500K";
+    QTest::newRow("digital") << modes << 1 << ""
+                             << "PAD_MODE_DIGITAL";
+    QTest::newRow("analog") << modes << 2 << ""
+                            << "PAD_MODE_ANALOGUE";
+    QTest::newRow("locked") << modes << 3 << ""
+                            << "PAD_MODE_ANALOGUE_LOCKED";
+    QTest::newRow("hello version") << hello + "protocol version" << 1 << ""
+                                   << "HELLO_AT_VERSION";
+    QTest::newRow("hello capabilities") << hello + "capability bits" << 1 << ""
+                                        << "HELLO_AT_CAPABILITIES";
     QTest::newRow("hello clocks") << hello + "the bus clocks this adapter can set" << 1 << ""
                                   << "HELLO_AT_CLOCKS";
-    QTest::newRow("hello clock") << hello + "the bus clock now set" << 1 << "" << "HELLO_AT_CLOCK";
+    QTest::newRow("hello clock") << hello + "the bus clock now set" << 1 << ""
+                                 << "HELLO_AT_CLOCK";
 }
 
 void TestProtocolDocument::documentedValues()
@@ -308,7 +320,7 @@ void TestProtocolDocument::capabilityBitsAgree()
     const QHash<QString, int> wire = wireDefines();
     int all = 0;
     const QStringList bits = m.captured(1).split(QStringLiteral(", "));
-    QCOMPARE(bits.size(), 6);
+    QCOMPARE(bits.size(), 7);
     for (const QString& bit : bits) {
         const qsizetype space = bit.indexOf(' ');
         const int n = bit.left(space).toInt();
@@ -319,7 +331,8 @@ void TestProtocolDocument::capabilityBitsAgree()
     }
     // What the firmware's hello says it can do: every documented bit.
     QCOMPARE(int(CAPABILITIES), all);
-    QCOMPARE(int(kCanFullPoll | kCanPadInfo | kCanMode | kCanMotors | kCanBusClock | kCanCounters),
+    QCOMPARE(int(kCanFullPoll | kCanPadInfo | kCanMode | kCanMotors | kCanBusClock | kCanCounters |
+                 kCanCapture),
              all);
 }
 
