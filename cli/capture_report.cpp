@@ -4,24 +4,6 @@
 #include "adapter_commands.h"
 #include "adapter_requests.h"
 #include "adapter_text.h"
-#include "capture_table.h"
-#include "capture_vcd.h"
-
-#include <QSaveFile>
-
-namespace
-{
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-} // namespace
-
-QString captureTablePath(const QString& vcdPath)
-{
-    return vcdPath + QStringLiteral(".txt");
-}
 
 void CaptureReport::found(AdapterRun& run, const AdapterSignature& signature)
 {
@@ -77,10 +59,9 @@ void CaptureReport::write(AdapterRun& run)
 {
     m_ready = false;
     const QString tablePath = captureTablePath(m_path);
-    if (!writeFile(m_path, captureVcd(m_exchanges)) ||
-        !writeFile(tablePath, captureTable(m_exchanges))) {
-        run.note("psxpad-cli: cannot write " + m_path.toLocal8Bit() + " or " +
-                 tablePath.toLocal8Bit() + '\n');
+    QString why;
+    if (!writeCaptureFiles(m_path, m_exchanges, &why)) {
+        run.note("psxpad-cli: cannot write " + why.toLocal8Bit() + '\n');
         run.finish(1);
         return;
     }

@@ -3,11 +3,10 @@
 
 #include "adapter_run.h"
 #include "bus_capture.h"
+#include "capture_files.h"
 
 #include <QList>
 #include <QString>
-
-inline constexpr int kCaptureExchanges = 8;
 
 // --capture FILE: kCaptureExchanges capture requests, one at a time, then FILE (the Value
 // Change Dump) and FILE.txt (the table). A missing or damaged record ends the capture with 1 and
@@ -30,6 +29,3 @@ private:
     bool m_waiting = false; // a capture is under way
     QList<BusCapture> m_exchanges;
 };
-
-// The table's file beside the dump.
-QString captureTablePath(const QString& vcdPath);

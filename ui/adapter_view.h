@@ -17,6 +17,7 @@ public:
     void showMotors(const MotorState& motors) override;
     void showCounters(const BusCounters& counters) override;
     void adapterGone() override;
+    void requestDone(const AdapterExchange& exchange) override;
 };
 
 // The pad window's requests go to the connection window's adapter session.
