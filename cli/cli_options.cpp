@@ -273,7 +273,7 @@ Options:
   --capture FILE 8 exchanges with the pad as the adapter recorded them: FILE a
                  Value Change Dump of ATT, CLK, CMD, DATA and ACK for a logic
                  analyser's viewer, FILE.txt a table of the bytes and ACKs
-                 (diagnosis.md among the documents); the lines are redrawn
+                 (docs/diagnosis.md in the sources); the lines are redrawn
                  from the adapter's record, not sampled
 
 Each option is given once: a repeated one is refused, as is one that --info,
