@@ -17,29 +17,34 @@ _Static_assert(ANSWER_CAPTURE_MAX == CAPTURE_HEADER_SIZE + PAD_REPLY_MAX * CAPTU
                "a record for every byte of the longest exchange");
 _Static_assert(ANSWER_CAPTURE_MIN == CAPTURE_HEADER_SIZE + 3 * CAPTURE_BYTE_SIZE,
                "the address, the ID and the byte after it always go out");
-static volatile uint8_t overflows;
+bool capture_recording;
+volatile bool capture_ack_taken;
+volatile uint8_t capture_overflows;
+volatile uint8_t capture_ack_count;
+volatile uint8_t capture_ack_high;
+volatile uint8_t capture_ack_pending;
 static bool armed;
-static bool recording;
 static uint8_t bytes;
 static uint16_t byte_end_ticks;
 static bool ack_before_end;
-static volatile bool ack_taken;
-static volatile uint16_t ack_ticks;
 
 ISR(TIMER2_OVF_vect)
 {
-    ++overflows;
+    ++capture_overflows;
 }
 
-/* With interrupts off: an overflow not yet counted shows as the pending flag with a small
- * count. */
-static uint16_t ticks_with_interrupts_off(void)
+/* An overflow not yet counted shows as the pending flag with a small count. */
+static uint16_t ticks_of(uint8_t low, uint8_t high, uint8_t pending)
 {
-    uint8_t low = TCNT2;
-    uint8_t high = overflows;
-    if ((TIFR2 & _BV(TOV2)) && low < 0x80)
+    if ((pending & _BV(TOV2)) && low < 0x80)
         ++high;
     return (uint16_t)((uint16_t)high << 8 | low);
+}
+
+static uint16_t ticks_with_interrupts_off(void)
+{
+    const uint8_t low = TCNT2;
+    return ticks_of(low, capture_overflows, TIFR2);
 }
 
 static uint16_t ticks_now(void)
@@ -76,7 +81,9 @@ static void close_previous_byte(void)
     uint8_t ack = CAPTURE_NO_ACK;
     if (ack_before_end) {
         ack = 0;
-    } else if (ack_taken) {
+    } else if (capture_ack_taken) {
+        const uint16_t ack_ticks =
+            ticks_of(capture_ack_count, capture_ack_high, capture_ack_pending);
         const uint16_t us = ticks_to_us((uint16_t)(ack_ticks - byte_end_ticks));
         ack = us >= CAPTURE_NO_ACK ? CAPTURE_NO_ACK - 1 : (uint8_t)us;
     }
@@ -90,7 +97,7 @@ void capture_arm(void)
 
 bool capture_armed(void)
 {
-    return armed || recording;
+    return armed || capture_recording;
 }
 
 uint8_t capture_payload(const uint8_t** out)
@@ -104,10 +111,10 @@ void capture_selected(void)
     if (!armed)
         return;
     armed = false;
-    recording = true;
+    capture_recording = true;
     bytes = 0;
-    ack_taken = false;
-    overflows = 0;
+    capture_ack_taken = false;
+    capture_overflows = 0;
     TCCR2A = 0;
     TCNT2 = 0;
     TIFR2 = _BV(TOV2);
@@ -115,24 +122,22 @@ void capture_selected(void)
     TCCR2B = TIMER2_RUNNING;
 }
 
-void capture_byte_start(void)
+void capture_byte_started(void)
 {
-    if (!recording)
-        return;
     close_previous_byte();
     if (bytes >= PAD_REPLY_MAX)
         return;
-    ack_taken = false;
+    capture_ack_taken = false;
     put_u16(byte_record(bytes) + CAPTURE_BYTE_AT_START, ticks_to_us(ticks_now()));
 }
 
-void capture_byte_done(uint8_t sent, uint8_t read)
+void capture_byte_finished(uint8_t sent, uint8_t read)
 {
-    if (!recording || bytes >= PAD_REPLY_MAX)
+    if (bytes >= PAD_REPLY_MAX)
         return;
     byte_end_ticks = ticks_now();
     /* A pulse that came while the byte was still shifting. */
-    ack_before_end = ack_taken;
+    ack_before_end = capture_ack_taken;
     uint8_t* record = byte_record(bytes);
     record[CAPTURE_BYTE_AT_COMMAND] = sent;
     record[CAPTURE_BYTE_AT_DATA] = read;
@@ -140,22 +145,12 @@ void capture_byte_done(uint8_t sent, uint8_t read)
     ++bytes;
 }
 
-void capture_ack_in_isr(void)
+void capture_ended(uint8_t clock, uint8_t result)
 {
-    if (!recording || ack_taken)
-        return;
-    ack_ticks = ticks_with_interrupts_off();
-    ack_taken = true;
-}
-
-void capture_released(uint8_t clock, uint8_t result)
-{
-    if (!recording)
-        return;
     const uint16_t low_us = ticks_to_us(ticks_now());
     TCCR2B = 0;
     TIMSK2 = 0;
-    recording = false;
+    capture_recording = false;
     close_previous_byte();
     payload[CAPTURE_AT_CLOCK] = clock;
     payload[CAPTURE_AT_RESULT] = result;

@@ -4,6 +4,8 @@
 
 #include "wire.h"
 
+#include <avr/io.h>
+
 #include <stdbool.h>
 #include <stdint.h>
 
@@ -19,12 +21,48 @@ bool capture_armed(void);
 /* The recorded transaction as the capture answer's payload; its length. */
 uint8_t capture_payload(const uint8_t** payload);
 
-/* Hooks for pad_bus.c, each a no-op unless armed. */
+/* Hooks for pad_bus.c. An exchange that is not recorded pays a flag's test for each, and no
+ * call: the bus's timing stays as it was without the capture. */
+extern bool capture_recording;
+extern volatile bool capture_ack_taken;
+extern volatile uint8_t capture_overflows;
+extern volatile uint8_t capture_ack_count;
+extern volatile uint8_t capture_ack_high;
+extern volatile uint8_t capture_ack_pending;
+
 void capture_selected(void);
-void capture_byte_start(void);
-void capture_byte_done(uint8_t sent, uint8_t read);
-/* From INT0's handler. */
-void capture_ack_in_isr(void);
-void capture_released(uint8_t clock, uint8_t result);
+void capture_byte_started(void);
+void capture_byte_finished(uint8_t sent, uint8_t read);
+void capture_ended(uint8_t clock, uint8_t result);
+
+static inline void capture_byte_start(void)
+{
+    if (capture_recording)
+        capture_byte_started();
+}
+
+static inline void capture_byte_done(uint8_t sent, uint8_t read)
+{
+    if (capture_recording)
+        capture_byte_finished(sent, read);
+}
+
+static inline void capture_released(uint8_t clock, uint8_t result)
+{
+    if (capture_recording)
+        capture_ended(clock, result);
+}
+
+/* From INT0's handler, without a call, so that the handler saves no more registers than it
+ * did: the timer's state as it is, put together later. */
+static inline void capture_ack_in_isr(void)
+{
+    if (capture_recording && !capture_ack_taken) {
+        capture_ack_count = TCNT2;
+        capture_ack_pending = TIFR2;
+        capture_ack_high = capture_overflows;
+        capture_ack_taken = true;
+    }
+}
 
 #endif

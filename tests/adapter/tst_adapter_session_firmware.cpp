@@ -160,18 +160,18 @@ class TestAdapterSessionFirmware : public QObject
 {
     Q_OBJECT
 private slots:
-    void versionTwoIsFoundAndEveryPollEndsOnce();
+    void versionThreeIsFoundAndEveryPollEndsOnce();
     void aStoppedAdapterCostsAnswersNeverShiftsThem();
     void leaveRestoresWhatDiscoveryFound();
 };
 
-void TestAdapterSessionFirmware::versionTwoIsFoundAndEveryPollEndsOnce()
+void TestAdapterSessionFirmware::versionThreeIsFoundAndEveryPollEndsOnce()
 {
     Host host;
     QVERIFY(host.start());
     host.run(20, 2500, [](qint64) {});
     QVERIFY(host.ledger.found);
-    QCOMPARE(host.ledger.found->version, 2);
+    QCOMPARE(host.ledger.found->version, 3);
     QVERIFY(host.session.extended());
     QVERIFY2(host.ledger.answered > 0, "no full poll answered");
     for (qsizetype i = 0; i + 1 < host.pollIds.size(); ++i)
