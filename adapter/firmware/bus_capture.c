@@ -95,11 +95,6 @@ void capture_arm(void)
     armed = true;
 }
 
-bool capture_armed(void)
-{
-    return armed || capture_recording;
-}
-
 uint8_t capture_payload(const uint8_t** out)
 {
     *out = payload;

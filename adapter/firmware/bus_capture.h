@@ -15,9 +15,8 @@
  * DATA from the bytes and the clock setting. Times come from Timer2, which runs only while a
  * transaction is recorded. */
 
-/* The next transaction is recorded (capture_armed() until it ends). */
+/* The next transaction is recorded. */
 void capture_arm(void);
-bool capture_armed(void);
 /* The recorded transaction as the capture answer's payload; its length. */
 uint8_t capture_payload(const uint8_t** payload);
 
