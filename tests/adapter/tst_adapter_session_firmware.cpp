@@ -172,6 +172,7 @@ private slots:
     void aStoppedAdapterCostsAnswersNeverShiftsThem();
     void leaveRestoresWhatDiscoveryFound();
     void windowsCaptureRecordsBetweenThePolls();
+    void aCaptureWithoutItsAnswerWritesNoFiles();
 };
 
 void TestAdapterSessionFirmware::versionThreeIsFoundAndEveryPollEndsOnce()
@@ -283,6 +284,43 @@ void TestAdapterSessionFirmware::windowsCaptureRecordsBetweenThePolls()
     QFile table(captureTablePath(vcd));
     QVERIFY(table.open(QIODevice::ReadOnly));
     QCOMPARE(table.readAll().count(" 125 kHz, ATT low "), kCaptureExchanges);
+}
+
+// An adapter that stalls (stopped here) while a capture is under way: the record goes missing at
+// its limit, the capture ends saying so, and no file is left with a gap in it.
+void TestAdapterSessionFirmware::aCaptureWithoutItsAnswerWritesNoFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString vcd = dir.filePath(QStringLiteral("pad.vcd"));
+    Host host;
+    CaptureRecorder recorder;
+    host.ledger.alsoDone = [&recorder](const AdapterExchange& e) {
+        recorder.requestDone(e);
+    };
+    QVERIFY(host.start());
+    const pid_t pid = pid_t(host.adapter.process().processId());
+    std::optional<bool> ok;
+    QString why;
+    bool stopped = false;
+    host.run(50, 3000, [&](qint64) {
+        if (stopped || !host.ledger.found)
+            return;
+        ::kill(pid, SIGSTOP);
+        stopped = true;
+        QVERIFY(recorder.start(host.session, vcd, [&](bool done, const QString& reason) {
+            ok = done;
+            why = reason;
+        }));
+    });
+    ::kill(pid, SIGCONT);
+    QVERIFY(stopped);
+    QVERIFY2(ok.has_value(), "the capture did not end");
+    QVERIFY(!*ok);
+    QVERIFY(!why.isEmpty());
+    QVERIFY(!recorder.running());
+    QVERIFY(!QFile::exists(vcd));
+    QVERIFY(!QFile::exists(captureTablePath(vcd)));
 }
 
 QTEST_GUILESS_MAIN(TestAdapterSessionFirmware)
