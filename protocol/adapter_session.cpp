@@ -587,7 +587,7 @@ quint32 AdapterSession::sendNow(ByteChannel& link, const QByteArray& request, qi
     return writeBatch(link, {}, nowMs) ? id : 0;
 }
 
-bool AdapterSession::stopMotors(ByteChannel& link)
+bool AdapterSession::stopMotors(ByteChannel& link, qint64 nowMs)
 {
     if (!takes(AdapterCommand::Motors))
         return false;
@@ -598,14 +598,16 @@ bool AdapterSession::stopMotors(ByteChannel& link)
     // At once, on its own: a version-1 batch under way is no reason to let the motors run on.
     const QList<QByteArray> waiting = std::exchange(m_waiting, {});
     const QList<quint32> ids = std::exchange(m_waitingIds, {});
-    const bool written = writeBatch(link, motorsRequest({}), m_lastNowMs);
+    m_lastNowMs = nowMs;
+    const bool written = writeBatch(link, motorsRequest({}), nowMs);
     m_waiting = waiting;
     m_waitingIds = ids;
     return written;
 }
 
-bool AdapterSession::leave(ByteChannel& link)
+bool AdapterSession::leave(ByteChannel& link, qint64 nowMs)
 {
+    m_lastNowMs = nowMs;
     m_leaveWritten = false;
     if (!m_extended)
         return false;
@@ -630,7 +632,7 @@ bool AdapterSession::leave(ByteChannel& link)
     m_leaveOutstanding = static_cast<int>(m_waiting.size());
     m_leaveAsFound = true;
     try {
-        m_leaveWritten = writeBatch(link, {}, m_lastNowMs, true);
+        m_leaveWritten = writeBatch(link, {}, nowMs, true);
     } catch (const std::exception&) {
         m_leaveWritten = false;
     }

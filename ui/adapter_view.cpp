@@ -50,6 +50,23 @@ void startCapture(TForm1& form1, TForm3& form3, CaptureButton& button, const QSt
     }
     button.setRecording(captureRecorder().running());
 }
+
+// Beside the monitor window, without taking the keyboard, or under it where there is no room.
+void showPadWindowBeside()
+{
+    const bool under = placeBeside(Form3, Form2);
+    Form3->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Lowered before it is shown, it never covers the monitor window: an X server without a
+    // window manager keeps the order windows were given. A window manager may raise a window
+    // it maps all the same, and Windows brings a window it lowers to the front when it
+    // activates it, so the monitor window is raised over it once it is shown.
+    if (under)
+        Form3->lower();
+    Form3->show();
+    if (under)
+        Form2->raise();
+}
+
 } // namespace
 
 void AdapterView::adapterFound(const AdapterSignature& signature)
@@ -60,11 +77,22 @@ void AdapterView::adapterFound(const AdapterSignature& signature)
     // Found during the exit procedure, or before the monitor window took over, it stays hidden.
     if (Form3->isVisible() || !Form2 || !Form2->isVisible() || Form2->exiting())
         return;
-    placeBeside(Form3, Form2);
+    Form2->setToolTip(kPadWindowKeyTip);
     // It may come up seconds after the connect, on discovery's second try: the keyboard stays
     // where the user has it.
-    Form3->setAttribute(Qt::WA_ShowWithoutActivating);
-    Form3->show();
+    showPadWindowBeside();
+}
+
+bool bringUpPadWindow()
+{
+    if (!Form1 || !Form2 || !Form3 || !Form1->Adapter.extended() || Form2->exiting())
+        return false;
+    if (!Form3->isVisible())
+        showPadWindowBeside();
+    // Asked for by name: it comes to the front, over the monitor window if it must.
+    Form3->raise();
+    Form3->activateWindow();
+    return true;
 }
 
 void AdapterView::showPadInfo(const PadInfo& info)
@@ -105,6 +133,13 @@ void AdapterView::adapterGone()
     Form3->showMotors({});
 }
 
+void AdapterView::motorsResent(const MotorState& motors)
+{
+    Q_UNUSED(motors);
+    if (Form3)
+        Form3->showMotorsResent();
+}
+
 void connectPadWindow(TForm1& form1, TForm3& form3)
 {
     QObject::connect(&form3, &TForm3::modeRequested, &form1, [&form1](PadMode mode, bool pressure) {
@@ -121,18 +156,16 @@ void connectPadWindow(TForm1& form1, TForm3& form3)
                          });
 }
 
-void stopMotorsBeforeClose(TForm1& form1)
+void leaveAdapterBeforeClose(TForm1& form1)
 {
-    try {
-        if (!form1.Adapter.stopMotors(form1.ComPort1))
-            return;
-    } catch (const std::exception&) {
+    if (!form1.ComPort1.connected() || form1.ComPort1.lost())
         return;
-    }
-    // The answer comes through the line's notification, so the loop runs meanwhile; what the
-    // user does then waits.
-    const QDeadlineTimer deadline(kAnswerTimeLimitMs);
-    while (!form1.Adapter.motorsStopConfirmed() && !deadline.hasExpired()) {
+    if (!form1.Adapter.leave(form1.ComPort1, sessionNowMs()))
+        return;
+    // The answers come through the line's notification, so the loop runs meanwhile; what the
+    // user does then waits. The mode takes longest; the others follow it in one batch.
+    const QDeadlineTimer deadline(kModeTimeLimitMs + 2 * kAnswerTimeLimitMs);
+    while (!form1.Adapter.leftConfirmed() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(1);
     }

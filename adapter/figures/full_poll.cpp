@@ -18,8 +18,9 @@ namespace
 // UBRR=34 on 16 MHz.
 constexpr std::uint64_t kCyclesPerBit = 35 * 8;
 constexpr std::uint64_t kSimByteCycles = 11 * kCyclesPerBit;
-// A full poll with pressure: frame head, bus result, 20 pad bytes, check.
-constexpr int kAnswerBytes = ANSWER_FRAME_HEADER + ANSWER_FULL_POLL_MAX + 1;
+// A full poll with pressure: frame head, bus result, the ID, 0x5A and 18 data bytes, check.
+constexpr int kPressurePadBytes = 2 + 18;
+constexpr int kAnswerBytes = ANSWER_FRAME_HEADER + 1 + kPressurePadBytes + 1;
 constexpr int kFrameBytes = ANSWER_FRAME_HEADER + 1; // and a payload
 constexpr double kLineBaud = 16e6 / kCyclesPerBit;
 
