@@ -85,6 +85,7 @@ private slots:
     void initTestCase();
     void captureShowsTheBus_data();
     void captureShowsTheBus();
+    void aPollOnlyAdapterWritesNoFiles();
 };
 
 void TestCliCapture::initTestCase()
@@ -177,6 +178,21 @@ void TestCliCapture::captureShowsTheBus()
     QCOMPARE(headings, 8);
     const QRegularExpression row(faultRow, QRegularExpression::MultilineOption);
     QCOMPARE(QString::fromLatin1(table).count(row), 8);
+}
+
+// psxpad-sim answers the 8-byte poll alone: nothing to record, exit 1, and no file left behind.
+void TestCliCapture::aPollOnlyAdapterWritesNoFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString vcd = dir.filePath(QStringLiteral("capture.vcd"));
+    SimProcess adapter;
+    QVERIFY(adapter.start(QStringLiteral(PSXPAD_SIM_EXE), {}));
+    const CliRun run = runCli({"--capture", vcd, adapter.port()}, 60000);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("answers only the 8-byte poll"), run.err.constData());
+    QVERIFY(!QFile::exists(vcd));
+    QVERIFY(!QFile::exists(vcd + QStringLiteral(".txt")));
 }
 
 QTEST_GUILESS_MAIN(TestCliCapture)
