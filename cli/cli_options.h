@@ -29,6 +29,7 @@ struct CliOptions {
     bool info = false;
     bool pressure = false;
     bool sweep = false;
+    QString capturePath; // --capture: the bus's exchanges as FILE and FILE.txt; empty for none
     std::optional<MotorState> motors;
 
     // A run of polls that needs the extended commands.
