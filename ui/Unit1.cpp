@@ -6,6 +6,7 @@
 #include "error_report.h"
 #include "port_list.h"
 #include "screen_placement.h"
+#include "seed_places.h"
 #include "start_text_selection.h"
 #include "window_font.h"
 
@@ -24,7 +25,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
-    placeOnScreen(this, QPoint(415, 167));
+    placeOnScreen(this, kConnectWindowPlace);
     applyWindowFont(this);
 
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
