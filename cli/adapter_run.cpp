@@ -312,12 +312,12 @@ void AdapterRun::reopened()
     scheduleDiscovery();
 }
 
-void AdapterRun::deviceLost(const QString& reason, int code)
+void AdapterRun::deviceLost(const LineLoss& loss)
 {
     if (m_closed)
         return;
     m_tally.portLost = true;
-    m_notes(lossLine(port(), reason, code));
+    m_notes(lossLine(port(), loss));
     m_session.closed();
     m_fullPollOut = false;
     if (m_finishing) {

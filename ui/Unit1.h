@@ -26,7 +26,7 @@ public:
     void Button1Click();
     void ComPort1RxChar(int count);
     void ComboBox1DropDown();
-    void ComPort1DeviceLost(const QString& reason, int code);
+    void ComPort1DeviceLost(const LineLoss& loss);
 
 signals:
     // The main window has closed: the program ends.

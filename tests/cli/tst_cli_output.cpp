@@ -496,7 +496,7 @@ void TestCliOutput::lossLineNamesTheReasonNumberAndMeaning()
 {
     QFETCH(int, code);
     QFETCH(QByteArray, said);
-    QCOMPARE(lossLine("pad", QString::fromLatin1(ComPortReason::Read), code), said);
+    QCOMPARE(lossLine("pad", LineLoss{code}), said);
 }
 
 QTEST_GUILESS_MAIN(TestCliOutput)
