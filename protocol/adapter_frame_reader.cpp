@@ -23,7 +23,7 @@ bool adapterPayloadLengthFits(std::uint8_t command, int length)
     case AdapterCommand::Hello:
         return length >= 10 && length <= kHelloMaxPayload;
     case AdapterCommand::FullPoll:
-        return length >= 1 + 2 && length <= 1 + 20;
+        return length >= 1 + 2 && length <= 1 + 2 + kPadDataMax;
     case AdapterCommand::PadInfo:
     case AdapterCommand::Mode:
         return length == 5;

@@ -124,8 +124,10 @@ constexpr PadKindRow kRows[] = {
     {PadKind::DualShock2, "dualshock2", "DualShock 2", "DualShock 2", "analog with pressure", 0x79,
      false, 0x03, KindSign::Id, 2, true, true, kAnalogPadButtons, kPressureFields,
      "psx-spx, Controllers (analog buttons); the 0x4F answer format of the DualShock 2"},
+    // Its ID is the one the simulated adapter's unknown device answers with: a keyboard's, which
+    // psxpad does not decode.
     {PadKind::Unrecognised, "unknown", "pad of an unrecognised type", "ismeretlen típus",
-     "an ID of no known mode", 0xff, false, 0xff, KindSign::NeverFromAnswer, 0, false, false, {},
+     "an ID of no known mode", 0x96, false, 0xff, KindSign::NeverFromAnswer, 0, false, false, {},
      {},
      "its length from the ID's low nibble alone"},
     {PadKind::AnalogJoystick, "analog-joystick", "analog joystick", "analóg botkormány",
@@ -139,7 +141,7 @@ constexpr PadKindRow kRows[] = {
      "psx-spx, Racing Controllers (Jogcon); padspecs.txt (IDs E3/E5)"},
     {PadKind::Mouse, "mouse", "mouse", "egér", "mouse", 0x12, false, 0xff, KindSign::Id, 0, false,
      false, kMouseButtons, kMouseFields,
-     "psx-spx, Controllers - Mouse; Sony's 1996 controller seminar (relative movement)"},
+     "psx-spx, Controllers - Mouse; Sony's 1996 controller seminar (relative movement)", 0xfcff},
     {PadKind::KonamiGun, "konami-gun", "Konami light gun", "fénypisztoly (Konami)", "Konami gun",
      0x31, false, 0xff, KindSign::Id, 0, false, false, kKonamiGunButtons, {},
      "psx-spx, Lightguns - Konami (IRQ10): buttons only, the position is the console's timing"},
@@ -152,7 +154,8 @@ constexpr PadKindRow kRows[] = {
     {PadKind::Guitar, "guitar", "guitar", "gitár", "analog", 0x73, false, 0xff,
      KindSign::NeverFromAnswer, 0, false, false, kGuitarButtons, kGuitarFields,
      "StrategyWiki, Guitar Hero controls (fret to button table); the held left arrow from "
-     "guitar-building guides"},
+     "guitar-building guides",
+     0xff7f},
     {PadKind::Multitap, "multitap", "multitap", "multitap", "multitap", 0x80, false, 0xff,
      KindSign::Id, 0, false, false, {}, {},
      "psx-spx, Multitap Adaptor (SCPH-1070): 4 halfwords per slot"},

@@ -72,6 +72,9 @@ struct PadKindRow {
     std::span<const KindButton> buttons;
     std::span<const PadField> fields;
     const char* source; // where the facts of its answer come from
+    // The two button bytes of a device at rest, first byte low: bits it has not read 1, but the
+    // mouse's bits 8 and 9 read 0 and a guitar holds its left arrow.
+    std::uint16_t restButtons = 0xffff;
 };
 
 std::span<const PadKindRow> padKinds();
@@ -82,6 +85,7 @@ const PadKindRow* padKindNamed(QByteArrayView key);
 // The number of data bytes after the 0x5A byte that an ID announces: its low nibble counts
 // halfwords, and 0 counts 16 of them (the multitap's long answer).
 int padDataLength(std::uint8_t id);
+inline constexpr int kPadDataMax = 32;
 // Whether the button's bit reads 0 (held) in the data bytes after the 0x5A; false beyond them.
 bool buttonHeld(QByteArrayView data, PadButton button);
 // The kind a poll's answer shows, from its ID and its data bytes (those after the 0x5A).

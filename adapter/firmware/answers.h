@@ -7,7 +7,7 @@
 /* The payload bytes of each command's frame; a full poll's depends on the pad's ID. */
 #define ANSWER_HELLO_SIZE 10
 #define ANSWER_FULL_POLL_MIN 3
-#define ANSWER_FULL_POLL_MAX 21
+#define ANSWER_FULL_POLL_MAX 35
 #define ANSWER_PAD_INFO_SIZE 5
 #define ANSWER_MODE_SIZE 5
 #define ANSWER_MOTORS_SIZE 2

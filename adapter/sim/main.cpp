@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "adapter_session.h"
+#include "announcement_folder.h"
 #include "avr_board.h"
 #include "firmware_path.h"
 #include "key_map.h"
@@ -7,7 +8,6 @@
 #include "pad_model.h"
 #include "pad_options.h"
 #include "port_announcer.h"
-#include "announcement_folder.h"
 #include "psxpad_version.h"
 #include "pty_pair.h"
 #include "raw_terminal.h"
@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
             "16 MHz (--clock), paced to the wall clock, with a controller on its SPI pins and "
             "its serial line on a pseudo-terminal announced as a port; the first line "
             "on stdout is the port's path.\n\n") +
-        keyHelpText() + adapterKeyHelp());
+        keyHelpText() + adapterKeyHelp() + u'\n' + padKindHelp());
     parser.addHelpOption();
     parser.addVersionOption();
     const QList<QCommandLineOption> options = {
@@ -90,8 +90,15 @@ int main(int argc, char* argv[])
                         "is flashed through the boot loader.")},
         {QStringLiteral("pad"),
          QStringLiteral("The pad: dualshock2 (configuration, pressures, motors; the default), "
-                        "dualshock (no pressures), digital (ID 0x41 only) or none."),
+                        "dualshock (no pressures), digital (ID 0x41 only), none, or another kind "
+                        "of the family, each listed below with its buttons and fields: %1.")
+             .arg(padKindKeys()),
          QStringLiteral("KIND")},
+        {QStringLiteral("field"),
+         QStringLiteral("Fields of the pad's kind, as listed below, any subset: KEY=N,... "
+                        "(e.g. --pad negcon --field twist=200,i=30). Fields named as sticks "
+                        "otherwise follow the report's sticks, the others rest."),
+         QStringLiteral("KEY=N,...")},
         {QStringLiteral("pressure"),
          QStringLiteral("Pressures of the 12 pressure-sensitive buttons, 0 to 255, any subset: "
                         "right=N,left=N,up=N,down=N,triangle=N,circle=N,cross=N,square=N,"
@@ -171,12 +178,22 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("pad"))) {
         const auto parsed = parsePadKind(parser.value(QStringLiteral("pad")));
         if (!parsed) {
-            printError(QStringLiteral("--pad needs dualshock2, dualshock, digital or none, got "
-                                      "\"%1\"")
-                           .arg(parser.value(QStringLiteral("pad"))));
+            printError(QStringLiteral("--pad needs one of %1, got \"%2\"")
+                           .arg(padKindKeys(), parser.value(QStringLiteral("pad"))));
             return 2;
         }
         padKind = *parsed;
+    }
+    FieldSet fields;
+    if (parser.isSet(QStringLiteral("field"))) {
+        QString error;
+        const auto parsed =
+            parseFields(parser.value(QStringLiteral("field")), padKind.kind, &error);
+        if (!parsed) {
+            printError(QStringLiteral("--field: ") + error);
+            return 2;
+        }
+        fields = *parsed;
     }
     PressureSet pressures;
     if (parser.isSet(QStringLiteral("pressure"))) {
@@ -229,6 +246,8 @@ int main(int argc, char* argv[])
 
     PadModel pad(report);
     pad.setKind(padKind.kind);
+    for (const auto& [key, value] : fields)
+        pad.setField(key, value);
     pad.setConnected(padKind.plugged && !parser.isSet(QStringLiteral("no-pad")));
     pad.setDigitalOnly(parser.isSet(QStringLiteral("digital-only")));
     for (int i = 0; i < PadModel::kPressureCount; ++i) {
