@@ -70,7 +70,6 @@ public:
     QHash<quint32, int> ends;
     int answered = 0;
     int missing = 0;
-    qint64 shortestAnswerNs = -1;
     std::optional<PadInfo> info;
 
     void adapterFound(const AdapterSignature& s) override { found = s; }
@@ -89,8 +88,6 @@ public:
             return;
         }
         ++answered;
-        if (shortestAnswerNs < 0 || e.answerTimeNs() < shortestAnswerNs)
-            shortestAnswerNs = e.answerTimeNs();
     }
 };
 
@@ -152,8 +149,10 @@ QByteArray request(std::uint8_t command, std::initializer_list<int> arguments = 
     return QByteArray(1, char(command)) + bytes(arguments);
 }
 
-// An analog pad's frame: 13 bytes at 57600 baud, 10 bits each.
-constexpr qint64 kShortestFrameNs = 13 * 10 * 1000000000LL / 57600;
+// No bound on the answer time here: the simulated board races through the time it lost to any
+// stall of its process (stopped, or only not scheduled on a busy machine) to catch up with the
+// wall clock, and its frames then come faster than the line's rate. The answer time against the
+// frame's time on the line is held in tst_adapter_matching, over a clocked adapter.
 
 } // namespace
 
@@ -175,10 +174,6 @@ void TestAdapterSessionFirmware::versionTwoIsFoundAndEveryPollEndsOnce()
     QCOMPARE(host.ledger.found->version, 2);
     QVERIFY(host.session.extended());
     QVERIFY2(host.ledger.answered > 0, "no full poll answered");
-    // The physical bound: the adapter cannot send a frame's last byte sooner than the frame
-    // takes on the line after the request. A late answer taken for a newer request breaks it.
-    QVERIFY2(host.ledger.shortestAnswerNs >= kShortestFrameNs,
-             qPrintable(QString::number(host.ledger.shortestAnswerNs)));
     for (qsizetype i = 0; i + 1 < host.pollIds.size(); ++i)
         QVERIFY(host.ledger.ends.value(host.pollIds.at(i)) <= 1);
 }
@@ -201,8 +196,6 @@ void TestAdapterSessionFirmware::aStoppedAdapterCostsAnswersNeverShiftsThem()
     });
     QVERIFY(resumed);
     QVERIFY2(host.ledger.missing > 0, "a 150 ms stop must cost the answers under way");
-    QVERIFY2(host.ledger.shortestAnswerNs >= kShortestFrameNs,
-             qPrintable(QString::number(host.ledger.shortestAnswerNs)));
     for (qsizetype i = 0; i + 1 < host.pollIds.size(); ++i)
         QVERIFY(host.ledger.ends.value(host.pollIds.at(i)) <= 1);
     // Polls are answered again after it.
