@@ -5,6 +5,7 @@
 #include "firmware_path.h"
 #include "key_map.h"
 #include "monotonic_clock.h"
+#include "multitap_model.h"
 #include "pad_model.h"
 #include "pad_options.h"
 #include "port_announcer.h"
@@ -94,6 +95,11 @@ int main(int argc, char* argv[])
                         "of the family, each listed below with its buttons and fields: %1.")
              .arg(padKindKeys()),
          QStringLiteral("KIND")},
+        {QStringLiteral("slots"),
+         QStringLiteral("A multitap in the socket instead of one pad, with these four kinds in "
+                        "its slots A to D (none: empty), e.g. dualshock2,none,mouse,negcon. The "
+                        "other pad options then do not apply."),
+         QStringLiteral("KIND,KIND,KIND,KIND")},
         {QStringLiteral("field"),
          QStringLiteral("Fields of the pad's kind, as listed below, any subset: KEY=N,... "
                         "(e.g. --pad negcon --field twist=200,i=30). Fields named as sticks "
@@ -244,6 +250,16 @@ int main(int argc, char* argv[])
                                  ? parser.value(QStringLiteral("firmware"))
                                  : defaultFirmwarePath();
 
+    std::optional<SlotKinds> slotKinds;
+    if (parser.isSet(QStringLiteral("slots"))) {
+        QString error;
+        slotKinds = parseSlots(parser.value(QStringLiteral("slots")), &error);
+        if (!slotKinds) {
+            printError(QStringLiteral("--slots: ") + error);
+            return 2;
+        }
+    }
+
     PadModel pad(report);
     pad.setKind(padKind.kind);
     for (const auto& [key, value] : fields)
@@ -256,6 +272,17 @@ int main(int argc, char* argv[])
     }
     pad.setMaxClockHz(maxBusClock);
     pad.setFault(fault);
+    if (slotKinds) {
+        auto multitap = std::make_unique<MultitapModel>();
+        for (int slot = 0; slot < MultitapModel::kSlots; ++slot) {
+            if (const auto kind = (*slotKinds)[std::size_t(slot)]) {
+                auto slotPad = std::make_unique<PadModel>(report);
+                slotPad->setKind(*kind);
+                multitap->setPad(slot, std::move(slotPad));
+            }
+        }
+        pad.setMultitap(std::move(multitap));
+    }
     AvrBoard board(pad, clock);
     if (!board.load(firmware)) {
         printError(board.errorString());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pad_model.h"
 
+#include "multitap_model.h"
 #include "pad_fields.h"
 
 namespace
@@ -65,6 +66,27 @@ PadModel::PadModel(const QByteArray& report)
     : m_report(report.size() == 8 ? report : QByteArray(8, char(0xff)))
 {
     m_motorMap.fill(kUnmapped);
+}
+
+PadModel::~PadModel() = default;
+
+void PadModel::setMultitap(std::unique_ptr<MultitapModel> multitap)
+{
+    m_multitap = std::move(multitap);
+}
+
+QByteArray PadModel::pollAnswer() const
+{
+    if (!m_connected)
+        return {};
+    QByteArray answer;
+    answer.append(char(id()));
+    answer.append(char(kReady));
+    if (!row().configurable && m_kind != PadKind::Digital)
+        return answer + kindData();
+    for (int i = 0; i < padDataLength(id()); ++i)
+        answer.append(char(pollReply(i)));
+    return answer;
 }
 
 bool PadModel::setKind(PadKind kind)
@@ -166,6 +188,11 @@ void PadModel::setPressure(int index, std::uint8_t value)
 
 void PadModel::select()
 {
+    if (m_multitap) {
+        m_multitap->select();
+        m_acknowledged = false;
+        return;
+    }
     m_selected = true;
     m_cutShort.reset();
     m_garbled = false;
@@ -175,6 +202,11 @@ void PadModel::select()
 
 std::uint8_t PadModel::exchange(std::uint8_t command)
 {
+    if (m_multitap) {
+        const std::uint8_t out = m_multitap->exchange(command);
+        m_acknowledged = m_multitap->acknowledged();
+        return out;
+    }
     if (!m_selected) {
         m_acknowledged = false;
         return kIdle;
@@ -197,6 +229,11 @@ std::uint8_t PadModel::exchange(std::uint8_t command)
 
 void PadModel::deselect()
 {
+    if (m_multitap) {
+        m_multitap->deselect();
+        m_acknowledged = false;
+        return;
+    }
     if (!m_selected)
         return;
     m_selected = false;

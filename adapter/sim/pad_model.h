@@ -9,7 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class MultitapModel;
 
 // A PlayStation 2 style controller as its bus shows it. The bus is full duplex, so reply N is
 // chosen from the host's bytes 0..N-1 alone. Buttons and sticks are an 8-byte report laid out
@@ -34,6 +37,15 @@ public:
     };
 
     explicit PadModel(const QByteArray& report);
+    ~PadModel();
+
+    // A multitap in the socket instead of a pad: every transaction goes to it, and through it
+    // to the slot it addresses.
+    void setMultitap(std::unique_ptr<MultitapModel> multitap);
+    MultitapModel* multitap() const { return m_multitap.get(); }
+    // The ID, 0x5A and data bytes a poll would read now, with no effect on the pad; empty when
+    // unplugged.
+    QByteArray pollAnswer() const;
 
     // ATT falls: a transaction starts.
     void select();
@@ -114,6 +126,7 @@ private:
     void driveMotors();
     void setMotors(bool small, std::uint8_t large);
 
+    std::unique_ptr<MultitapModel> m_multitap;
     QByteArray m_report;
     PadKind m_kind = PadKind::DualShock2;
     std::array<std::optional<int>, 8> m_fields{}; // by the index of the kind's field

@@ -68,6 +68,28 @@ QString padKindHelp()
     return help;
 }
 
+std::optional<SlotKinds> parseSlots(const QString& text, QString* error)
+{
+    const QStringList items = text.split(u',');
+    if (items.size() != 4) {
+        *error = QStringLiteral("needs four kinds, one a slot, got %1").arg(items.size());
+        return std::nullopt;
+    }
+    SlotKinds kinds;
+    for (int i = 0; i < 4; ++i) {
+        const auto choice = parsePadKind(items[i].trimmed());
+        if (!choice) {
+            *error = QStringLiteral("slot %1: \"%2\" is not one of %3")
+                         .arg(QChar(u'A' + i))
+                         .arg(items[i], padKindKeys());
+            return std::nullopt;
+        }
+        if (choice->plugged)
+            kinds[std::size_t(i)] = choice->kind;
+    }
+    return kinds;
+}
+
 std::optional<FieldSet> parseFields(const QString& text, PadKind kind, QString* error)
 {
     const PadKindRow& row = padKindRow(kind);

@@ -22,6 +22,10 @@ QString padKindKeys();
 // For --help: each kind's key, what it is, its buttons and its fields, one kind a line or two.
 QString padKindHelp();
 
+// A multitap's four slots: "dualshock2,none,mouse,negcon", each a key parsePadKind takes.
+using SlotKinds = std::array<std::optional<PadKind>, 4>;
+std::optional<SlotKinds> parseSlots(const QString& text, QString* error);
+
 // The kind's fields by their keys: "twist=200,i=30". Sets *error on failure.
 using FieldSet = QList<QPair<QByteArray, int>>;
 std::optional<FieldSet> parseFields(const QString& text, PadKind kind, QString* error);

@@ -113,6 +113,14 @@ void TestAdapterCommands::everyCommandHasItsFrame_data()
     QTest::newRow("full poll, an unknown ID: the length its low nibble gives")
         << QStringList{"--pad", "unknown"} << request(kFullPoll)
         << frame(kFullPoll, bytes({0, 0x96, 0x5a}) + QByteArray(12, '\xff'));
+    // The adapter's own polls go to slot A alone, so a multitap shows its first pad as the
+    // socket would, configured as ever.
+    QTest::newRow("full poll behind a multitap: slot A's pad alone")
+        << QStringList{"--slots", "dualshock2,none,mouse,negcon"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0}) + analogue);
+    QTest::newRow("pad info behind a multitap: slot A's DualShock 2")
+        << QStringList{"--slots", "dualshock2,none,mouse,negcon"} << request(kPadInfo)
+        << frame(kPadInfo, bytes({0x73, 3, 1, 2, 0}));
     QTest::newRow("pad info, mouse: no status")
         << QStringList{"--pad", "mouse"} << request(kPadInfo)
         << frame(kPadInfo, bytes({0x12, 0xff, 0xff, 2, 0}));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "multitap_model.h"
 #include "pad_fields.h"
 #include "pad_model.h"
 
@@ -104,6 +105,9 @@ private slots:
     void answersAsItsKind_data();
     void answersAsItsKind();
     void kindsAreReadBackAsThemselves();
+    void multitapAnswersEachSlotAndTheLongAnswer();
+    void multitapRequestEveryTimeGivesGarbageBetween();
+    void multitapSlotUnpluggedAndBack();
 };
 
 // Each row: transactions before the last one (replies not checked), the last one and its reply.
@@ -617,6 +621,108 @@ void TestPadModel::kindsAreReadBackAsThemselves()
         for (const PadField& field : read.fields)
             QVERIFY2(reading.field(field.key), field.key);
     }
+}
+
+namespace
+{
+// Slot A a digital pad, B a DualShock (digital at power-up, so ID 0x41 too until configured:
+// made analog here), C empty, D a mouse.
+std::unique_ptr<PadModel> tapWithFourKinds()
+{
+    auto socket = std::make_unique<PadModel>(kRest);
+    auto tap = std::make_unique<MultitapModel>();
+    auto a = std::make_unique<PadModel>(QByteArray("\x41\x5a\xfe\xff\x80\x80\x80\x80", 8));
+    a->setKind(PadKind::Digital);
+    auto b = std::make_unique<PadModel>(kButtonsAndSticks);
+    b->setKind(PadKind::DualShock);
+    auto d = std::make_unique<PadModel>(kRest);
+    d->setKind(PadKind::Mouse);
+    d->setField("dx", -2);
+    tap->setPad(0, std::move(a));
+    tap->setPad(1, std::move(b));
+    tap->setPad(3, std::move(d));
+    socket->setMultitap(std::move(tap));
+    for (const Bytes& step : QList<Bytes>{kEnterConfig, kAnalogueLocked, kExitConfig}) {
+        Bytes toB = step;
+        toB[0] = 0x02;
+        transaction(*socket, toB);
+    }
+    return socket;
+}
+
+Bytes tapPoll(int address, int tap)
+{
+    Bytes poll(3 + 32, 0);
+    poll[0] = address;
+    poll[1] = 0x42;
+    poll[2] = tap;
+    return poll;
+}
+
+Bytes filled(Bytes bytes, int length)
+{
+    while (bytes.size() < length)
+        bytes.append(0xff);
+    return bytes;
+}
+} // namespace
+
+void TestPadModel::multitapAnswersEachSlotAndTheLongAnswer()
+{
+    const auto tapped = tapWithFourKinds();
+    PadModel& socket = *tapped;
+    const Bytes slotA = filled({0xff, 0x41, 0x5a, 0xfe, 0xff}, 35);
+    // Asking for the long answer changes nothing in the answer that asks.
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x01)), slotA);
+    QList<bool> acks;
+    const Bytes longAnswer = {0xff, 0x80, 0x5a, 0x41, 0x5a, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, // A
+                              0x73, 0x5a, 0xfe, 0x7f, 0x10, 0x20, 0x30, 0x40,                   // B
+                              0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,                   // C
+                              0x12, 0x5a, 0xff, 0xfc, 0xfe, 0x00, 0xff, 0xff};                  // D
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x00), &acks), longAnswer);
+    QCOMPARE(acks, acksFor(range(34), 35));
+    // Toggled off, the next is slot A's own again.
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x00)), slotA);
+    // An address of 0n reaches slot n alone, at its own length.
+    QCOMPARE(transaction(socket, tapPoll(0x02, 0x00)).mid(0, 9),
+             (Bytes{0xff, 0x73, 0x5a, 0xfe, 0x7f, 0x10, 0x20, 0x30, 0x40}));
+    QCOMPARE(transaction(socket, tapPoll(0x04, 0x00)).mid(0, 7),
+             (Bytes{0xff, 0x12, 0x5a, 0xff, 0xfc, 0xfe, 0x00}));
+    acks.clear();
+    QCOMPARE(transaction(socket, tapPoll(0x03, 0x00), &acks), Bytes(35, 0xff));
+    QCOMPARE(acks, QList<bool>(35, false));
+}
+
+void TestPadModel::multitapRequestEveryTimeGivesGarbageBetween()
+{
+    const auto tapped = tapWithFourKinds();
+    PadModel& socket = *tapped;
+    transaction(socket, tapPoll(0x01, 0x01));
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x01))[1], 0x80);
+    QList<bool> acks;
+    // HiZ, 0x80, 0x5A, the low byte of slot A's ID, and no more.
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x01), &acks), filled({0xff, 0x80, 0x5a, 0x41}, 35));
+    QCOMPARE(acks, acksFor({0, 1, 2}, 35));
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x01)).mid(0, 4), (Bytes{0xff, 0x80, 0x5a, 0x41}));
+}
+
+void TestPadModel::multitapSlotUnpluggedAndBack()
+{
+    const auto tapped = tapWithFourKinds();
+    PadModel& socket = *tapped;
+    socket.multitap()->pad(1)->setConnected(false);
+    transaction(socket, tapPoll(0x01, 0x01));
+    Bytes answer = transaction(socket, tapPoll(0x01, 0x00));
+    QCOMPARE(answer.mid(11, 8), Bytes(8, 0xff));
+    socket.multitap()->pad(1)->setConnected(true);
+    transaction(socket, tapPoll(0x01, 0x01));
+    answer = transaction(socket, tapPoll(0x01, 0x00));
+    // Back at power-up: digital.
+    QCOMPARE(answer.mid(11, 8), (Bytes{0x41, 0x5a, 0xfe, 0x7f, 0xff, 0xff, 0xff, 0xff}));
+    // With slot A gone the request cannot be sent: the access ends after its first byte.
+    socket.multitap()->pad(0)->setConnected(false);
+    transaction(socket, tapPoll(0x01, 0x01));
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x00)), Bytes(35, 0xff));
 }
 
 QTEST_GUILESS_MAIN(TestPadModel)
