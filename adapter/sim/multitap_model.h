@@ -14,13 +14,14 @@ class PadModel;
 // 0x5A, then 8 bytes from each slot (its ID, 0x5A and 6 data bytes, FF-filled; all FF for an
 // empty slot).
 //
-// The two texts of the public description disagree on when the long answer comes. This model
-// follows the current one: the request takes effect in the next transaction, not in its own;
-// a request during a long answer makes the one after it 4 bytes of garbage (HiZ, 0x80, 0x5A and
-// the low byte of slot A's ID), and the one after that long again. A host that toggles the
-// request (01, then 00) reads slot A and the long answer in turn; one that sends 01 every time
-// reads garbage and long in turn. The earlier text had the long answer stay on while requested;
-// the current one was written after tests on the hardware, which is why it is followed.
+// The current text of the widely used public description and an earlier one (2021) disagree on
+// the long answer: whether it stays on while asked for, and what a repeated request answers.
+// This model follows the current text, which gives the turns answer by answer: the request takes
+// effect in the next transaction, not in its own, and a request during a long answer makes the
+// next one 4 bytes of garbage (HiZ, 0x80, 0x5A and the low byte of slot A's ID), the one after
+// it long again. A host that toggles the request (01, then 00) reads slot A and the long answer
+// in turn; one that sends 01 every time reads garbage and long in turn. A host that reads the
+// long answer only after a request it made just before it works with either text.
 class MultitapModel
 {
 public:
