@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "Unit1.h"
 #include "command_line.h"
+#include "line_log.h"
 #include "platform_session.h"
 #include "start_up.h"
 
@@ -28,11 +30,20 @@ int main(int argc, char* argv[])
     case CommandLine::Action::Run:
         break;
     }
+    LineLog log;
+    if (!line.logPath.isEmpty() && !log.open(line.logPath)) {
+        std::fprintf(stderr, "psxpad: cannot write the line log %s: %s\n", qPrintable(line.logPath),
+                     qPrintable(log.error()));
+        return 1;
+    }
     if (!windowsCanBeShown(line.displayGiven))
         return 1;
     const std::shared_ptr<void> running = markRunning();
     auto guard = std::make_unique<ApplicationStart>();
     QApplication app(argc, argv);
     guard.reset();
-    return runStartUp(app);
+    return runStartUp(app, [&](TForm1& form) {
+        if (!line.logPath.isEmpty())
+            form.ComPort1.setTap(&log);
+    });
 }

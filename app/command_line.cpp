@@ -57,6 +57,16 @@ CommandLine readCommandLine(const QStringList& arguments)
             line.action = CommandLine::Action::Version;
             return line;
         }
+        if (argument == QLatin1String("--log") || argument.startsWith(QLatin1String("--log="))) {
+            if (!line.logPath.isEmpty())
+                return refuse(QStringLiteral("option '--log' given twice"));
+            if (argument == QLatin1String("--log") && i + 1 == arguments.size())
+                return refuse(QStringLiteral("option '--log' needs a file"));
+            line.logPath = argument == QLatin1String("--log") ? arguments.at(++i) : argument.mid(6);
+            if (line.logPath.isEmpty())
+                return refuse(QStringLiteral("option '--log' needs a file"));
+            continue;
+        }
         if (!argument.startsWith(QLatin1Char('-')) || argument.size() < 2)
             return refuse(QStringLiteral("unexpected argument '%1'").arg(argument));
         const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
@@ -81,12 +91,14 @@ CommandLine readCommandLine(const QStringList& arguments)
 QString usageText()
 {
     return QStringLiteral(
-        "Usage: psxpad [--help | --version] [toolkit options]\n"
+        "Usage: psxpad [--help | --version] [--log FILE] [toolkit options]\n"
         "Tests a PlayStation 2 style gamepad reached through an adapter on a serial port:\n"
         "pick the adapter's port, press Kapcsolat, and the monitor window shows every answer.\n"
         "\n"
         "  -h, --help     show this help and exit\n"
         "  --version      show the version and exit\n"
+        "  --log FILE     record every byte written to and read from the line in FILE,\n"
+        "                 one line per chunk with its time in microseconds\n"
         "\n"
         "Qt's own options are taken as well, for example -platform xcb, -display :1 or\n"
         "-style Fusion. The program needs a graphical session (X11 or Wayland).\n"

@@ -4,9 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-// What the command line asks for. The program has no options of its own beyond help and
-// version; the window toolkit's own options (-platform, -display, -style, ...) pass through to
-// it untouched.
+// What the command line asks for. The program's own options are help, version and the line's
+// log; the window toolkit's own options (-platform, -display, -style, ...) pass through to it
+// untouched.
 struct CommandLine {
     enum class Action { Run, Help, Version, Refuse };
     Action action = Action::Run;
@@ -15,6 +15,8 @@ struct CommandLine {
     // -platform or -display was given: the toolkit is told where to draw, whatever the
     // environment says.
     bool displayGiven = false;
+    // --log FILE: every byte on the line recorded there; empty for none.
+    QString logPath;
 };
 
 // arguments as main() receives them, the program's own name first.

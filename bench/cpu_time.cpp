@@ -4,18 +4,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <time.h>
-
-namespace
-{
-qint64 clockUs(clockid_t clock)
-{
-    timespec now{};
-    ::clock_gettime(clock, &now);
-    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-} // namespace
-
 qint64 processCpuUs()
 {
     return clockUs(CLOCK_PROCESS_CPUTIME_ID);

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "scenarios.h"
+#include "termination_signals.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -34,6 +41,8 @@ constexpr Scenario kScenarios[] = {
      "CPU under floods at the line's rate and at full speed; the exit during the latter"},
     {"pad-bars", false, padBarsScenario,
      "a full poll's frame to the last pressure bar it changed painted, the pad window alone"},
+    {"line-log", false, lineLogScenario,
+     "CPU of reading a flood at the line's rate byte by byte, with and without a line log"},
     {"cli-full-polls", false, cliFullPollsScenario,
      "1,000 full polls at 16 ms through psxpad-cli and the simulated adapter; answer times"},
 };
@@ -76,9 +85,30 @@ QString machine()
     return QStringLiteral("%1, %2 cores").arg(model).arg(QThread::idealThreadCount());
 }
 
+// How long a scenario may run, and how long its process group has to go after SIGTERM.
+constexpr int kScenarioLimitMs = 300000;
+constexpr int kGroupGraceMs = 400;
+
+// Ends the scenario's process group: the scenario, the programs it started and their helpers.
+// Its members ignore nothing, but one may be busy in a system call, hence the SIGKILL after.
+void endGroup(QProcess& child)
+{
+    const pid_t group = pid_t(child.processId());
+    if (group <= 0)
+        return;
+    ::kill(-group, SIGTERM);
+    if (!child.waitForFinished(kGroupGraceMs))
+        ::kill(-group, SIGKILL);
+    child.waitForFinished(kGroupGraceMs);
+    // Members that outlived the leader are still in the group until they are reaped by init.
+    ::kill(-group, SIGKILL);
+}
+
 // Each scenario in a process of its own: its helpers are forked before Qt starts a thread, and
 // it gets the platform it is measured on. Its rows come back as the JSON this program writes.
-Results runChild(const Scenario& scenario, const QStringList& passOn)
+// stop: the benchmark was asked to end; the scenario's whole group is ended with it.
+Results runChild(const Scenario& scenario, const QStringList& passOn, TerminationSignals& stop,
+                 bool& stopped)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -86,13 +116,38 @@ Results runChild(const Scenario& scenario, const QStringList& passOn)
                scenario.underX ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A group of its own, so that one signal reaches every process the scenario started.
+    child.setChildProcessModifier([] { ::setpgid(0, 0); });
     child.start(QCoreApplication::applicationFilePath(),
                 QStringList{QStringLiteral("--child"), QLatin1String(scenario.name)} + passOn);
     Results results;
+    bool timedOut = false;
+    if (child.waitForStarted()) {
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        QObject::connect(&stop, &TerminationSignals::received, &loop, [&] {
+            stopped = true;
+            loop.quit();
+        });
+        QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+        limit.start(kScenarioLimitMs);
+        if (child.state() != QProcess::NotRunning)
+            loop.exec();
+    }
+    if (stopped || timedOut) {
+        endGroup(child);
+        results.problems.append(stopped ? QStringLiteral("%1 was stopped").arg(scenario.name)
+                                        : QStringLiteral("%1 did not finish").arg(scenario.name));
+        return results;
+    }
     // A child that finished with problems says so in its rows; one that did not finish has none.
-    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit) {
-        child.kill();
-        child.waitForFinished(2000);
+    if (child.exitStatus() != QProcess::NormalExit) {
+        endGroup(child);
         results.problems.append(QStringLiteral("%1 did not finish").arg(scenario.name));
         return results;
     }
@@ -170,12 +225,20 @@ int main(int argc, char* argv[])
         return runInThisProcess(*child, options);
 
     QCoreApplication app(argc, argv);
+    TerminationSignals stop;
     if (chosen.empty())
         for (const Scenario& s : kScenarios)
             chosen.push_back(&s);
     Results results;
-    for (const Scenario* s : chosen)
-        results.append(runChild(*s, passOn));
+    bool stopped = false;
+    for (const Scenario* s : chosen) {
+        results.append(runChild(*s, passOn, stop, stopped));
+        // Asked to end: no figures are written, since they would be a run cut short.
+        if (stopped) {
+            std::fputs("psxpad-bench: stopped\n", stderr);
+            return 1;
+        }
+    }
     const int code = results.problems.isEmpty() ? 0 : 1;
     const QByteArray text = QJsonDocument(toJson(results, machine())).toJson();
     if (json) {

@@ -18,14 +18,15 @@ struct BenchOptions {
 
 // The scenarios, each a subcommand of psxpad-bench of the same name; main.cpp says what each
 // measures. Each adds its rows, and what did not go as planned, to `results`.
-void answersScenario(Results& results, BenchOptions& options);  // answers
-void scheduleScenario(Results& results, BenchOptions& options); // schedule
-void startupScenario(Results& results, BenchOptions& options);  // startup
-void atRestScenario(Results& results, BenchOptions& options);   // at-rest, under X
-void changingScenario(Results& results, BenchOptions& options); // changing, under X
-void floodsScenario(Results& results, BenchOptions& options);   // floods, under X
+void answersScenario(Results& results, BenchOptions& options);   // answers
+void scheduleScenario(Results& results, BenchOptions& options);  // schedule
+void startupScenario(Results& results, BenchOptions& options);   // startup
+void atRestScenario(Results& results, BenchOptions& options);    // at-rest, under X
+void changingScenario(Results& results, BenchOptions& options);  // changing, under X
+void floodsScenario(Results& results, BenchOptions& options);    // floods, under X
 void padWindowScenario(Results& results, BenchOptions& options); // pad-window
-void padBarsScenario(Results& results, BenchOptions& options);  // pad-bars
+void padBarsScenario(Results& results, BenchOptions& options);   // pad-bars
+void lineLogScenario(Results& results, BenchOptions& options);   // line-log
 
 // cli-full-polls: psxpad-cli against the simulated adapter.
 void cliFullPollsScenario(Results& results, BenchOptions& options);

@@ -2,6 +2,7 @@
 #include "adapter_text.h"
 
 #include "adapter_answers.h"
+#include "counted.h"
 #include "stick_stats.h"
 
 #include <QByteArrayList>
@@ -56,9 +57,9 @@ QByteArray clockList(std::uint8_t clocks)
 // The six counts on two lines, the second under the first's numbers: within 80 columns.
 QByteArray countsText(const BusCounters& c)
 {
-    return number(c.exchanges) + " exchanges, " + number(c.noAck) + " no ACK, " + number(c.allFF) +
-           " no pad, " + number(c.bad5A) + " wrong 0x5A,\n          " + number(c.padGone) +
-           " pad gone, " + number(c.padBack) + " pad back\n";
+    return counted(c.exchanges, "exchange", "exchanges") + ", " + number(c.noAck) + " no ACK, " +
+           number(c.allFF) + " no pad, " + number(c.bad5A) + " wrong 0x5A,\n          " +
+           number(c.padGone) + " pad gone, " + number(c.padBack) + " pad back\n";
 }
 
 } // namespace
@@ -134,6 +135,16 @@ QByteArray padIdLine(std::uint8_t id)
     if (id == 0xff)
         return "pad: no pad\n";
     return QByteArray("pad: ") + idMeaning(id) + " (ID " + hex(id) + ")\n";
+}
+
+QByteArray noPressureLine(const QString& port, const std::optional<PadInfo>& info, std::uint8_t id)
+{
+    // The kind comes from the pad's own answer about itself, which only holds for the pad that
+    // gave it: another one plugged in since is known by its ID alone.
+    const bool known = info && info->id == id && info->kind() != PadKind::None;
+    QByteArray pad = known ? QByteArray("a ") + padKindName(info->kind()) + ", " : QByteArray();
+    return port.toLocal8Bit() + ": no pressures: the pad is " + pad + idMeaning(id) + " (ID " +
+           hex(id) + ")\n";
 }
 
 QByteArray countersLine(const BusCounters& c)

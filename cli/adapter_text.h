@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class StickStats;
 
 // The lines psxpad-cli prints about the adapter and the pad, newline included.
@@ -18,6 +20,9 @@ QByteArray signatureText(const QString& port, const AdapterSignature& signature)
 QByteArray padInfoText(const PadInfo& info);
 // "pad: analog (ID 0x73)": all a poll's answer tells of the pad.
 QByteArray padIdLine(std::uint8_t id);
+// "PORT: no pressures: the pad is a DualShock, analog (ID 0x73)": why a run that asked for the
+// pressures gets none. info: what the adapter last said of the pad; id: the answer's.
+QByteArray noPressureLine(const QString& port, const std::optional<PadInfo>& info, std::uint8_t id);
 // "counters: 120 exchanges, 0 no ACK, 3 no pad, 0 wrong 0x5A," and on a second line
 // "1 pad gone, 1 pad back".
 QByteArray countersLine(const BusCounters& counters);

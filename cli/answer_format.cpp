@@ -82,6 +82,13 @@ QByteArrayList pressedButtonNames(const ControllerState& state, PressedBit press
 
 QByteArray answerLine(double seconds, const ControllerState& state, const AnswerExtras& extras)
 {
+    if (extras.damage) {
+        AnswerExtras clean = extras;
+        clean.damage = nullptr;
+        QByteArray line = answerLine(seconds, state, clean);
+        line.chop(1);
+        return line + QByteArray(kGap, ' ') + "damaged: " + extras.damage + '\n';
+    }
     QByteArray line = seconds3(seconds).rightJustified(kTimeColumn) + QByteArray(kGap, ' ');
     QByteArray bytes = answerBytesText(state);
     if (extras.withPressures)
@@ -129,5 +136,7 @@ QByteArray answerJson(double seconds, const ControllerState& state, const Answer
             json += ",\"pressure\":{" + fields.join(',') + '}';
         }
     }
+    if (extras.damage)
+        json += ",\"damage\":\"" + QByteArray(extras.damage) + '"';
     return json + "}\n";
 }

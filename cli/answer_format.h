@@ -25,6 +25,8 @@ struct AnswerExtras {
     bool withPressures = false;
     // Set when the answer carried them; with withPressures and none, the line says so.
     const Pressures* pressures = nullptr;
+    // Set for a full poll whose exchange the bus reports damaged: why, as the line says it.
+    const char* damage = nullptr;
 };
 
 // The names of the pressed buttons, in the order of the button table.
@@ -38,13 +40,14 @@ QByteArrayList pressedButtonNames(const ControllerState& state, PressedBit press
 //    12.345  115,90,255,239,128,128,128,128  Triangle
 // Where all the names would not fit in 80 columns, each is given by its two-letter code
 // instead (Se L3 R3 St Up Rt Dn Lt Sq Cr Ci Tr R1 L1 R2 L2). With pressures, the 12 of them
-// follow the bytes after "p ", Right first.
+// follow the bytes after "p ", Right first. A damaged exchange ends its line with
+// "  damaged: no ACK" (or "wrong 0x5A").
 QByteArray answerLine(double seconds, const ControllerState& state,
                       const AnswerExtras& extras = {});
 // JSON, one object per line, for scripts:
 //   {"time":12.345,"bytes":[...],"id":115,"status":90,"buttons":["Triangle"],
 //    "axes":{"lx":128,"ly":128,"rx":128,"ry":128}}
 // with pressures also "pressure":{"right":N,...,"r2":N}, or "pressure":null when the answer
-// carried none.
+// carried none; a damaged exchange also "damage":"no ACK".
 QByteArray answerJson(double seconds, const ControllerState& state,
                       const AnswerExtras& extras = {});

@@ -39,6 +39,23 @@ constexpr Number kNumbers[] = {
      }},
 };
 
+// Given as a number only: "+100", " 100" or "1e2" are refused, as a script that writes them is
+// most likely not passing what it means.
+bool digitsOnly(const QString& value)
+{
+    if (value.isEmpty())
+        return false;
+    for (const QChar c : value) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// The options --info and --sweep have no use for; given with them they would be ignored.
+constexpr const char* kRunOnly[] = {"--interval", "--count",       "--json",     "--changes",
+                                    "--sticks",   "--active-high", "--pressure", "--motors"};
+
 template <typename Row, std::size_t N> const Row* find(const Row (&rows)[N], const QString& name)
 {
     for (const Row& row : rows) {
@@ -59,6 +76,7 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
 {
     CliOptions options;
     QStringList positional;
+    QStringList given; // each option once: a second one would override or be ignored
     bool onlyPositional = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
@@ -75,12 +93,21 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             onlyPositional = true;
             continue;
         }
-        if (const Switch* flag = find(kSwitches, arg)) {
+        const qsizetype equals = arg.indexOf(u'=');
+        const QString name = equals < 0 ? arg : arg.left(equals);
+        const Switch* flag = find(kSwitches, name);
+        if (flag && flag->field == &CliOptions::help) {
+            options.help = true; // asking twice for help is still asking for help
+            continue;
+        }
+        if ((flag || name == QLatin1String("--motors") || find(kNumbers, name)) &&
+            given.contains(name))
+            return refuse(QStringLiteral("%1: given twice; give it once").arg(name));
+        given << name;
+        if (flag && equals < 0) {
             options.*flag->field = true;
             continue;
         }
-        const qsizetype equals = arg.indexOf(u'=');
-        const QString name = equals < 0 ? arg : arg.left(equals);
         if (find(kSwitches, name))
             return refuse(QStringLiteral("%1: takes no value").arg(name));
         QString value;
@@ -110,7 +137,7 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             return refuse(QStringLiteral("%1: needs a value").arg(name));
         bool ok = false;
         const qint64 n = value.toLongLong(&ok);
-        if (!ok || n < number->minimum || n > number->maximum)
+        if (!digitsOnly(value) || !ok || n < number->minimum || n > number->maximum)
             return refuse(QStringLiteral("%1: needs a whole number from %2 to %3, got \"%4\"")
                               .arg(name)
                               .arg(number->minimum)
@@ -122,11 +149,15 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
         return {options, {}};
     if (options.info && options.sweep)
         return refuse(QStringLiteral("--info and --sweep: one at a time"));
-    if ((options.info || options.sweep) && (options.extendedRun() || options.sticks))
-        return refuse(
-            QStringLiteral("%1 reports and ends: it takes no --pressure, --motors or "
-                           "--sticks")
-                .arg(options.info ? QStringLiteral("--info") : QStringLiteral("--sweep")));
+    if (options.info || options.sweep) {
+        for (const char* runOnly : kRunOnly) {
+            if (given.contains(QLatin1String(runOnly)))
+                return refuse(
+                    QStringLiteral("%1 reports and ends: it takes no %2")
+                        .arg(options.info ? QStringLiteral("--info") : QStringLiteral("--sweep"),
+                             QLatin1String(runOnly)));
+        }
+    }
     if (positional.isEmpty())
         return refuse(QStringLiteral("no port given"));
     if (positional.size() > 1)
@@ -142,17 +173,21 @@ std::optional<MotorState> parseMotors(const QString& value)
 {
     MotorState motors;
     bool any = false;
+    QStringList keys;
     for (const QString& part : value.split(u',')) {
         const qsizetype equals = part.indexOf(u'=');
         const QString key = part.left(equals);
         const QString setting = equals < 0 ? QString() : part.mid(equals + 1);
+        if (keys.contains(key))
+            return std::nullopt; // "small=on,small=off": which one was meant?
+        keys << key;
         if (key == QLatin1String("small") &&
             (setting == QLatin1String("on") || setting == QLatin1String("off"))) {
             motors.small = setting == QLatin1String("on");
         } else if (key == QLatin1String("large")) {
             bool ok = false;
             const int n = setting.toInt(&ok);
-            if (!ok || n < 0 || n > 255)
+            if (!digitsOnly(setting) || !ok || n < 0 || n > 255)
                 return std::nullopt;
             motors.large = static_cast<std::uint8_t>(n);
         } else {
@@ -209,13 +244,20 @@ Options:
                  Triangle, Circle, Cross, Square, L1, R1, L2, R2 (JSON:
                  "pressure":{"right":N,...})
   --motors small=on|off,large=0..255
-                 run the motors for as long as the run lasts; they stop when
-                 it ends, however it ends
+                 run the motors for as long as the run lasts, sent again when
+                 the adapter stopped them; they stop when it ends, however it
+                 ends
   --sweep        50 full polls at each bus clock the adapter can set: the
-                 share answered and the bus counters per clock
+                 share answered and how far the bus counters grew per clock;
+                 the clock is put back however the sweep ends
 
-Exit status: 0 when every poll was answered, 1 when some were not, or the port
-could not be opened or was lost, or the adapter lacks what an option needs; 2
+Each option is given once: a repeated one is refused, as is one that --info or
+--sweep would ignore (--json, --count, --interval, ...). Numbers are digits
+alone: no sign, no spaces.
+
+Exit status: 0 when every poll was answered, 1 when some were not or came
+damaged or without the pressures asked for, or the port could not be opened or
+was lost, or the adapter lacks what an option needs; 2
 for a wrong option or value. --info: 0 when an adapter answered. --sweep: 0
 when the highest clock answered every poll.
 )");

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "adapter_conversation.h"
-#include "adapter_reports.h"
+#include "adapter_run.h"
 #include "adapter_text.h"
+#include "answer_printer.h"
 #include "cli_options.h"
 #include "ecomport.h"
-#include "extended_run.h"
+#include "info_report.h"
 #include "open_errors.h"
-#include "poll_session.h"
+#include "port_argument.h"
 #include "psxpad_version.h"
 #include "serial_link.h"
 #include "stick_stats.h"
 #include "stop_requests.h"
+#include "sweep_report.h"
 
 #include <QCoreApplication>
 
@@ -38,78 +39,13 @@ void printReport(const QByteArray& lines)
     printAnswer(lines);
 }
 
-PressedBit pressedBitOf(const CliOptions& options)
+std::unique_ptr<AdapterReport> reportFor(const CliOptions& options)
 {
-    return options.activeHigh ? PressedBit::High : PressedBit::Low;
-}
-
-PollSession::Settings settingsFrom(const CliOptions& options, StickStats* sticks)
-{
-    PollSession::Settings s;
-    s.port = options.port;
-    s.intervalMs = options.intervalMs;
-    s.count = options.count;
-    s.format = options.json ? PollSession::Format::Json : PollSession::Format::Text;
-    s.changesOnly = options.changesOnly;
-    s.pressed = pressedBitOf(options);
-    s.sticks = sticks;
-    return s;
-}
-
-ExtendedRun::Settings extendedSettingsFrom(const CliOptions& options, StickStats* sticks)
-{
-    ExtendedRun::Settings s;
-    s.port = options.port;
-    s.intervalMs = options.intervalMs;
-    s.count = options.count;
-    s.json = options.json;
-    s.changesOnly = options.changesOnly;
-    s.pressed = pressedBitOf(options);
-    s.pressure = options.pressure;
-    s.motors = options.motors;
-    s.sticks = sticks;
-    return s;
-}
-
-// Closes the port, the queues dropped: whatever was to go out has been answered by now.
-void closeLink(SerialLink& link)
-{
-    try {
-        link.close();
-    } catch (const EComPort&) {
-        // The queues could not be discarded; the port is closed all the same.
-    }
-}
-
-// The options that need psxpad's own adapter: a conversation of requests and framed answers
-// instead of the plain run's polls.
-int runWithAdapter(SerialLink& link, StopRequests& stops, const CliOptions& options)
-{
-    QElapsedTimer clock;
-    clock.start();
-    AdapterConversation adapter(link, clock);
-    QObject::connect(&stops, &StopRequests::requested, &adapter, &AdapterConversation::stop);
-    adapter.portOpened();
-    int code = 0;
-    if (options.info) {
-        code = reportInfo(adapter, options.port, printReport, printNote);
-    } else if (options.sweep) {
-        code = reportSweep(adapter, options.port, printReport, printNote);
-    } else {
-        const auto sticks = options.sticks ? std::make_unique<StickStats>() : nullptr;
-        ExtendedRun run(adapter, extendedSettingsFrom(options, sticks.get()), printAnswer,
-                        printNote);
-        code = run.run();
-        closeLink(link);
-        if (run.polled()) {
-            printNote(summaryText(run.tally()));
-            if (sticks)
-                printReport(options.json ? stickJson(*sticks) : stickText(*sticks));
-        }
-        return code;
-    }
-    closeLink(link);
-    return code;
+    if (options.info)
+        return std::make_unique<InfoReport>(printReport);
+    if (options.sweep)
+        return std::make_unique<SweepReport>(printReport);
+    return nullptr;
 }
 
 int run(QCoreApplication& app, const CliOptions& options)
@@ -127,18 +63,19 @@ int run(QCoreApplication& app, const CliOptions& options)
         printNote(openErrorLine(options.port, e));
         return 1;
     }
-    if (options.extendedRun() || options.info || options.sweep)
-        return runWithAdapter(link, stops, options);
     const auto sticks = options.sticks ? std::make_unique<StickStats>() : nullptr;
-    PollSession session(link, settingsFrom(options, sticks.get()), printAnswer, printNote);
-    QObject::connect(&stops, &StopRequests::requested, &session, &PollSession::stop);
-    QObject::connect(&session, &PollSession::finished, &app, [] { QCoreApplication::exit(0); });
-    session.start();
+    AnswerPrinter printer(options, sticks.get(), printAnswer);
+    AdapterRun run(link, options, printer, printNote, reportFor(options));
+    QObject::connect(&stops, &StopRequests::requested, &run, &AdapterRun::stop);
+    QObject::connect(&run, &AdapterRun::finished, &app, [] { QCoreApplication::exit(0); });
+    run.start();
     app.exec();
-    printNote(summaryText(session.tally()));
-    if (sticks)
-        printReport(options.json ? stickJson(*sticks) : stickText(*sticks));
-    return exitCodeFor(session.tally());
+    if (run.polled()) {
+        printNote(summaryText(run.tally()));
+        if (sticks)
+            printReport(options.json ? stickJson(*sticks) : stickText(*sticks));
+    }
+    return run.exitCode();
 }
 
 } // namespace
@@ -146,7 +83,8 @@ int run(QCoreApplication& app, const CliOptions& options)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const CliOptionsOrError parsed = parseCliOptions(app.arguments().mid(1));
+    QStringList args = app.arguments().mid(1);
+    const CliOptionsOrError parsed = parseCliOptions(args);
     if (!parsed.options) {
         std::fprintf(stderr, "psxpad-cli: %s\n%s\n(psxpad-cli --help lists the options)\n",
                      qPrintable(parsed.error), qPrintable(cliUsage()));
@@ -160,5 +98,7 @@ int main(int argc, char* argv[])
         std::fputs("psxpad-cli " PSXPAD_VERSION "\n", stdout);
         return 0;
     }
-    return run(app, *parsed.options);
+    CliOptions options = *parsed.options;
+    options.port = portFromArguments(argc, argv, options.port);
+    return run(app, options);
 }

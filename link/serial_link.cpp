@@ -61,6 +61,7 @@ void SerialLink::open()
     m_backend->open(m_port, kLine);
     m_lost = false;
     m_unconfirmed = false;
+    tapEvent("opened");
 }
 
 void SerialLink::close()
@@ -72,6 +73,7 @@ void SerialLink::close()
     if (!m_backend->isOpen())
         return;
     m_backend->close();
+    tapEvent("closed");
 }
 
 bool SerialLink::reopen()
@@ -86,6 +88,7 @@ bool SerialLink::reopen()
     }
     m_lost = false;
     m_unconfirmed = m_backend->opensWithoutDevice();
+    tapEvent("reopened");
     return true;
 }
 
@@ -128,6 +131,7 @@ void SerialLink::lineLost(int code)
         return;
     m_backend->drop();
     m_lost = true;
+    tapEvent("lost");
     if (m_unconfirmed)
         return;
     QMetaObject::invokeMethod(
@@ -140,7 +144,9 @@ QByteArray SerialLink::readStr(qint64 count)
     Busy busy(m_busy);
     if (count <= 0 || !m_backend->isOpen())
         return {};
-    return m_backend->read(count);
+    const QByteArray bytes = m_backend->read(count);
+    tapChunk(LineTap::Direction::Read, bytes);
+    return bytes;
 }
 
 qint64 SerialLink::write(const QByteArray& bytes)
@@ -161,12 +167,25 @@ qint64 SerialLink::write(const QByteArray& bytes)
         throw EComPort(ComPortReason::Write, m_backend->errorCode(LinkFault::NotOpen));
     if (bytes.isEmpty())
         return 0;
-    const qint64 written = m_backend->write(bytes);
+    qint64 written = m_backend->write(bytes);
     // An unplugged adapter may be met here first, before its read notification ran; when
     // nothing went out, the device back under the port takes the bytes instead.
     if (written == 0 && m_lost && reopen())
-        return m_backend->write(bytes);
+        written = m_backend->write(bytes);
+    tapChunk(LineTap::Direction::Written, bytes.left(written));
     return written;
+}
+
+void SerialLink::tapChunk(LineTap::Direction direction, const QByteArray& bytes)
+{
+    if (m_tap && !bytes.isEmpty())
+        m_tap->chunk(direction, bytes);
+}
+
+void SerialLink::tapEvent(const char* what)
+{
+    if (m_tap)
+        m_tap->lineEvent(QByteArray(what) + ' ' + m_port.toUtf8());
 }
 
 void SerialLink::muteUntilDiscard()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "line_tap.h"
 #include "serial_backend.h"
 
 #include <QObject>
@@ -50,6 +51,10 @@ public:
     void discardWaiting() override;
     void muteUntilDiscard() override;
 
+    // Every chunk read or written from now on, and every open, loss, reopen and close, is told
+    // to tap (nullptr: none). The tap must outlive the link or be taken away first.
+    void setTap(LineTap* tap) { m_tap = tap; }
+
 signals:
     // Bytes are waiting (count >= 1). Always delivered from the event loop, never from inside
     // another call of the link; bytes met while the handler runs are told once it has returned to
@@ -65,6 +70,8 @@ private:
     void lineLost(int code) override;
     bool reopen();
     void tellWaiting();
+    void tapChunk(LineTap::Direction direction, const QByteArray& bytes);
+    void tapEvent(const char* what);
 
     // Counts the calls of the link, and the owner's rxChar handler, under way.
     class Busy
@@ -90,4 +97,5 @@ private:
     bool m_stalled = false;
     // Nothing that arrives is wanted until the next discard: no notification is passed on.
     bool m_muted = false;
+    LineTap* m_tap = nullptr;
 };

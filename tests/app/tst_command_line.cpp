@@ -87,6 +87,17 @@ void TestCommandLine::answers_data()
     QTest::newRow("toolkit option without its value")
         << QStringList{"-platform"} << 2 << QString()
         << QStringLiteral("option '-platform' needs a value");
+    QTest::newRow("--log without its file")
+        << QStringList{"--log"} << 2 << QString() << QStringLiteral("option '--log' needs a file");
+    QTest::newRow("--log= without its file")
+        << QStringList{"--log="} << 2 << QString() << QStringLiteral("option '--log' needs a file");
+    QTest::newRow("--log twice") << QStringList{"--log", "/dev/null", "--log=/dev/null"} << 2
+                                 << QString() << QStringLiteral("option '--log' given twice");
+    QTest::newRow("--log into a folder that is not there")
+        << QStringList{"--log", "/nonexistent/psxpad/line.log"} << 1 << QString()
+        << QStringLiteral("cannot write the line log /nonexistent/psxpad/line.log");
+    QTest::newRow("--log taken, then no display")
+        << QStringList{"--log", "/dev/null"} << 1 << QString() << noDisplay;
     QTest::newRow("no display") << QStringList{} << 1 << QString() << noDisplay;
     QTest::newRow("no display, toolkit option")
         << QStringList{"-style", "Fusion"} << 1 << QString() << noDisplay;

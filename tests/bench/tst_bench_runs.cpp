@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 // psxpad-bench as a program: each scenario that runs without a display runs and reports its
 // rows, and one that cannot run says so and fails the run.
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <csignal>
 
 namespace
 {
@@ -38,6 +43,32 @@ Run bench(const QStringList& arguments, const QString& folder)
     return run;
 }
 
+// The processes whose parent is pid, from /proc.
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 candidate = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(candidate));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the name in parentheses: state, then the parent's pid.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
+            children.append(candidate);
+    }
+    return children;
+}
+
+bool groupGone(qint64 group)
+{
+    return ::kill(-pid_t(group), 0) != 0 && errno == ESRCH;
+}
+
 QStringList keysOf(const QJsonObject& json)
 {
     QStringList keys;
@@ -57,6 +88,8 @@ private slots:
     void scenarioThatCannotRunFails();
     void wrongArgumentsAreRefused_data();
     void wrongArgumentsAreRefused();
+    void askedToEndEndsTheWholeTree_data();
+    void askedToEndEndsTheWholeTree();
 };
 
 // Each row: how the scenario is asked for and a row it must report with a figure.
@@ -76,6 +109,8 @@ void TestBenchRuns::scenarioReports_data()
                                 << "pad_poll_error_p99_ratio";
     QTest::newRow("pad-bars") << QStringList{"pad-bars", "--quick", "--json"}
                               << "pad_bars_painted_p99";
+    QTest::newRow("line-log") << QStringList{"line-log", "--quick", "--json"}
+                              << "line_flood_read_logged_cpu";
     if (PSXPAD_HAS_ADAPTER_SIM)
         QTest::newRow("cli-full-polls")
             << QStringList{"cli-full-polls", "--quick", "--json"} << "cli_full_poll_answer_median";
@@ -138,6 +173,40 @@ void TestBenchRuns::wrongArgumentsAreRefused()
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.err.startsWith("usage: psxpad-bench"));
     QVERIFY(run.out.isEmpty());
+}
+
+void TestBenchRuns::askedToEndEndsTheWholeTree_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// The schedule scenario runs for minutes, its process forking two helpers: a benchmark that is
+// asked to end takes all of them with it, and writes no figures of a run cut short.
+void TestBenchRuns::askedToEndEndsTheWholeTree()
+{
+    QFETCH(int, signal);
+    QTemporaryDir folder;
+    QProcess bench;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    bench.setProcessEnvironment(env);
+    bench.setWorkingDirectory(folder.path());
+    bench.start(QStringLiteral(PSXPAD_BENCH_EXE), {QStringLiteral("schedule")});
+    QVERIFY(bench.waitForStarted());
+    QList<qint64> scenario;
+    QTRY_VERIFY_WITH_TIMEOUT(!(scenario = childrenOf(bench.processId())).isEmpty(), 20000);
+    // The scenario's helpers, so that the signal comes while the whole tree is there.
+    QTRY_VERIFY_WITH_TIMEOUT(childrenOf(scenario.first()).size() >= 1, 20000);
+    ::kill(pid_t(bench.processId()), signal);
+    // Generous against the 1 s it takes: a tree left behind runs on for the scenario's length.
+    QVERIFY(bench.waitForFinished(10000));
+    QCOMPARE(bench.exitCode(), 1);
+    QVERIFY(bench.readAllStandardError().contains("psxpad-bench: stopped"));
+    QTRY_VERIFY_WITH_TIMEOUT(groupGone(scenario.first()), 10000);
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("bench-results.json"))));
 }
 
 QTEST_APPLESS_MAIN(TestBenchRuns)

@@ -75,6 +75,10 @@ private slots:
                             "          4 pad gone, 5 pad back\n"));
         QVERIFY(
             sweepLine(BusClock::Khz500, 0, 50, c).startsWith(" 500 kHz: 0 of 50 answered, 0 %\n"));
+        // One of a kind is said as one.
+        QVERIFY2(countersLine({1, 0, 0, 0, 0, 0}).startsWith("counters: 1 exchange, 0 no ACK"),
+                 countersLine({1, 0, 0, 0, 0, 0}).constData());
+        QVERIFY(countersLine({0, 0, 0, 0, 0, 0}).startsWith("counters: 0 exchanges,"));
     }
 
     void padIds()

@@ -100,6 +100,8 @@ private slots:
     void pressuresArriveExactly();
     void wornPadIsCountedNeverShownAsPressure_data();
     void wornPadIsCountedNeverShownAsPressure();
+    void padWithoutPressureSaysWhy_data();
+    void padWithoutPressureSaysWhy();
     void motorSettingsReachThePad_data();
     void motorSettingsReachThePad();
     void killedCliStopsTheMotorsWithinOneSecond();
@@ -108,6 +110,10 @@ private slots:
     void infoNamesAdapterPadAndMode();
     void sweepFindsTheFastestClockThePadTakes_data();
     void sweepFindsTheFastestClockThePadTakes();
+    void interruptedSweepPutsTheClockBack_data();
+    void interruptedSweepPutsTheClockBack();
+    void motorsAreKeptRunning();
+    void closedOutputLeavesTheAdapterAsFound();
     void seedAdapter_data();
     void seedAdapter();
     void sticksWithAnyAdapter_data();
@@ -144,6 +150,10 @@ void TestCliExtended::pressuresArriveExactly()
         runCli({"--pressure", "--json", "--count", "20", "--interval", "30", adapter.port()});
     QVERIFY2(json.exitCode == 0, json.err.constData());
     QCOMPARE(json.out.size(), 20);
+    // Timed from the request's write to the frame's last byte: no shorter than the 25-byte
+    // frame takes on the line at 57600 baud.
+    const Summary summary = summaryOf(json.err);
+    QVERIFY2(summary.medianMs >= 25 * 10 * 1000.0 / 57600, json.err.constData());
     for (const QByteArray& line : json.out) {
         QCOMPARE(pressuresOf(line), pressures);
         QCOMPARE(QJsonDocument::fromJson(line).object().value("id").toInt(), 0x79);
@@ -174,14 +184,17 @@ void TestCliExtended::wornPadIsCountedNeverShownAsPressure_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QByteArray>("counted");
-    QTest::newRow("drops the 0x5A") << "drop-5a" << QByteArray("wrong 0x5A");
-    QTest::newRow("answers short") << "short" << QByteArray("no ACK");
+    QTest::addColumn<QString>("damage"); // as the line marks it
+    QTest::newRow("drops the 0x5A") << "drop-5a" << QByteArray("wrong 0x5A") << "wrong 0x5A";
+    QTest::newRow("answers short") << "short" << QByteArray("no ACK") << "no ACK";
+    QTest::newRow("a board without the ACK wire") << "no-ack" << QByteArray("no ACK") << "no ACK";
 }
 
 void TestCliExtended::wornPadIsCountedNeverShownAsPressure()
 {
     QFETCH(QString, fault);
     QFETCH(QByteArray, counted);
+    QFETCH(QString, damage);
     SimProcess adapter;
     QVERIFY(adapter.start(adapterSim(), {"--pressure", "cross=200", "--fault", fault}));
     const CliRun run =
@@ -190,13 +203,53 @@ void TestCliExtended::wornPadIsCountedNeverShownAsPressure()
     for (const QByteArray& line : run.out) {
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         QVERIFY2(o.contains("pressure") && o.value("pressure").isNull(), line.constData());
+        QVERIFY2(o.value("damage").toString() == damage, line.constData());
     }
+    // Damaged answers are answers all the same, and a failure of the run.
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QByteArray::number(run.out.size()) + " answers damaged on the bus"),
+             run.err.constData());
+    QVERIFY2(!run.err.contains("without pressures"), run.err.constData());
+    const CliRun text = runCli({"--pressure", "--count", "3", "--interval", "30", adapter.port()});
+    QCOMPARE(text.out.size(), 3);
+    for (const QByteArray& line : text.out)
+        QVERIFY2(line.endsWith("  damaged: " + damage.toLatin1()), line.constData());
     const CliRun info = runCli({"--info", adapter.port()});
     QVERIFY2(info.exitCode == 0, info.err.constData());
     const QByteArray counters = info.out.join('\n');
     const QRegularExpression none(QStringLiteral("\\b0 ") + QString::fromLatin1(counted));
     QVERIFY2(counters.contains(counted) && !none.match(QString::fromLatin1(counters)).hasMatch(),
              counters.constData());
+}
+
+// --pressure on a pad that has none says why, once, names the pad, and fails the run; the lines
+// say "p none" as before.
+void TestCliExtended::padWithoutPressureSaysWhy_data()
+{
+    QTest::addColumn<QString>("pad");
+    QTest::addColumn<QByteArray>("why");
+    QTest::newRow("DualShock") << "dualshock"
+                               << QByteArray("no pressures: the pad is a DualShock, analog "
+                                             "(ID 0x73)");
+    QTest::newRow("digital") << "digital"
+                             << QByteArray("no pressures: the pad is a digital pad, digital "
+                                           "(ID 0x41)");
+}
+
+void TestCliExtended::padWithoutPressureSaysWhy()
+{
+    QFETCH(QString, pad);
+    QFETCH(QByteArray, why);
+    SimProcess adapter;
+    QVERIFY(adapter.start(adapterSim(), {"--pad", pad}));
+    const CliRun run = runCli({"--pressure", "--count", "6", "--interval", "30", adapter.port()});
+    QCOMPARE(run.out.size(), 6);
+    for (const QByteArray& line : run.out)
+        QVERIFY2(line.contains("  p none"), line.constData());
+    QVERIFY2(run.err.count(why) == 1, run.err.constData());
+    QVERIFY2(run.err.contains("6 answers without pressures: the pad has none"),
+             run.err.constData());
+    QCOMPARE(run.exitCode, 1);
 }
 
 void TestCliExtended::motorSettingsReachThePad_data()
@@ -344,9 +397,116 @@ void TestCliExtended::sweepFindsTheFastestClockThePadTakes()
                  head.constData());
         QVERIFY2(run.out.at(3 * i + 1).contains("50 exchanges"), run.out.at(3 * i + 1).constData());
     }
-    // The sweep leaves the clock as it found it.
+    // The sweep leaves the clock as it found it, and the counters as they count: read, not
+    // reset, they still hold every clock's exchanges.
     const CliRun info = runCli({"--info", adapter.port()});
     QVERIFY2(info.out.value(2).endsWith("now 125 kHz"), info.out.join('\n').constData());
+    const QByteArray counters = info.out.value(5);
+    QVERIFY2(counters.startsWith("counters: ") &&
+                 counters.mid(10, counters.indexOf(' ', 10) - 10).toInt() >= 3 * 50,
+             counters.constData());
+}
+
+// A sweep stopped halfway puts the clock back all the same, and says nothing of the clock it
+// did not finish.
+void TestCliExtended::interruptedSweepPutsTheClockBack_data()
+{
+    QTest::addColumn<QByteArray>("after"); // the line after which the signal comes
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("lines"); // the clocks' lines printed
+    QTest::newRow("Ctrl-C while 250 kHz is swept") << QByteArray("125 kHz:") << int(SIGINT) << 3;
+    QTest::newRow("SIGTERM while 500 kHz is swept, too fast for the pad")
+        << QByteArray("250 kHz:") << int(SIGTERM) << 6;
+    QTest::newRow("SIGHUP while 500 kHz is swept") << QByteArray("250 kHz:") << int(SIGHUP) << 6;
+}
+
+void TestCliExtended::interruptedSweepPutsTheClockBack()
+{
+    QFETCH(QByteArray, after);
+    QFETCH(int, signal);
+    QFETCH(int, lines);
+    SimProcess adapter;
+    QVERIFY(adapter.start(adapterSim(), {"--max-clock", "250000"}));
+    RunningCli cli;
+    QVERIFY(cli.start({"--sweep", adapter.port()}));
+    QVERIFY2(cli.waitForLine(after, 30000), cli.lines.join('\n').constData());
+    ::kill(pid_t(cli.process.processId()), signal);
+    QVERIFY(cli.process.waitForFinished(10000));
+    QCOMPARE(cli.process.exitCode(), 1);
+    while (cli.process.canReadLine())
+        cli.lines << cli.process.readLine().trimmed();
+    const QByteArray out = cli.lines.join('\n');
+    QVERIFY2(cli.lines.size() <= lines, out.constData());
+    QVERIFY2(!out.contains("500 kHz"), out.constData());
+    // The plain poll that follows gets the pad's answer, not garbage at 500 kHz.
+    const CliRun info = runCli({"--info", adapter.port()});
+    QVERIFY2(info.out.value(2).endsWith("now 125 kHz"), info.out.join('\n').constData());
+    const CliRun plain = runCli({"--count", "3", "--interval", "50", adapter.port()});
+    QCOMPARE(plain.exitCode, 0);
+    for (const QByteArray& line : plain.out)
+        QVERIFY2(line.contains("115,90,255,255,128,128,128,128"), line.constData());
+}
+
+// The motors run for the whole run: stopped by the adapter's watchdog while this program
+// stalled, or by the pad going away, they are sent again, and a line says so.
+void TestCliExtended::motorsAreKeptRunning()
+{
+    SimProcess adapter;
+    QVERIFY(adapter.start(adapterSim(), {}));
+    RunningCli cli;
+    QVERIFY(cli.start({"--motors", "small=on,large=200", "--interval", "50", adapter.port()}));
+    QVERIFY(cli.waitForLine("128,128,128,128"));
+    const QByteArray on = "motors: small=on large=200";
+    const QByteArray off = "motors: small=off large=0";
+    QVERIFY(waitForNote(adapter, on) >= 0);
+    const pid_t pid = pid_t(cli.process.processId());
+    // Stopped past the watchdog, as a loaded machine may stop it.
+    const qsizetype beforeStall = adapter.errors().size();
+    ::kill(pid, SIGSTOP);
+    const qint64 watchdog = waitForNote(adapter, off, beforeStall, 5000);
+    ::kill(pid, SIGCONT);
+    QVERIFY2(watchdog >= 0, adapter.errors().constData());
+    const qsizetype stopped = adapter.errors().indexOf(off, beforeStall);
+    QVERIFY2(waitForNote(adapter, on, stopped) >= 0, adapter.errors().constData());
+    // The pad pulled out and plugged in again.
+    const qsizetype beforePlug = adapter.errors().size();
+    adapter.process().write("p");
+    adapter.process().waitForBytesWritten();
+    QVERIFY(waitForNote(adapter, "pad unplugged", beforePlug) >= 0);
+    QVERIFY(cli.waitForLine("255,255,255,255,255,255,255,255"));
+    adapter.process().write("p");
+    adapter.process().waitForBytesWritten();
+    QVERIFY(waitForNote(adapter, "pad plugged in", beforePlug) >= 0);
+    const qsizetype plugged = adapter.errors().indexOf("pad plugged in", beforePlug);
+    QVERIFY2(waitForNote(adapter, on, plugged) >= 0, adapter.errors().constData());
+    ::kill(pid, SIGINT);
+    QVERIFY(cli.process.waitForFinished(10000));
+    const QByteArray err = cli.process.readAllStandardError();
+    QVERIFY2(err.count("its watchdog stopped the motors; sent them again") == 1, err.constData());
+    QVERIFY2(err.count("the pad came back; sent them again") == 1, err.constData());
+}
+
+// A reader that goes away ends the run as a signal does: the adapter is put back before the
+// port closes.
+void TestCliExtended::closedOutputLeavesTheAdapterAsFound()
+{
+    SimProcess adapter;
+    QVERIFY(adapter.start(adapterSim(), {}));
+    // psxpad-cli ... | head -n 3
+    QProcess pipeline;
+    pipeline.start("sh", {"-c", "\"$0\" \"$@\" | head -n 3", cliProgram(), "--pressure", "--motors",
+                          "large=150", "--interval", "30", adapter.port()});
+    QVERIFY(pipeline.waitForFinished(20000));
+    QCOMPARE(pipeline.readAllStandardOutput().count('\n'), 3);
+    QVERIFY2(waitForNote(adapter, "port closed") >= 0, adapter.errors().constData());
+    const QByteArray errors = adapter.errors();
+    const qsizetype started = errors.indexOf("motors: small=off large=150");
+    const qsizetype stopped = errors.indexOf("motors: small=off large=0", started);
+    const qsizetype pressureOff = errors.indexOf("pad pressure off", started);
+    const qsizetype closed = errors.indexOf("port closed", started);
+    QVERIFY2(started >= 0 && stopped > started && pressureOff > started && closed > stopped &&
+                 closed > pressureOff,
+             errors.constData());
 }
 
 // An adapter that speaks only the poll: the options that need more end at once, saying so; the

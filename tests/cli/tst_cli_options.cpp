@@ -114,6 +114,40 @@ void TestCliOptions::refuses_data()
         << QStringList{"--info", "--pressure", "p"} << "--info reports and ends";
     QTest::newRow("sweep with motors")
         << QStringList{"--sweep", "--motors", "small=on", "p"} << "--sweep reports and ends";
+    QTest::newRow("interval with a leading space")
+        << QStringList{"--interval", " 100", "p"} << "got \" 100\"";
+    QTest::newRow("interval with a plus sign")
+        << QStringList{"--interval=+100", "p"} << "got \"+100\"";
+    QTest::newRow("count with a trailing space")
+        << QStringList{"--count", "3 ", "p"} << "got \"3 \"";
+    QTest::newRow("motors large with a plus sign")
+        << QStringList{"--motors", "large=+7", "p"} << "got \"large=+7\"";
+    QTest::newRow("motors large with a space")
+        << QStringList{"--motors", "large= 7", "p"} << "got \"large= 7\"";
+    QTest::newRow("motors, the same motor twice")
+        << QStringList{"--motors", "small=on,small=off", "p"} << "got \"small=on,small=off\"";
+    QTest::newRow("motors given twice")
+        << QStringList{"--motors", "small=on", "--motors", "large=7", "p"}
+        << "--motors: given twice";
+    QTest::newRow("interval given twice")
+        << QStringList{"--interval", "100", "--interval=200", "p"} << "--interval: given twice";
+    QTest::newRow("count given twice")
+        << QStringList{"--count", "3", "p", "--count", "3"} << "--count: given twice";
+    QTest::newRow("a switch given twice")
+        << QStringList{"--json", "--json", "p"} << "--json: given twice";
+    QTest::newRow("info with json")
+        << QStringList{"--info", "--json", "p"} << "--info reports and ends: it takes no --json";
+    QTest::newRow("info with a count") << QStringList{"--info", "--count", "3", "p"}
+                                       << "--info reports and ends: it takes no --count";
+    QTest::newRow("info with an interval")
+        << QStringList{"p", "--interval=100", "--info"} << "it takes no --interval";
+    QTest::newRow("info with changes")
+        << QStringList{"--info", "--changes", "p"} << "it takes no --changes";
+    QTest::newRow("sweep with active high") << QStringList{"--sweep", "--active-high", "p"}
+                                            << "--sweep reports and ends: it takes "
+                                               "no --active-high";
+    QTest::newRow("sweep with json")
+        << QStringList{"--json", "--sweep", "p"} << "it takes no --json";
     QTest::newRow("/? is no port after --")
         << QStringList{"--", "/?", "p"} << "unexpected argument \"p\"";
 }
@@ -166,6 +200,11 @@ void TestCliOptions::adapterOptions_data()
         << 0;
     QTest::newRow("large alone: small stays off")
         << QStringList{"--motors", "large=96", "p"} << false << QByteArray("motors") << 0 << 96;
+    QTest::newRow("help asked twice is still help")
+        << QStringList{"-h", "--help", "p"} << true << QByteArray() << -1 << 0;
+    QTest::newRow("large at its top, digits alone")
+        << QStringList{"--motors", "large=255,small=off", "p"} << false << QByteArray("motors") << 0
+        << 255;
     QTest::newRow("small alone: large stays 0")
         << QStringList{"--motors", "small=on", "--pressure", "p"} << false
         << QByteArray("pressure motors") << 1 << 0;

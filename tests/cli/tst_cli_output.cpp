@@ -67,6 +67,8 @@ private slots:
     void answerTimes();
     void summary_data();
     void summary();
+    void answeredButNotWhole_data();
+    void answeredButNotWhole();
     void errorMeaningsAreTheReadmes();
     void openErrorNamesThePortNumberAndMeaning_data();
     void openErrorNamesThePortNumberAndMeaning();
@@ -176,10 +178,11 @@ void TestCliOutput::answerJsonIsOneObjectPerLine()
 void TestCliOutput::pressures_data()
 {
     QTest::addColumn<bool>("carried");
+    QTest::addColumn<QByteArray>("damage");
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("json");
     QTest::newRow("a DualShock 2 in pressure mode")
-        << true
+        << true << QByteArray()
         << QByteArray("   2.000  121,90,255,191,128,128,128,128  p 0,1,2,3,4,5,255,7,8,9,10,11  "
                       "Cross\n")
         << QByteArray(",\"pressure\":{\"right\":0,\"left\":1,\"up\":2,\"down\":3,"
@@ -187,19 +190,27 @@ void TestCliOutput::pressures_data()
                       "\"r1\":9,\"l2\":10,\"r2\":11}}\n");
     // A pad that gave no pressures this time (unplugged, a DualShock) says so, never zeros.
     QTest::newRow("an answer without pressures")
-        << false << QByteArray("   2.000  121,90,255,191,128,128,128,128  p none  Cross\n")
+        << false << QByteArray()
+        << QByteArray("   2.000  121,90,255,191,128,128,128,128  p none  Cross\n")
         << QByteArray(",\"pressure\":null}\n");
+    // A damaged exchange is marked where a reader of the line looks last, and by a key in JSON.
+    QTest::newRow("a damaged exchange")
+        << false << QByteArray("no ACK")
+        << QByteArray("   2.000  121,90,255,191,128,128,128,128  p none  Cross  damaged: no ACK\n")
+        << QByteArray(",\"pressure\":null,\"damage\":\"no ACK\"}\n");
 }
 
 void TestCliOutput::pressures()
 {
     QFETCH(bool, carried);
+    QFETCH(QByteArray, damage);
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, json);
     const Pressures values{0, 1, 2, 3, 4, 5, 255, 7, 8, 9, 10, 11};
     AnswerExtras extras;
     extras.withPressures = true;
     extras.pressures = carried ? &values : nullptr;
+    extras.damage = damage.isEmpty() ? nullptr : damage.constData();
     const ControllerState state = decodeAnswer(byteList({121, 90, 255, 191, 128, 128, 128, 128}));
     QCOMPARE(answerLine(2, state, extras), line);
     const QByteArray object = answerJson(2, state, extras);
@@ -348,6 +359,48 @@ void TestCliOutput::summary()
     QCOMPARE(exitCodeFor(tally), exitCode);
     // Standard error is a console too: no summary line may wrap in the default 80 columns.
     for (const QByteArray& line : summaryText(tally).split('\n'))
+        QVERIFY2(line.size() <= 80, line.constData());
+}
+
+// Every poll answered, but not as asked: damaged on the bus, or without the pressures the run
+// is for. Each is said in the summary and fails the run on its own; polls held back behind a
+// slow batch are said, and fail nothing by themselves.
+void TestCliOutput::answeredButNotWhole_data()
+{
+    QTest::addColumn<qint64>("damaged");
+    QTest::addColumn<qint64>("withoutPressure");
+    QTest::addColumn<qint64>("busy");
+    QTest::addColumn<QByteArray>("said");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("one damaged")
+        << qint64(1) << qint64(0) << qint64(0)
+        << QByteArray("psxpad-cli: 1 answer damaged on the bus, each marked on its line\n") << 1;
+    QTest::newRow("without pressures")
+        << qint64(0) << qint64(4) << qint64(0)
+        << QByteArray("psxpad-cli: 4 answers without pressures: the pad has none\n") << 1;
+    QTest::newRow("held back behind a version-1 adapter's batch: said, no failure")
+        << qint64(0) << qint64(0) << qint64(2)
+        << QByteArray("psxpad-cli: 2 polls not sent: the adapter still owed an answer\n") << 0;
+}
+
+void TestCliOutput::answeredButNotWhole()
+{
+    QFETCH(qint64, damaged);
+    QFETCH(qint64, withoutPressure);
+    QFETCH(qint64, busy);
+    QFETCH(QByteArray, said);
+    QFETCH(int, exitCode);
+    PollTally tally;
+    tally.sent = tally.answered = 4;
+    tally.answerUs = {1000, 1000, 1000, 1000};
+    QCOMPARE(exitCodeFor(tally), 0);
+    tally.damaged = damaged;
+    tally.withoutPressure = withoutPressure;
+    tally.busy = busy;
+    const QByteArray text = summaryText(tally);
+    QVERIFY2(text.contains(said), text.constData());
+    QCOMPARE(exitCodeFor(tally), exitCode);
+    for (const QByteArray& line : text.split('\n'))
         QVERIFY2(line.size() <= 80, line.constData());
 }
 

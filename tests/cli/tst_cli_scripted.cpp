@@ -4,9 +4,11 @@
 #include "cli_run.h"
 #include "pty_drain.h"
 #include "pty_pair.h"
+#include "receive_state.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -31,7 +33,31 @@ struct Delivery {
     QByteArray noise;    // before every answer
     // Then gone, and back 500 ms later under its name made anew, just started.
     int hangUpAfterPolls = 0;
+    // An adapter of the 8-byte poll alone: it answers 0x31 and nothing else.
+    bool seedOnly = false;
+    bool echo = false; // sends each request back before its answer, as some bridges do
+    // Stops for 150 ms, as a board busy elsewhere or a stopped process does, when the full
+    // poll of this number comes, before answering it; it and the requests that come meanwhile
+    // are answered after it, in order.
+    QList<int> stallAtPolls;
+    bool stallOnFirstHello = false; // the same, on the first hello
+    // 2: the firmware's version that echoes a tag after each batch; 1 as 1.2.0 flashed it.
+    int version = 1;
+    int capabilities = 0x3f; // what its hello says it can do
+    int silentTo = -1;       // a command it hears and never answers
 };
+
+constexpr int kStallMs = 150;
+
+// Each full poll's answer carries its number, counted from 1, in the right stick's bytes.
+struct NumberedAnswer {
+    int number = 0;
+    qint64 heardMs = 0; // the request's last byte on the line, on the adapter's clock
+    qint64 sentMs = 0;  // the answer written
+};
+
+// The seed adapter's answer: a pad in analog mode, at rest.
+const QByteArray kSeedAnswer = byteList({0x73, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80});
 
 // psxpad's adapter, scripted, on a pseudo-terminal: answers hello, mode, motors, pad info and
 // full poll as the firmware does, delivered as the row says.
@@ -52,6 +78,18 @@ public:
     // Answered, and heard at all (in the boot loader too).
     int requests(AdapterCommand command) const { return m_counts.value(std::uint8_t(command)); }
     int heard(AdapterCommand command) const { return m_heard.value(std::uint8_t(command)); }
+    // Every full poll's answer, in order.
+    const QList<NumberedAnswer>& numbered() const { return m_numbered; }
+    // The mode requests heard, in order.
+    QByteArrayList modes() const
+    {
+        QByteArrayList out;
+        for (const QByteArray& request : m_log) {
+            if (request.startsWith(char(AdapterCommand::Mode)))
+                out << request;
+        }
+        return out;
+    }
 
 private:
     bool plugIn()
@@ -64,7 +102,9 @@ private:
                 [this] { take(drainMaster(m_pair->masterFd())); });
         m_clock.start();
         m_polls = 0;
+        m_pressure = false;
         m_request.clear();
+        m_requestAt.clear();
         m_toSend.clear();
         if (m_delivery.burst)
             send(kBootNoise);
@@ -81,47 +121,115 @@ private:
 
     void take(const QByteArray& bytes)
     {
+        const qint64 now = m_clock.elapsed();
         m_request += bytes;
-        while (!m_request.isEmpty()) {
+        m_requestAt += QList<qint64>(bytes.size(), now);
+        if (!m_stalled)
+            serve();
+    }
+
+    void stall()
+    {
+        m_stalled = true;
+        QTimer::singleShot(kStallMs, this, [this] {
+            m_stalled = false;
+            serve();
+        });
+    }
+
+    void serve()
+    {
+        if (m_delivery.seedOnly) {
+            const QByteArray bytes = std::exchange(m_request, {});
+            m_requestAt.clear();
+            for (const char byte : bytes) {
+                m_log << QByteArray(1, byte);
+                if (byte == kPollRequest)
+                    send((m_delivery.echo ? QByteArray(1, byte) : QByteArray()) + m_delivery.noise +
+                         kSeedAnswer);
+            }
+            return;
+        }
+        while (!m_request.isEmpty() && !m_stalled) {
             const auto command = std::uint8_t(m_request[0]);
             const int arguments = adapterArgumentCount(command);
             if (arguments < 0) {
                 m_request.remove(0, 1);
+                m_requestAt.remove(0, 1);
                 continue;
             }
             if (m_request.size() < 1 + arguments)
                 return;
+            const bool helloStall = command == std::uint8_t(AdapterCommand::Hello) &&
+                                    m_delivery.stallOnFirstHello && !m_helloStalled;
+            const int pollNumber = int(m_numbered.size()) + 1;
+            const bool pollStall = command == std::uint8_t(AdapterCommand::FullPoll) &&
+                                   m_delivery.stallAtPolls.contains(pollNumber) &&
+                                   !m_stalledAt.contains(pollNumber);
+            if (helloStall || pollStall) {
+                m_helloStalled = m_helloStalled || helloStall;
+                if (pollStall)
+                    m_stalledAt << pollNumber;
+                stall();
+                return;
+            }
             const QByteArray request = m_request.left(1 + arguments);
+            const qint64 heardMs = m_requestAt.at(arguments);
             m_request.remove(0, 1 + arguments);
+            m_requestAt.remove(0, 1 + arguments);
             m_heard[command] += 1;
             m_log << request;
             if (m_clock.elapsed() < m_delivery.bootMs)
                 continue;
             m_counts[command] += 1;
-            answer(request);
+            if (command != m_delivery.silentTo)
+                answer(request, heardMs);
         }
     }
 
-    void answer(const QByteArray& request)
+    void answer(const QByteArray& request, qint64 heardMs)
     {
-        const QByteArray padInfo = byteList({0x79, 0x03, 0x01, 2, 1});
+        // It starts as the firmware does, analog and locked without pressure, and keeps the
+        // pressure it is given.
+        const auto padInfo = [this] {
+            return byteList({m_pressure ? 0x79 : 0x73, 0x03, 0x01, 2, m_pressure ? 1 : 0});
+        };
         switch (static_cast<AdapterCommand>(std::uint8_t(request[0]))) {
         case AdapterCommand::Hello:
-            return send(m_delivery.noise + helloFrame());
+            return send(m_delivery.noise +
+                        frameBytes(AdapterCommand::Hello,
+                                   signaturePayload(m_delivery.version, m_delivery.capabilities)));
+        case AdapterCommand::Sync:
+            if (m_delivery.version < 2)
+                return;
+            return send(m_delivery.noise + frameBytes(AdapterCommand::Sync, request.mid(1)));
         case AdapterCommand::Mode:
-            return send(m_delivery.noise + frameBytes(AdapterCommand::Mode, padInfo));
+            m_pressure = request.size() == 3 && request[2] == 1;
+            return send(m_delivery.noise + frameBytes(AdapterCommand::Mode, padInfo()));
         case AdapterCommand::PadInfo:
-            return send(m_delivery.noise + frameBytes(AdapterCommand::PadInfo, padInfo));
+            return send(m_delivery.noise + frameBytes(AdapterCommand::PadInfo, padInfo()));
         case AdapterCommand::Motors:
             return send(m_delivery.noise + frameBytes(AdapterCommand::Motors, request.mid(1)));
-        case AdapterCommand::FullPoll:
-            send(m_delivery.noise + fullPollFrame(0, pressurePadBytes(kPressures)));
+        case AdapterCommand::Counters:
+            return send(m_delivery.noise +
+                        frameBytes(AdapterCommand::Counters, countersPayload({m_polls})));
+        case AdapterCommand::BusClock:
+            return send(m_delivery.noise +
+                        frameBytes(AdapterCommand::BusClock, request.mid(1) + byteList({0x0e})));
+        case AdapterCommand::FullPoll: {
+            const int number = int(m_numbered.size()) + 1;
+            QByteArray padBytes = pressurePadBytes(kPressures);
+            padBytes[4] = char(number & 0xff);
+            padBytes[5] = char(number >> 8);
+            send(m_delivery.noise + fullPollFrame(0, padBytes));
+            m_numbered.append({number, heardMs, m_clock.elapsed()});
             if (m_delivery.hangUpAfterPolls > 0 && ++m_polls == m_delivery.hangUpAfterPolls &&
                 !m_unplugged) {
                 m_unplugged = true;
                 QTimer::singleShot(20, this, &ScriptedAdapter::unplug);
             }
             return;
+        }
         default:
             return;
         }
@@ -134,15 +242,24 @@ private:
             sendSome();
             return;
         }
-        if (!m_sender.isActive())
+        if (!m_sender.isActive()) {
+            m_pace.start();
+            m_paced = 0;
             m_sender.start();
+        }
     }
 
+    // Byte by byte, each due 1 ms after the one before, as a line's bytes are due on its clock:
+    // a late tick sends what it owes, so that a busy machine delays an answer by one late
+    // wake-up rather than by one for every byte.
     void sendSome()
     {
-        const qsizetype n = m_delivery.singly ? 1 : m_toSend.size();
-        if (m_pair && n > 0 && ::write(m_pair->masterFd(), m_toSend.constData(), size_t(n)) == n)
+        const qint64 owed = m_delivery.singly ? m_pace.elapsed() - m_paced : m_toSend.size();
+        const qsizetype n = std::min<qsizetype>(owed, m_toSend.size());
+        if (m_pair && n > 0 && ::write(m_pair->masterFd(), m_toSend.constData(), size_t(n)) == n) {
             m_toSend.remove(0, n);
+            m_paced += n;
+        }
         if (m_toSend.isEmpty())
             m_sender.stop();
     }
@@ -152,10 +269,18 @@ private:
     std::unique_ptr<PtyPair> m_pair;
     bool m_open = false;
     int m_polls = 0;
+    bool m_pressure = false;
+    bool m_stalled = false;
+    bool m_helloStalled = false;
+    QList<int> m_stalledAt;
+    QList<qint64> m_requestAt; // when each byte of m_request came
+    QList<NumberedAnswer> m_numbered;
     bool m_unplugged = false; // once
     QByteArrayList m_log;
     std::unique_ptr<QSocketNotifier> m_reader;
     QTimer m_sender;
+    QElapsedTimer m_pace; // since the first byte of what is being sent byte by byte was due
+    qint64 m_paced = 0;   // bytes sent since then
     QElapsedTimer m_clock;
     QByteArray m_request;
     QByteArray m_toSend;
@@ -229,11 +354,209 @@ private slots:
             QCOMPARE(QJsonDocument::fromJson(line).object().value("pressure").toObject(), expected);
         QVERIFY2(summaryOf(run.err).unanswered == 0, run.err.constData());
         QCOMPARE(adapter.requests(AdapterCommand::Hello), 1);
-        QCOMPARE(adapter.requests(AdapterCommand::Mode), 1);
+        // The run's mode, then the adapter's own put back as the run leaves.
+        QCOMPARE(adapter.modes(), (QByteArrayList{modeRequest(PadMode::AnalogLocked, true),
+                                                  modeRequest(PadMode::AnalogLocked, false)}));
         QCOMPARE(adapter.requests(AdapterCommand::FullPoll), 10);
         QCOMPARE(adapter.heard(AdapterCommand::Hello), hellos);
     }
     void reopenedAdapterIsFoundAndSetAgain();
+
+    // psxpad's adapter built without a command the option needs: said, and nothing polled.
+    void adapterWithoutWhatTheOptionNeeds_data()
+    {
+        QTest::addColumn<int>("capabilities");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("why");
+        QTest::newRow("no full poll")
+            << (0x3f & ~kCanFullPoll) << QStringList{"--pressure", "--count", "3"}
+            << QByteArray(": the adapter has no full poll\n");
+        QTest::newRow("no mode") << (0x3f & ~kCanMode) << QStringList{"--pressure", "--count", "3"}
+                                 << QByteArray(": the adapter cannot set the pad's mode\n");
+        QTest::newRow("no motors") << (0x3f & ~kCanMotors) << QStringList{"--motors", "small=on"}
+                                   << QByteArray(": the adapter has no motors command\n");
+        QTest::newRow("no bus clock") << (0x3f & ~kCanBusClock) << QStringList{"--sweep"}
+                                      << QByteArray(": the adapter cannot set its bus clock\n");
+    }
+    void adapterWithoutWhatTheOptionNeeds()
+    {
+        QFETCH(int, capabilities);
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, why);
+        Delivery delivery;
+        delivery.capabilities = capabilities;
+        ScriptedAdapter adapter(delivery);
+        QVERIFY(adapter.isOpen());
+        const CliRun run = runAgainst(args + QStringList{adapter.port()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(adapter.port().toLocal8Bit() + why), run.err.constData());
+        QCOMPARE(run.out, QByteArrayList{});
+        QCOMPARE(adapter.heard(AdapterCommand::FullPoll), 0);
+    }
+
+    // The run's own settings must take before it polls; a request of the session's own that
+    // goes unanswered (the motors' stop after discovery) is no reason to end it.
+    void unansweredSettings_data()
+    {
+        QTest::addColumn<int>("silentTo");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("why");
+        QTest::newRow("the mode, with --pressure")
+            << int(AdapterCommand::Mode) << QStringList{"--pressure"} << 1
+            << QByteArray(": no answer to the mode request\n");
+        QTest::newRow("the motors, with --motors")
+            << int(AdapterCommand::Motors) << QStringList{"--motors", "large=90"} << 1
+            << QByteArray(": no answer to the motors request\n");
+        QTest::newRow("the motors, with --pressure alone")
+            << int(AdapterCommand::Motors) << QStringList{"--pressure"} << 0 << QByteArray();
+    }
+    void unansweredSettings()
+    {
+        QFETCH(int, silentTo);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, why);
+        Delivery delivery;
+        delivery.silentTo = silentTo;
+        ScriptedAdapter adapter(delivery);
+        QVERIFY(adapter.isOpen());
+        const CliRun run =
+            runAgainst(args + QStringList{"--count", "4", "--interval", "50", adapter.port()});
+        QVERIFY2(run.exitCode == exitCode, run.err.constData());
+        if (why.isEmpty()) {
+            QCOMPARE(run.out.size(), 4);
+        } else {
+            QVERIFY2(run.err.contains(adapter.port().toLocal8Bit() + why), run.err.constData());
+            QCOMPARE(adapter.heard(AdapterCommand::FullPoll), 0);
+        }
+    }
+
+    // A port's name is bytes on Linux: one that is not UTF-8 opens as any other does.
+    void portNameThatIsNotText()
+    {
+        Delivery seed;
+        seed.seedOnly = true;
+        ScriptedAdapter adapter(seed);
+        QVERIFY(adapter.isOpen());
+        const QTemporaryDir folder;
+        const QByteArray name = QFile::encodeName(folder.path()) + "/pad-\xe9-\xff";
+        const QByteArray device = QFile::encodeName(QFileInfo(adapter.port()).symLinkTarget());
+        QVERIFY(::symlink(device.constData(), name.constData()) == 0);
+        // Through the shell, since a QString cannot carry the name's bytes as they are.
+        QProcess cli;
+        cli.setProgram(QStringLiteral("sh"));
+        cli.setArguments({"-c",
+                          "exec \"$0\" --count 3 --interval 50 \"$(printf '%s/pad-\\351-\\377' "
+                          "\"$1\")\"",
+                          cliProgram(), folder.path()});
+        cli.start();
+        QDeadlineTimer deadline(20000);
+        while (cli.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            cli.waitForFinished(1);
+        }
+        const QByteArray err = cli.readAllStandardError();
+        QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0, err.constData());
+        QCOMPARE(cli.readAllStandardOutput().count("115,90,255,255,128,128,128,128"), 3);
+    }
+
+    // An adapter that stalls answers late; each line must still carry its own poll's answer.
+    // The adapter numbers its answers and knows how late each was by its own clock, which can
+    // only be earlier than the program's: an answer it sent later than the time limit after the
+    // request came was late for the program too, and must not be on any line.
+    void everyLineCarriesItsOwnPollsAnswer_data()
+    {
+        QTest::addColumn<Delivery>("delivery");
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("count");
+        Delivery once;
+        once.stallAtPolls = {5};
+        QTest::newRow("one stall, every 200 ms") << once << 200 << 20;
+        QTest::newRow("one stall, every 10 ms") << once << 10 << 150;
+        Delivery twice;
+        twice.stallAtPolls = {5, 6};
+        QTest::newRow("two stalls in a row, every 200 ms") << twice << 200 << 20;
+        QTest::newRow("two stalls in a row, every 10 ms") << twice << 10 << 150;
+        Delivery tagged = once;
+        tagged.version = 2;
+        QTest::newRow("one stall, every 10 ms, version 2") << tagged << 10 << 150;
+        tagged.stallAtPolls = {5, 6};
+        QTest::newRow("two stalls in a row, every 200 ms, version 2") << tagged << 200 << 20;
+        Delivery discovery;
+        discovery.stallOnFirstHello = true;
+        discovery.stallAtPolls = {3};
+        QTest::newRow("a stall during discovery, then one more") << discovery << 50 << 30;
+    }
+    void everyLineCarriesItsOwnPollsAnswer()
+    {
+        QFETCH(Delivery, delivery);
+        QFETCH(int, intervalMs);
+        QFETCH(int, count);
+        ScriptedAdapter adapter(delivery);
+        QVERIFY(adapter.isOpen());
+        const CliRun run = runAgainst({"--pressure", "--json", "--count", QString::number(count),
+                                       "--interval", QString::number(intervalMs), adapter.port()});
+        QVERIFY2(!run.out.isEmpty(), run.err.constData());
+        QHash<int, NumberedAnswer> answers;
+        int late = 0;
+        for (const NumberedAnswer& a : adapter.numbered()) {
+            answers.insert(a.number, a);
+            late += a.sentMs - a.heardMs > kAnswerTimeLimitMs ? 1 : 0;
+        }
+        QVERIFY2(late > 0, "the adapter never answered late: the stall did not happen");
+        int previous = 0;
+        for (const QByteArray& line : run.out) {
+            const QJsonObject axes =
+                QJsonDocument::fromJson(line).object().value("axes").toObject();
+            const int number = axes.value("rx").toInt() + 256 * axes.value("ry").toInt();
+            QVERIFY2(answers.contains(number), line.constData());
+            const NumberedAnswer& a = answers.value(number);
+            QVERIFY2(number > previous, line.constData()); // each once, in order
+            QVERIFY2(a.sentMs - a.heardMs <= kAnswerTimeLimitMs,
+                     qPrintable(QStringLiteral("answer %1, sent %2 ms after its request, shown: %3")
+                                    .arg(number)
+                                    .arg(a.sentMs - a.heardMs)
+                                    .arg(QString::fromLatin1(line))));
+            previous = number;
+        }
+        // The late ones were given up and said so, and the polls went on after them.
+        const Summary summary = summaryOf(run.err);
+        QVERIFY2(summary.unanswered >= 1, run.err.constData());
+        QVERIFY2(previous > delivery.stallAtPolls.constLast() + 1, run.err.constData());
+        QCOMPARE(run.exitCode, 1);
+    }
+
+    // --info on an adapter of the poll alone reads the poll's answer as a poll does: the newest
+    // 8 bytes after the request, whatever came before them.
+    void infoReadsTheSeedAnswerAsPollsDo_data()
+    {
+        QTest::addColumn<Delivery>("delivery");
+        Delivery plain;
+        plain.seedOnly = true;
+        QTest::newRow("plain") << plain;
+        Delivery echo = plain;
+        echo.echo = true;
+        QTest::newRow("echoes the poll") << echo;
+        echo.singly = true;
+        QTest::newRow("echoes the poll, byte by byte") << echo;
+        Delivery chatter = plain;
+        chatter.burst = true;
+        chatter.noise = kBootNoise;
+        chatter.singly = true;
+        QTest::newRow("chatters at boot and before its answer, byte by byte") << chatter;
+    }
+    void infoReadsTheSeedAnswerAsPollsDo()
+    {
+        QFETCH(Delivery, delivery);
+        ScriptedAdapter adapter(delivery);
+        QVERIFY(adapter.isOpen());
+        const CliRun run = runAgainst({"--info", adapter.port()});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QByteArray out = run.out.join('\n');
+        QVERIFY2(out.contains("the adapter answers only the 8-byte poll"), out.constData());
+        QVERIFY2(out.contains("pad: analog (ID 0x73)"), out.constData());
+    }
 
     // Without an option that needs them, psxpad's adapter is sent no extended request at all:
     // the run is the poll's alone, as with any adapter.
@@ -277,7 +600,11 @@ void TestCliScripted::reopenedAdapterIsFoundAndSetAgain()
         heard << request.toHex();
     QVERIFY2(adapter.heard(AdapterCommand::Hello) == 2,
              (heard.join(' ') + '\n' + run.err).constData());
-    QCOMPARE(adapter.heard(AdapterCommand::Mode), 2);
+    // The run's mode on each start, then the mode as the adapter had it before the run, put
+    // back as the run leaves.
+    const QByteArray pressureOn = modeRequest(PadMode::AnalogLocked, true);
+    QCOMPARE(adapter.modes(),
+             (QByteArrayList{pressureOn, pressureOn, modeRequest(PadMode::AnalogLocked, false)}));
     QByteArrayList motors;
     for (const QByteArray& request : adapter.log()) {
         if (request.startsWith(char(AdapterCommand::Motors)))

@@ -124,8 +124,7 @@ void TestCliSim::answersAsTheDeviceSendsThem()
     QCOMPARE(s.answers, answers);
     QCOMPARE(s.unanswered, count - answers);
     if (answers == 0) {
-        QVERIFY2(run.err.contains("answer time: no answers"),
-                 run.err.constData());
+        QVERIFY2(run.err.contains("answer time: no answers"), run.err.constData());
         return;
     }
     QVERIFY2(s.medianMs >= minMedianMs, run.err.constData());

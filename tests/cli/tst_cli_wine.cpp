@@ -99,8 +99,7 @@ void TestCliWine::answersAsTheDeviceSendsThem()
     QCOMPARE(s.unanswered, count - answers);
     QVERIFY2(!run.err.contains(" lost:"), run.err.constData());
     if (answers == 0) {
-        QVERIFY2(run.err.contains("answer time: no answers"),
-                 run.err.constData());
+        QVERIFY2(run.err.contains("answer time: no answers"), run.err.constData());
         return;
     }
     QVERIFY2(s.medianMs >= minMedianMs, run.err.constData());

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "adapter_run.h"
 #include "fake_serial_backend.h"
-#include "poll_session.h"
 #include "serial_link.h"
 
 #include <QTest>
@@ -20,13 +20,12 @@ void TestPollSession::pollsNotSentAreCountedByTheirCause()
     SerialLink link(std::move(backend));
     link.setPort(QStringLiteral("pad"));
     link.open();
-    PollSession::Settings settings;
-    settings.port = QStringLiteral("pad");
-    settings.intervalMs = 20;
+    CliOptions options;
+    options.port = QStringLiteral("pad");
+    options.intervalMs = 20;
     QByteArray notes;
-    PollSession session(
-        link, settings, [](const QByteArray&) { return true; },
-        [&notes](const QByteArray& note) { notes += note; });
+    AnswerPrinter printer(options, nullptr, [](const QByteArray&) { return true; });
+    AdapterRun session(link, options, printer, [&notes](const QByteArray& note) { notes += note; });
     session.start();
     const PollTally& tally = session.tally();
 

@@ -11,6 +11,8 @@ artifact_dir=${2:?artifact folder}
 # shellcheck source-path=SCRIPTDIR source=x11_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh" || exit 1
 session_load_facts || exit 1
+# What start_and_connect_app passes to psxpad; a test sets it before.
+app_arguments=()
 # shellcheck source-path=SCRIPTDIR source=../support/skip_or_fail.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/skip_or_fail.sh" || exit 1
 
@@ -108,7 +110,8 @@ start_screen() {
 # Starts psxpad, picks the simulated port from ComboBox1 and presses Kapcsolat.
 start_and_connect_app() {
     step "starting psxpad"
-    session_start_app "$app_exe" || fail "psxpad did not show its connection window"
+    session_start_app "$app_exe" "${app_arguments[@]}" ||
+        fail "psxpad did not show its connection window"
     step "choosing the port from the list and pressing Kapcsolat"
     session_connect || fail "connecting failed"
     echo "  monitor window at $monitor_x,$monitor_y"

@@ -37,6 +37,7 @@ step "starting psxpad-sim with buttons $first_data3,$first_data4"
 start_device "$sim_exe" --report "115,90,$first_data3,$first_data4,128,128,128,128" \
     --log "$work/polls.log"
 
+app_arguments=(--log "$work/line.log")
 start_and_connect_app
 read -r _ _ form_w form_h <<< "${form2_box[TForm2]}"
 [[ $monitor_w == "$form_w" && $monitor_h == "$form_h" ]] ||
@@ -75,6 +76,23 @@ fi
 
 leave_through_kilep 5
 port_closed_by_app 5
+
+step "checking the line log against the simulator's log"
+# Every poll the simulator saw was written as one chunk of 0x31, and the answers' bytes read
+# add up to eight a poll: the log holds every byte on the line, in order.
+written=$(grep -c '^[0-9]* > 31$' "$work/line.log")
+polls=$(wc -l < "$work/polls.log")
+read_bytes=$(awk '$2 == "<" { n += NF - 2 } END { print n + 0 }' "$work/line.log")
+echo "  $written polls written, $polls seen by the simulator, $read_bytes bytes read"
+((written == polls)) || fail "the log has $written polls written, the simulator saw $polls"
+((read_bytes >= 8 * (polls - 1) && read_bytes <= 8 * polls)) ||
+    fail "the log has $read_bytes bytes read for $polls polls"
+head -n 3 "$work/line.log" | grep -q "^[0-9]* = opened $sim_port\$" ||
+    fail "the log does not begin with the port's opening; see line.log"
+tail -n 1 "$work/line.log" | grep -q "^[0-9]* = closed $sim_port\$" ||
+    fail "the log does not end with the port's closing; see line.log"
+awk 'NR > 2 && $1 < prev { bad = 1 } NR > 2 { prev = $1 } END { exit bad }' "$work/line.log" ||
+    fail "the log's times go backwards"
 
 step "passed"
 result=0

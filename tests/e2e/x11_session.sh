@@ -138,9 +138,10 @@ session_start_sim() {
 # Sends key bytes (printf %b escapes) to the simulator, as if typed at its terminal.
 sim_keys() { printf '%b' "$1" >&"$sim_keys_fd"; }
 
-# Starts psxpad and waits for its connection window; sets connect_win.
+# Starts psxpad (the program $1, its arguments after it) and waits for its connection window;
+# sets connect_win.
 session_start_app() {
-    "$1" > "$work/psxpad.out" 2> "$work/psxpad.err" &
+    "$@" > "$work/psxpad.out" 2> "$work/psxpad.err" &
     app_pid=$!
     connect_win=$(await_window 15 --name "^${CONNECT_TITLE}\$")
     if [[ -z $connect_win ]]; then

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "adapter_session.h"
+#include "board_at_work.h"
 
 #include "line_speed.h"
 #include "monotonic_clock.h"
@@ -37,7 +37,7 @@ constexpr PressureKey kPressureKeys[] = {{'3', 0x01}, {'4', 0x40}, {'5', 0x80}, 
 
 } // namespace
 
-AdapterSession::AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, SignalPipe& endings)
+BoardAtWork::BoardAtWork(AvrBoard& board, PadModel& pad, PtyPair& pair, SignalPipe& endings)
     : m_board(board), m_pad(pad), m_pair(pair), m_endings(endings), m_keyFd(STDIN_FILENO),
       m_initialReport(pad.report()), m_clock(PacedClock::kDefaultMaxLagUs, board.frequency()),
       m_lastAnalogue(pad.analogue()), m_lastPressure(pad.pressureMode()),
@@ -55,7 +55,7 @@ AdapterSession::AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, Si
                      [this](bool open, qint64 pid) { onClientChanged(open, pid); });
 }
 
-int AdapterSession::run()
+int BoardAtWork::run()
 {
     m_clock.start(monotonicUs(), m_board.cycle());
     for (;;) {
@@ -94,14 +94,14 @@ int AdapterSession::run()
     }
 }
 
-void AdapterSession::onByteFromBoard(std::uint8_t byte)
+void BoardAtWork::onByteFromBoard(std::uint8_t byte)
 {
     const QByteArray sent(1, char(byte));
     m_toPort.append(m_board.hasBootLoader() ? reframe(sent, m_board.uartBaud(), hostBaud()) : sent);
     flushToPort();
 }
 
-double AdapterSession::hostBaud() const
+double BoardAtWork::hostBaud() const
 {
     termios settings{};
     if (::tcgetattr(m_pair.deviceFd(), &settings) != 0)
@@ -109,7 +109,7 @@ double AdapterSession::hostBaud() const
     return termiosBaud(::cfgetospeed(&settings));
 }
 
-void AdapterSession::flushToPort()
+void BoardAtWork::flushToPort()
 {
     while (!m_toPort.isEmpty()) {
         const ssize_t n = ::write(m_pair.masterFd(), m_toPort.constData(), size_t(m_toPort.size()));
@@ -125,7 +125,7 @@ void AdapterSession::flushToPort()
     }
 }
 
-void AdapterSession::readPort()
+void BoardAtWork::readPort()
 {
     char buffer[256];
     for (;;) {
@@ -142,7 +142,7 @@ void AdapterSession::readPort()
     }
 }
 
-bool AdapterSession::readKeys()
+bool BoardAtWork::readKeys()
 {
     char buffer[64];
     const ssize_t n = ::read(m_keyFd, buffer, sizeof buffer);
@@ -171,7 +171,7 @@ bool AdapterSession::readKeys()
     return true;
 }
 
-bool AdapterSession::applyAdapterKey(const QByteArray& key)
+bool BoardAtWork::applyAdapterKey(const QByteArray& key)
 {
     if (key.size() != 1)
         return false;
@@ -210,7 +210,7 @@ bool AdapterSession::applyAdapterKey(const QByteArray& key)
     return false;
 }
 
-void AdapterSession::reportPadChanges()
+void BoardAtWork::reportPadChanges()
 {
     if (m_pad.connected() != m_lastConnected) {
         m_lastConnected = m_pad.connected();
@@ -229,13 +229,13 @@ void AdapterSession::reportPadChanges()
     }
 }
 
-void AdapterSession::reportMotors()
+void BoardAtWork::reportMotors()
 {
     std::fprintf(stderr, "%s\n", qPrintable(motorLine(m_pad.motorSmall(), m_pad.motorLarge())));
     std::fflush(stderr);
 }
 
-void AdapterSession::onClientChanged(bool open, qint64 pid)
+void BoardAtWork::onClientChanged(bool open, qint64 pid)
 {
     if (!open)
         m_pair.discardUnread();

@@ -17,10 +17,10 @@
 // The simulated adapter at work: the board paced to the wall clock, its UART0 bridged to the
 // controller side of a pseudo-terminal, keys from stdin changing the pad, signals ending it.
 // Everything runs on one thread, in one poll loop, so the pad model needs no locks.
-class AdapterSession
+class BoardAtWork
 {
 public:
-    AdapterSession(AvrBoard& board, PadModel& pad, PtyPair& pair, SignalPipe& endings);
+    BoardAtWork(AvrBoard& board, PadModel& pad, PtyPair& pair, SignalPipe& endings);
 
     // Returns the exit code: 0 on Ctrl-D or a signal, 1 when the firmware stops.
     int run();
