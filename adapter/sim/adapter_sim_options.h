@@ -20,7 +20,7 @@ struct AdapterSimOptions {
     QByteArray report; // the pad's starting buttons and sticks
     std::uint32_t clockHz = 16000000;
     PadKindChoice pad;
-    FieldSet fields;                   // of the pad's kind
+    FieldSet fields;                        // of the pad's kind
     std::optional<SlotKinds> multitapSlots; // a multitap instead of the pad
     bool digitalOnly = false;
     PressureSet pressures;
