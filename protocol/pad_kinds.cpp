@@ -237,6 +237,14 @@ int padDataLength(std::uint8_t id)
     return 2 * (halfwords == 0 ? 16 : halfwords);
 }
 
+const char* padIdMeaning(std::uint8_t id)
+{
+    if (id == 0xff)
+        return padKindRow(PadKind::None).modeName;
+    const PadKindRow* row = rowOfId(id);
+    return (row ? *row : padKindRow(PadKind::Unrecognised)).modeName;
+}
+
 PadKind answerKind(std::uint8_t id, QByteArrayView data)
 {
     if (id == 0xff)

@@ -88,6 +88,9 @@ int padDataLength(std::uint8_t id);
 inline constexpr int kPadDataMax = 32;
 // Whether the button's bit reads 0 (held) in the data bytes after the 0x5A; false beyond them.
 bool buttonHeld(QByteArrayView data, PadButton button);
+// What an ID alone says of the pad's mode: "digital", "analog with pressure", "mouse", "no pad",
+// "an ID of no known mode".
+const char* padIdMeaning(std::uint8_t id);
 // The kind a poll's answer shows, from its ID and its data bytes (those after the 0x5A).
 PadKind answerKind(std::uint8_t id, QByteArrayView data);
 // The kind of the pad itself, from its ID and the type byte of its 0x45 answer (0xFF unknown): a
