@@ -6,7 +6,6 @@
 #include "start_up.h"
 
 #include <QApplication>
-#include <cstdio>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -15,17 +14,15 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine line = readCommandLine(arguments);
-    if (line.action != CommandLine::Action::Run)
-        attachToParentConsole();
     switch (line.action) {
     case CommandLine::Action::Help:
-        std::fputs(qPrintable(usageText()), stdout);
+        showCommandLineText(usageText(), false);
         return 0;
     case CommandLine::Action::Version:
-        std::fputs(qPrintable(versionText()), stdout);
+        showCommandLineText(versionText(), false);
         return 0;
     case CommandLine::Action::Refuse:
-        std::fprintf(stderr, "psxpad: %s\n%s", qPrintable(line.refusal), qPrintable(usageText()));
+        showCommandLineText(QStringLiteral("psxpad: %1\n%2").arg(line.refusal, usageText()), true);
         return 2;
     case CommandLine::Action::Run:
         break;

@@ -49,7 +49,9 @@ CommandLine readCommandLine(const QStringList& arguments)
     CommandLine line;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+        // /? as every Windows program takes it; psxpad-cli takes it on every system too.
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h") ||
+            argument == QLatin1String("/?")) {
             line.action = CommandLine::Action::Help;
             return line;
         }
@@ -90,22 +92,32 @@ CommandLine readCommandLine(const QStringList& arguments)
 
 QString usageText()
 {
-    return QStringLiteral(
-        "Usage: psxpad [--help | --version] [--log FILE] [toolkit options]\n"
-        "Tests a PlayStation 2 style gamepad reached through an adapter on a serial port:\n"
-        "pick the adapter's port, press Kapcsolat, and the monitor window shows every answer.\n"
-        "\n"
-        "  -h, --help     show this help and exit\n"
-        "  --version      show the version and exit\n"
-        "  --log FILE     record every byte written to and read from the line in FILE,\n"
-        "                 one line per chunk with its time in microseconds\n"
-        "\n"
+#ifdef Q_OS_WIN
+    // Windows always has its desktop; the display options are X11's.
+    const QLatin1String toolkit("Qt's own options are taken as well, for example -style Fusion.\n");
+#else
+    const QLatin1String toolkit(
         "Qt's own options are taken as well, for example -platform xcb, -display :1 or\n"
-        "-style Fusion. The program needs a graphical session (X11 or Wayland).\n"
-        "\n"
-        "The README, with the windows' texts in English and the pad window's guide:\n"
-        "  " PSXPAD_README_INSTALLED "\n"
-        "the adapter's guide, its wiring and its protocol are in the docs folder beside it.\n");
+        "-style Fusion. The program needs a graphical session (X11 or Wayland).\n");
+#endif
+    return QStringLiteral(
+               "Usage: psxpad [--help | --version] [--log FILE] [toolkit options]\n"
+               "Tests a PlayStation 2 style gamepad reached through an adapter on a serial port:\n"
+               "pick the adapter's port, press Kapcsolat, and the monitor window shows every "
+               "answer.\n"
+               "\n"
+               "  -h, --help, /? show this help and exit\n"
+               "  --version      show the version and exit\n"
+               "  --log FILE     record every byte written to and read from the line in FILE,\n"
+               "                 one line per chunk with its time in microseconds\n"
+               "\n") +
+           toolkit +
+           QStringLiteral("\n"
+                          "The README, with the windows' texts in English and the pad window's "
+                          "guide:\n"
+                          "  " PSXPAD_README_INSTALLED "\n"
+                          "the adapter's guide, its wiring and its protocol are in the docs "
+                          "folder beside it.\n");
 }
 
 QString versionText()

@@ -29,10 +29,13 @@ private:
     std::unique_ptr<Guard> m_guard;
 };
 
-// Where the program's own text goes (help, version, a refused command line). A Windows GUI
-// program has no console of its own: started from one, it writes into its parent's, unless its
-// output was redirected to a file or a pipe. Elsewhere stdout and stderr are already there.
-void attachToParentConsole();
+// Says the program's own text (help, version; a refused command line when refusal) where
+// whoever started the program reads it: stdout, or stderr for a refusal. A Windows GUI program
+// has no console of its own: started from one (or from psxpad.com, the console launcher), it
+// writes into its parent's, unless its output was redirected to a file or a pipe; started from
+// Explorer, a shortcut or the Run box, with no console to write into, it shows the text in a
+// message box, as Windows' own GUI programs answer /?.
+void showCommandLineText(const QString& text, bool refusal);
 
 // Marks the program as running for as long as the returned object lives, so that an installer
 // or uninstaller can tell that its files are in use (a named mutex on Windows; nothing

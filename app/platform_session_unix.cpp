@@ -18,7 +18,10 @@ bool windowsCanBeShown(bool displayGiven)
     return false;
 }
 
-void attachToParentConsole() {}
+void showCommandLineText(const QString& text, bool refusal)
+{
+    std::fputs(qPrintable(text), refusal ? stderr : stdout);
+}
 
 std::shared_ptr<void> markRunning()
 {

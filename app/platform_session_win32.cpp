@@ -26,18 +26,20 @@ bool leadsSomewhere(DWORD which)
 
 } // namespace
 
-void attachToParentConsole()
+void showCommandLineText(const QString& text, bool refusal)
 {
-    const bool out = leadsSomewhere(STD_OUTPUT_HANDLE);
-    const bool err = leadsSomewhere(STD_ERROR_HANDLE);
-    if (out && err)
-        return;
-    if (!AttachConsole(ATTACH_PARENT_PROCESS))
-        return;
-    if (!out)
-        std::freopen("CONOUT$", "w", stdout);
-    if (!err)
-        std::freopen("CONOUT$", "w", stderr);
+    const DWORD which = refusal ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
+    FILE* stream = refusal ? stderr : stdout;
+    if (!leadsSomewhere(which)) {
+        if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
+            MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text.utf16()), L"psxpad",
+                        MB_OK | (refusal ? MB_ICONERROR : MB_ICONINFORMATION));
+            return;
+        }
+        std::freopen("CONOUT$", "w", stream);
+    }
+    std::fputs(qPrintable(text), stream);
+    std::fflush(stream);
 }
 
 std::shared_ptr<void> markRunning()

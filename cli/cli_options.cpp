@@ -102,7 +102,8 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             options.help = true; // asking twice for help is still asking for help
             continue;
         }
-        if ((flag || name == QLatin1String("--motors") || find(kNumbers, name)) &&
+        if ((flag || name == QLatin1String("--motors") || name == QLatin1String("--log") ||
+             find(kNumbers, name)) &&
             given.contains(name))
             return refuse(QStringLiteral("%1: given twice; give it once").arg(name));
         given << name;
@@ -130,6 +131,12 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
                 return refuse(
                     QStringLiteral("--motors: needs small=on|off,large=0..255, got \"%1\"")
                         .arg(value));
+            continue;
+        }
+        if (name == QLatin1String("--log")) {
+            if (!takeValue() || value.isEmpty())
+                return refuse(QStringLiteral("--log: needs a file"));
+            options.logPath = value;
             continue;
         }
         const Number* number = find(kNumbers, name);
@@ -234,6 +241,9 @@ Options:
   --sticks       at the end, per stick axis: centre, noise at rest, lowest and
                  highest value, and the share of the round gate reached (with
                  --json, as one more object: {"sticks":{...}})
+  --log FILE     record every byte written to and read from the line in FILE,
+                 one line per chunk: its time in microseconds, > or <, the
+                 bytes in hexadecimal (line-log.md among the documents)
   -h, --help, /? show this help and exit
   --version      show the version and exit
 
@@ -263,7 +273,8 @@ alone: no sign, no spaces.
 
 Exit status: 0 when every poll was answered, 1 when some were not or came
 damaged or without the pressures asked for, or the port could not be opened or
-was lost, or the adapter lacks what an option needs; 2
+was lost, or the adapter lacks what an option needs, or the --log file cannot
+be written; 2
 for a wrong option or value. --info: 0 when an adapter answered. --sweep: 0
 when the highest clock answered every poll.
 )");

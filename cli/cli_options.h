@@ -24,6 +24,7 @@ struct CliOptions {
     bool version = false;
     bool activeHigh = false; // the adapter inverts: a pressed button is a 1 bit
     bool sticks = false;     // the sticks' statistics at the end
+    QString logPath;         // --log: every byte on the line recorded there; empty for none
     // These need psxpad's own adapter.
     bool info = false;
     bool pressure = false;

@@ -5,6 +5,7 @@
 #include "cli_options.h"
 #include "ecomport.h"
 #include "info_report.h"
+#include "line_log.h"
 #include "open_errors.h"
 #include "port_argument.h"
 #include "psxpad_version.h"
@@ -55,7 +56,15 @@ int run(QCoreApplication& app, const CliOptions& options)
         printNote("psxpad-cli: cannot set up signal handling\n");
         return 1;
     }
+    LineLog log;
+    if (!options.logPath.isEmpty() && !log.open(options.logPath)) {
+        printNote("psxpad-cli: cannot write the line log " + options.logPath.toLocal8Bit() + ": " +
+                  log.error().toLocal8Bit() + "\n");
+        return 1;
+    }
     SerialLink link;
+    if (!options.logPath.isEmpty())
+        link.setTap(&log);
     try {
         link.setPort(options.port);
         link.open();

@@ -19,7 +19,9 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 # checker's options given; NO_STRICT_STRINGS leaves out the one check that libraries outside this
 # program trip. FIXTURES_SETUP: the test makes what the tests needing that fixture use, and runs
 # before them. Where PSXPAD_WINE_TEMPLATE is set (the tests under wine), the test needs the
-# wine_prefix fixture and starts its wine machines from a copy of that prefix.
+# wine_prefix fixture and starts its wine machines from a copy of that prefix. Where
+# PSXPAD_WM_STATE_KEEPER is set (every test of the Windows build), the test's wine sessions keep
+# WM_STATE on their windows with that program of the Linux build.
 function(psxpad_register_test name)
     # PARSE_ARGV keeps an argument that holds a list (a ;-separated path list) one argument.
     cmake_parse_arguments(PARSE_ARGV 1 T "SKIPPABLE;RUN_SERIAL;NO_STRICT_STRINGS"
@@ -48,6 +50,9 @@ function(psxpad_register_test name)
     if(PSXPAD_WINE_TEMPLATE)
         set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
         list(APPEND environment PSXPAD_WINE_TEMPLATE=${PSXPAD_WINE_TEMPLATE})
+    endif()
+    if(PSXPAD_WM_STATE_KEEPER)
+        list(APPEND environment PSXPAD_WM_STATE_KEEPER=${PSXPAD_WM_STATE_KEEPER})
     endif()
     if(PSXPAD_SANITIZE)
         set(sanitizers ${psxpad_sanitizer_lines})

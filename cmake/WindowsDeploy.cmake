@@ -78,7 +78,8 @@ endforeach()
 
 # licenses/: psxpad's own text, Qt's as its source ships them, the GCC runtime's (GPL-3.0 with
 # the runtime library exception) and mingw-w64's, whose runtime and winpthreads every program
-# carries. NOTICE.txt says which file is under which of them, one "File:" line each.
+# carries. NOTICE.txt says which file is under which of them: a "File:" line each, the texts
+# indented on the lines after it.
 set(licenses ${stage}/licenses)
 file(MAKE_DIRECTORY ${licenses}/gcc-runtime ${licenses}/mingw-w64)
 file(COPY_FILE ${psxpad_license} ${licenses}/psxpad-MIT.txt)
@@ -113,7 +114,7 @@ set(gcc_texts "gcc-runtime/GPL-3.0.txt, gcc-runtime/GCC-RUNTIME-LIBRARY-EXCEPTIO
 set(mingw_texts "mingw-w64/debian-copyright.txt")
 set(file_lines)
 foreach(file ${shipped})
-    if(file MATCHES "^psxpad(-cli)?\\.exe$")
+    if(file MATCHES "^psxpad(-cli)?\\.exe$" OR file STREQUAL "psxpad.com")
         set(texts "psxpad-MIT.txt; ${mingw_texts} (the runtime start-up code linked into it)")
     elseif(file MATCHES "^Qt6[A-Za-z]+\\.dll$" OR file MATCHES "^(platforms|imageformats|styles)/q[a-z]+\\.dll$")
         set(texts "${qt_texts}")
@@ -125,34 +126,29 @@ foreach(file ${shipped})
         message(FATAL_ERROR "${file} is shipped, but the notice has no licence for it: "
             "add its component to cmake/WindowsDeploy.cmake")
     endif()
-    string(APPEND file_lines "File: ${file} -> ${texts}\n")
+    string(APPEND file_lines "  File: ${file}\n      ${texts}\n")
 endforeach()
 string(REPLACE "/" "\\" file_lines "${file_lines}")
+# A paragraph to a line: the text step below breaks them to the licence box's width. Each file's
+# entry is indented, so that it stays apart from the paragraphs.
 file(WRITE ${licenses}/NOTICE.txt
 "psxpad ${version} for 64-bit Windows
 
-psxpad is free software under the MIT licence (psxpad-MIT.txt). This folder also holds the
-licence of every other component shipped with it; each file named below is in this licenses
-folder.
+psxpad is free software under the MIT licence (psxpad-MIT.txt). This folder also holds the licence of every other component shipped with it; each file named below is in this licenses folder.
 
-The programs and libraries, and the licence texts that apply to each:
+The programs and libraries, each with the licence texts that apply to it:
 ${file_lines}
 Components
 
 psxpad ${version}: MIT (psxpad-MIT.txt).
 
-Qt ${qt_version} (qtbase: Qt6Core, Qt6Gui, Qt6Widgets and the plugins): LGPL-3.0-only, or
-GPL-2.0-only or GPL-3.0-only with the Qt GPL exception, at your choice; the libraries Qt bundles
-(zlib, libpng, libjpeg, PCRE2, HarfBuzz, FreeType, double-conversion, md4c, ...) each under the
-licence in qt/3rdparty/. You may replace the Qt DLLs with your own build of Qt: this build's
-source and options are:
-${qt_notice}
-GCC runtime (libstdc++-6.dll, libgcc_s_seh-1.dll), from Debian's ${gcc_package} ${gcc_version}:
-GPL-3.0 with the GCC Runtime Library Exception 3.1.
+Qt ${qt_version} (qtbase: Qt6Core, Qt6Gui, Qt6Widgets and the plugins): LGPL-3.0-only, or GPL-2.0-only or GPL-3.0-only with the Qt GPL exception, at your choice; the libraries Qt bundles (zlib, libpng, libjpeg, PCRE2, HarfBuzz, FreeType, double-conversion, md4c, ...) each under the licence in qt/3rdparty/. You may replace the Qt DLLs with your own build of Qt: this build's source and options are:
 
-mingw-w64 runtime and winpthreads (libwinpthread-1.dll), from Debian's ${mingw_package}
-${mingw_version}: the licences in mingw-w64/debian-copyright.txt (winpthreads: MIT and BSD-style
-terms).
+${qt_notice}
+
+GCC runtime (libstdc++-6.dll, libgcc_s_seh-1.dll), from Debian's ${gcc_package} ${gcc_version}: GPL-3.0 with the GCC Runtime Library Exception 3.1.
+
+mingw-w64 runtime and winpthreads (libwinpthread-1.dll), from Debian's ${mingw_package} ${mingw_version}: the licences in mingw-w64/debian-copyright.txt (winpthreads: MIT and BSD-style terms).
 ")
 
 # firmware/: the adapter's .hex, the Arduino sketch folder and the readme that says how to put
@@ -189,6 +185,24 @@ foreach(document ${documents})
 endforeach()
 file(COPY ${screenshots} DESTINATION ${stage}/docs/screenshots)
 
+# Every text as Windows shows it, with CR LF line ends; the licences within the licence box's 80
+# columns, the notice (this file's own paragraphs and the Qt build's) reflowed to them, the
+# documents made from Markdown (README.txt, docs\) laid out again to them, paragraph by
+# paragraph, and the firmware's readme's prose too, its indented tables and commands as they
+# were written.
+file(GLOB_RECURSE license_texts ${licenses}/*.txt)
+list(REMOVE_ITEM license_texts ${licenses}/NOTICE.txt)
+file(GLOB markdown_texts ${stage}/README.txt ${stage}/docs/*.txt)
+file(GLOB_RECURSE texts ${stage}/*.txt)
+list(REMOVE_ITEM texts ${license_texts} ${licenses}/NOTICE.txt ${markdown_texts})
+foreach(run "--wrap;--reflow;${licenses}/NOTICE.txt" "--wrap;${license_texts}"
+        "--markdown;${markdown_texts}" "--prose;${texts}")
+    execute_process(COMMAND ${perl} ${windows_text} ${run} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${windows_text} could not rewrite the package's texts")
+    endif()
+endforeach()
+
 # The installer's licence page: the notice first, then the licences of the programs and DLLs
 # themselves; the bundled libraries' and Debian's copyright files are in the folder it names.
 file(READ ${licenses}/NOTICE.txt page)
@@ -199,6 +213,10 @@ foreach(text psxpad-MIT.txt qt/LICENSES/LGPL-3.0-only.txt qt/LICENSES/GPL-2.0-on
     string(APPEND page "\n\n======== licenses\\${text} ========\n\n${body}")
 endforeach()
 file(WRITE ${license_page} "${page}")
+execute_process(COMMAND ${perl} ${windows_text} ${license_page} RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${windows_text} could not rewrite the licence page")
+endif()
 
 file(GLOB_RECURSE shipped RELATIVE ${stage} ${stage}/*)
 list(SORT shipped)

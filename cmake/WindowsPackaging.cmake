@@ -115,16 +115,19 @@ if(psxpad_sketch_stamp)
     list(APPEND psxpad_firmware_targets ${psxpad_sketch_stamp})
 endif()
 
-# The zip: one folder psxpad-<version>/ with the stripped programs (the window and the console
-# one), their DLLs, the licences and the adapter's firmware.
+# The zip: one folder psxpad-<version>/ with the stripped programs (the window program, its
+# console launcher psxpad.com and the console program), their DLLs, the licences and the
+# adapter's firmware.
 set(psxpad_package_base psxpad-${PROJECT_VERSION})
 set(PSXPAD_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/${psxpad_package_base}-windows-x64.zip)
 set(PSXPAD_WINDOWS_SETUP ${PROJECT_BINARY_DIR}/${psxpad_package_base}-setup.exe)
 set(psxpad_stage_parent ${PROJECT_BINARY_DIR}/windows-package)
 set(psxpad_stage ${psxpad_stage_parent}/${psxpad_package_base})
 find_program(PSXPAD_OBJDUMP ${PSXPAD_MINGW_TRIPLE}-objdump REQUIRED)
+# The texts' line ends and the uninstaller's name are set with perl, which every Debian has.
+find_program(PSXPAD_PERL perl REQUIRED)
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake CONTENT
-"set(programs [[$<TARGET_FILE:psxpad>;$<TARGET_FILE:psxpad-cli>]])
+"set(programs [[$<TARGET_FILE:psxpad>;$<TARGET_FILE:psxpad-console>;$<TARGET_FILE:psxpad-cli>]])
 set(stage [[${psxpad_stage}]])
 set(dlls [[${psxpad_shipped_dlls}]])
 set(plugin_dir [[${psxpad_qt_plugins}]])
@@ -136,6 +139,8 @@ set(zip [[${PSXPAD_WINDOWS_ZIP}]])
 set(uninstall_list [[${psxpad_stage_parent}/uninstall-files.nsh]])
 set(license_page [[${psxpad_stage_parent}/license-page.txt]])
 set(version [[${PROJECT_VERSION}]])
+set(perl [[${PSXPAD_PERL}]])
+set(windows_text [[${PROJECT_SOURCE_DIR}/cmake/windows_text.pl]])
 set(psxpad_license [[${PROJECT_SOURCE_DIR}/LICENSE]])
 set(qt_licenses [[${psxpad_qt_licenses}]])
 set(gcc_package [[${psxpad_gcc_package}]])
@@ -154,7 +159,8 @@ add_custom_command(OUTPUT ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall
         ${psxpad_stage_parent}/license-page.txt
     COMMAND ${CMAKE_COMMAND} -DCONFIG=${PROJECT_BINARY_DIR}/windows-deploy-config.cmake
             -P ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
-    DEPENDS psxpad psxpad-cli ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
+    DEPENDS psxpad psxpad-console psxpad-cli ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/windows_text.pl
             ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake ${PROJECT_SOURCE_DIR}/LICENSE
             ${psxpad_qt_licenses}/BUILD-NOTICE.txt
             ${psxpad_firmware_targets} ${psxpad_firmware_hex} ${psxpad_firmware_readme}
@@ -187,10 +193,21 @@ if(PSXPAD_MAKENSIS)
                 ${PROJECT_SOURCE_DIR}/cmake/psxpad.nsi
         DEPENDS ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall-files.nsh
                 ${psxpad_stage_parent}/license-page.txt
-                ${PROJECT_SOURCE_DIR}/cmake/psxpad.nsi ${PROJECT_SOURCE_DIR}/assets/windows/psxpad.ico
+                ${PROJECT_SOURCE_DIR}/cmake/psxpad.nsi ${PROJECT_SOURCE_DIR}/cmake/uninstaller_description.pl
+                ${PROJECT_SOURCE_DIR}/assets/windows/psxpad.ico
         COMMENT "Making ${psxpad_package_base}-setup.exe"
         VERBATIM)
-    add_custom_target(windows_installer DEPENDS ${PSXPAD_WINDOWS_SETUP})
+    # The sums a download is checked against, published beside the two packages.
+    set(PSXPAD_WINDOWS_SUMS ${PROJECT_BINARY_DIR}/SHA256SUMS)
+    add_custom_command(OUTPUT ${PSXPAD_WINDOWS_SUMS}
+        COMMAND ${CMAKE_COMMAND} -DOUTPUT=${PSXPAD_WINDOWS_SUMS}
+                "-DFILES=${PSXPAD_WINDOWS_ZIP}$<SEMICOLON>${PSXPAD_WINDOWS_SETUP}"
+                -P ${PROJECT_SOURCE_DIR}/cmake/WindowsChecksums.cmake
+        DEPENDS ${PSXPAD_WINDOWS_ZIP} ${PSXPAD_WINDOWS_SETUP}
+                ${PROJECT_SOURCE_DIR}/cmake/WindowsChecksums.cmake
+        COMMENT "Writing the packages' SHA256SUMS"
+        VERBATIM)
+    add_custom_target(windows_installer DEPENDS ${PSXPAD_WINDOWS_SETUP} ${PSXPAD_WINDOWS_SUMS})
 else()
     message(STATUS "makensis not found: no installer target (Debian package nsis)")
 endif()

@@ -28,11 +28,14 @@ BrandingText "psxpad ${VERSION}"
 
 VIProductVersion "${VERSION_MAJOR}.${VERSION_MINOR}.${VERSION_PATCH}.0"
 VIAddVersionKey "ProductName" "psxpad"
-VIAddVersionKey "FileDescription" "psxpad ${VERSION} setup"
+VIAddVersionKey "FileDescription" "psxpad ${VERSION} installer"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "CompanyName" "The psxpad developers"
 VIAddVersionKey "LegalCopyright" "Copyright 2026 The psxpad developers, MIT licence"
+; The uninstaller is made with the installer's version information: it is renamed in place, to a
+; description of the same length, so that Windows does not show it as the installer.
+!uninstfinalize 'perl "${__FILEDIR__}/uninstaller_description.pl" "%1" "psxpad ${VERSION} installer" "psxpad ${VERSION} uninstall"' = 0
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,6 +33,9 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new PollTimer(this)), 
     connect(Timer1, &PollTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     connect(SpinEdit1, &SpinEdit::changed, this, &TForm2::SpinEdit1Change);
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    // The pad window, once closed, comes back without a new connection.
+    auto* padWindowKey = new QShortcut(QKeySequence(kPadWindowKey), this);
+    connect(padWindowKey, &QShortcut::activated, this, [] { guarded([] { bringUpPadWindow(); }); });
 }
 
 void TForm2::Timer1Timer()

@@ -10,6 +10,27 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+namespace
+{
+
+// Beside the monitor window, without taking the keyboard, or under it where there is no room.
+void showPadWindowBeside()
+{
+    const bool under = placeBeside(Form3, Form2);
+    Form3->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Lowered before it is shown, it never covers the monitor window: an X server without a
+    // window manager keeps the order windows were given. A window manager may raise a window
+    // it maps all the same, and Windows brings a window it lowers to the front when it
+    // activates it, so the monitor window is raised over it once it is shown.
+    if (under)
+        Form3->lower();
+    Form3->show();
+    if (under)
+        Form2->raise();
+}
+
+} // namespace
+
 void AdapterView::adapterFound(const AdapterSignature& signature)
 {
     if (!Form3)
@@ -18,11 +39,22 @@ void AdapterView::adapterFound(const AdapterSignature& signature)
     // Found during the exit procedure, or before the monitor window took over, it stays hidden.
     if (Form3->isVisible() || !Form2 || !Form2->isVisible() || Form2->exiting())
         return;
-    placeBeside(Form3, Form2);
+    Form2->setToolTip(kPadWindowKeyTip);
     // It may come up seconds after the connect, on discovery's second try: the keyboard stays
     // where the user has it.
-    Form3->setAttribute(Qt::WA_ShowWithoutActivating);
-    Form3->show();
+    showPadWindowBeside();
+}
+
+bool bringUpPadWindow()
+{
+    if (!Form1 || !Form2 || !Form3 || !Form1->Adapter.extended() || Form2->exiting())
+        return false;
+    if (!Form3->isVisible())
+        showPadWindowBeside();
+    // Asked for by name: it comes to the front, over the monitor window if it must.
+    Form3->raise();
+    Form3->activateWindow();
+    return true;
 }
 
 void AdapterView::showPadInfo(const PadInfo& info)

@@ -3,6 +3,8 @@
 
 #include "adapter_consumer.h"
 
+#include <QString>
+
 class TForm1;
 class TForm3;
 
@@ -18,6 +20,15 @@ public:
     void showCounters(const BusCounters& counters) override;
     void adapterGone() override;
 };
+
+// The monitor window's key that brings the pad window up, and its tooltip naming it.
+inline constexpr auto kPadWindowKey = Qt::Key_F3;
+inline const QString kPadWindowKeyTip =
+    QStringLiteral("F3: a DualShock 2 ablak (nyomás, motorok, karok, busz) megnyitása");
+
+// With psxpad's own adapter: the pad window, closed or behind another, opens or comes to the
+// front, placed as when it first opened. Returns whether there is one to bring up.
+bool bringUpPadWindow();
 
 // The pad window's requests go to the connection window's adapter session.
 void connectPadWindow(TForm1& form1, TForm3& form3);

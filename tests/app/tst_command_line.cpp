@@ -74,6 +74,8 @@ void TestCommandLine::answers_data()
     const QString noDisplay = QStringLiteral("needs a graphical session (X11 or Wayland)");
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
     QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
+    // As every Windows program takes it, and psxpad-cli too.
+    QTest::newRow("/?") << QStringList{"/?"} << 0 << usage << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0
                                << QStringLiteral("psxpad " PSXPAD_VERSION "\n") << QString();
     QTest::newRow("help after a toolkit option")

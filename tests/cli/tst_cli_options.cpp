@@ -60,6 +60,12 @@ void TestCliOptions::accepts()
     QCOMPARE(parsed.options->json, json);
     QCOMPARE(parsed.options->changesOnly, changes);
     QVERIFY(!parsed.options->help && !parsed.options->version);
+    QVERIFY(parsed.options->logPath.isEmpty());
+
+    const CliOptionsOrError logged = parseCliOptions(QStringList{"--log", "line.log"} + args);
+    QVERIFY2(logged.options, qPrintable(logged.error));
+    QCOMPARE(logged.options->logPath, QStringLiteral("line.log"));
+    QCOMPARE(logged.options->port, port);
 }
 
 // Every refusal names what is wrong, as the user typed it.
@@ -133,6 +139,10 @@ void TestCliOptions::refuses_data()
         << QStringList{"--interval", "100", "--interval=200", "p"} << "--interval: given twice";
     QTest::newRow("count given twice")
         << QStringList{"--count", "3", "p", "--count", "3"} << "--count: given twice";
+    QTest::newRow("log without its file") << QStringList{"p", "--log"} << "--log: needs a file";
+    QTest::newRow("log with an empty file") << QStringList{"--log=", "p"} << "--log: needs a file";
+    QTest::newRow("log given twice")
+        << QStringList{"--log", "a", "--log=b", "p"} << "--log: given twice";
     QTest::newRow("a switch given twice")
         << QStringList{"--json", "--json", "p"} << "--json: given twice";
     QTest::newRow("info with json")

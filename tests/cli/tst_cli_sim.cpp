@@ -2,9 +2,11 @@
 #include "cli_run.h"
 #include "pty_pair.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -45,6 +47,8 @@ private slots:
     void aReaderThatGoesAwayEndsTheRun();
     void aPortInUseIsBusy();
     void noiseBeforeTheFirstPollCostsNothing();
+    void theLineLogHoldsEveryByte();
+    void aLineLogThatCannotBeWrittenEndsTheRun();
 };
 
 // The device's misbehaviour, and what must come of it.
@@ -351,6 +355,63 @@ void TestCliSim::noiseBeforeTheFirstPollCostsNothing()
     for (const QByteArray& line : out)
         QCOMPARE(bytesOfLine(line), QByteArray(kReport));
     QCOMPARE(summaryOf(err).answers, 3);
+}
+
+// Answers that arrive in pieces are logged piece by piece, and every byte once: the polls written
+// are the polls the simulator saw, and the bytes read are eight an answer.
+void TestCliSim::theLineLogHoldsEveryByte()
+{
+    QTemporaryDir folder;
+    const QString simLog = folder.filePath(QStringLiteral("polls.log"));
+    const QString lineLog = folder.filePath(QStringLiteral("line.log"));
+    SimProcess sim;
+    QVERIFY(sim.start(simulator(),
+                      {"--report", kReport, "--split", "3,2", "--gap-ms", "20", "--log", simLog}));
+    const CliRun run = runCli({"--count", "6", "--interval", "100", "--log", lineLog, sim.port()});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QFile file(lineLog);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    int written = 0;
+    int readBytes = 0;
+    int readChunks = 0;
+    QByteArrayList events;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QByteArrayList fields = line.split(' ');
+        QVERIFY2(fields.size() >= 3, line.constData());
+        if (fields.at(1) == ">") {
+            QCOMPARE(fields.mid(2), QByteArrayList{"31"});
+            ++written;
+        } else if (fields.at(1) == "<") {
+            readBytes += int(fields.size()) - 2;
+            ++readChunks;
+        } else {
+            QCOMPARE(fields.at(1), QByteArray("="));
+            events << fields.at(2);
+        }
+    }
+    QFile polls(simLog);
+    QVERIFY(polls.open(QIODevice::ReadOnly));
+    QCOMPARE(written, 6);
+    QCOMPARE(int(polls.readAll().count('\n')), written);
+    QCOMPARE(readBytes, 6 * 8);
+    // 20 ms between the pieces of each answer: a reader late by that much at all six answers is
+    // not on a busy machine but a stopped one.
+    QVERIFY2(readChunks > 6, qPrintable(QString::number(readChunks)));
+    QCOMPARE(events, (QByteArrayList{"opened", "closed"}));
+}
+
+void TestCliSim::aLineLogThatCannotBeWrittenEndsTheRun()
+{
+    SimProcess sim;
+    QVERIFY(sim.start(simulator(), {"--report", kReport}));
+    const CliRun run =
+        runCli({"--count", "2", "--log", "/nonexistent/psxpad/line.log", sim.port()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("cannot write the line log /nonexistent/psxpad/line.log"),
+             run.err.constData());
+    QVERIFY(run.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCliSim)

@@ -256,16 +256,16 @@ screen_until() {
 # Counts the placements of the screen tests that keep a window off the screen.
 problems=0
 # placement_ok NAME X Y W H AREA_X AREA_Y AREA_W AREA_H [SEED_X SEED_Y]: the window lies inside
-# the area where it fits, has its left or top edge at the area's where it does not, and stands
-# at the seed position when one is given. Each fault counts in `problems`.
+# the area (one larger than it scrolls inside one that fits), and stands at the seed position
+# when one is given. Each fault counts in `problems`.
 placement_ok() {
     local name=$1 x=$2 y=$3 w=$4 h=$5 ax=$6 ay=$7 aw=$8 ah=$9
     echo "  $name at $x,$y, ${w}x$h in the area ${aw}x$ah at $ax,$ay"
-    if ((w <= aw ? (x < ax || x + w > ax + aw) : x != ax)); then
+    if ((x < ax || x + w > ax + aw)); then
         echo "  FAIL: $name's left edge $x and width $w do not keep it in the area"
         problems=$((problems + 1))
     fi
-    if ((h <= ah ? (y < ay || y + h > ay + ah) : y != ay)); then
+    if ((y < ay || y + h > ay + ah)); then
         echo "  FAIL: $name's top edge $y and height $h do not keep it in the area"
         problems=$((problems + 1))
     fi
@@ -283,4 +283,24 @@ inside() {
     placement_ok "$name" "$(sed -n 's/^X=//p' <<< "$geometry")" "$(sed -n 's/^Y=//p' <<< "$geometry")" \
         "$(sed -n 's/^WIDTH=//p' <<< "$geometry")" "$(sed -n 's/^HEIGHT=//p' <<< "$geometry")" \
         0 0 "$screen_w" "$screen_h" "$@"
+}
+# kilep_reached SCALE: scrolls the monitor window to its bottom with the wheel, as a user would
+# reach Kilép on a screen too small for it, clicks Kilép where it then stands and waits for the
+# information box. The contents then end at the window's bottom, or a horizontal scroll bar's
+# breadth above it: the click goes 4 px below Kilép's top, inside it either way.
+kilep_reached() {
+    local scale=$1 left top width form_h client_h x y
+    read -r left top width _ <<< "${form2_box[Button1]}"
+    read -r _ _ _ form_h <<< "${form2_box[TForm2]}"
+    client_h=$(xdotool getwindowgeometry --shell "$monitor_win" | sed -n 's/^HEIGHT=//p')
+    # A place on the window's background, where no box takes the wheel for itself.
+    xdotool mousemove --window "$monitor_win" "$(awk -v s="$scale" 'BEGIN { print int(300 * s) }')" \
+        "$(awk -v s="$scale" 'BEGIN { print int(100 * s) }')"
+    xdotool click --repeat 40 --delay 10 5
+    sleep 0.3
+    x=$(awk -v s="$scale" -v l="$left" -v w="$width" 'BEGIN { print int((l + w / 2) * s) }')
+    y=$(awk -v s="$scale" -v t="$top" -v f="$form_h" -v c="$client_h" \
+        'BEGIN { y = int((t + 4) * s); if (c < f * s) y = int(c - (f - t - 4) * s); print y }')
+    xdotool mousemove --window "$monitor_win" "$x" "$y" click 1
+    [[ -n $(await_window 10 --name '^Information$') ]]
 }

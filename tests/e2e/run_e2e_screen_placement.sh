@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Both windows inside the screen at every scale: psxpad on Xvfb screens of several sizes with
 # QT_SCALE_FACTOR set, connected from the keyboard (clicks would need the scaled layout). Each
-# window lies inside the screen where it fits, and has its top-left corner on it where it does
-# not; on a screen that holds them both, at 100 %, they keep their seed positions.
+# window lies inside the screen, one larger than it scrolling inside one that fits; on a screen
+# that holds them both, at 100 %, they keep their seed positions.
 #   run_e2e_screen_placement.sh BUILD_DIR ARTIFACT_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool is missing; with CI set that is a failure instead).
 set -uo pipefail

@@ -56,6 +56,8 @@ private slots:
     void motorsStopBeforeThePortCloses_data();
     void motorsStopBeforeThePortCloses();
     void reopenDiscoversAgainAndConfiguresThePad();
+    void padWindowKeyBringsItBack_data();
+    void padWindowKeyBringsItBack();
 };
 
 // Each row: how the seed adapter takes the hello. Either way the line carries its polls alone,
@@ -304,6 +306,52 @@ void TestAdapterWindows::reopenDiscoversAgainAndConfiguresThePad()
     QCOMPARE(adapter.motors, MotorState{});
     QCOMPARE(reports.texts.size(), 1);
     QVERIFY(w.form2->Timer1->isActive());
+}
+
+// Each row: which adapter. With psxpad's own, the pad window, closed, comes back at F3 on the
+// monitor window, which names the key in its tooltip; with a seed adapter, F3 opens nothing and
+// the monitor window has no tooltip, as before.
+void TestAdapterWindows::padWindowKeyBringsItBack_data()
+{
+    QTest::addColumn<bool>("extended");
+    QTest::newRow("psxpad's own adapter") << true;
+    QTest::newRow("a seed adapter") << false;
+}
+
+void TestAdapterWindows::padWindowKeyBringsItBack()
+{
+    QFETCH(bool, extended);
+    ScriptedAdapter adapter;
+    adapter.extended = extended;
+    adapter.bytesPerWrite = 1;
+    QVERIFY(adapter.start());
+    Windows w;
+    w.form2->SpinEdit1Change(QStringLiteral("100"));
+    CONNECT_OR_FAIL(w, adapter.devicePath());
+    if (extended) {
+        QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
+        QVERIFY(w.form2->toolTip().startsWith(QStringLiteral("F3:")));
+        w.form3->close();
+        QVERIFY(!w.form3->isVisible());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(w.form1->Adapter.discovery().result(),
+                                  AdapterDiscovery::Result::SeedOnly, 3000);
+        QVERIFY(w.form2->toolTip().isEmpty());
+    }
+    w.form2->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form2.get()));
+    QTest::keyClick(w.form2.get(), Qt::Key_F3);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->isVisible(), extended, 1000);
+    QCOMPARE(visibleWindows(), extended ? kPadWindows : kSeedWindows);
+    if (extended) {
+        // Placed as it first was: beside the monitor window on this screen, which has room.
+        QVERIFY(!w.form3->frameGeometry().intersects(w.form2->frameGeometry()));
+        QVERIFY(w.form2->screen()->availableGeometry().contains(w.form3->frameGeometry()));
+        // Still the adapter's: it drives the motors as before.
+        w.form3->TrackBar1->setValue(120);
+        QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{false, 120}), 1000);
+    }
+    QVERIFY(w.unexpectedReports.isEmpty());
 }
 
 int main(int argc, char* argv[])

@@ -219,7 +219,7 @@ void TestPadWindow::everyTextIsInTheReadmesGlossary()
     for (PadKind kind : {PadKind::None, PadKind::Digital, PadKind::DualShock, PadKind::DualShock2})
         texts << TForm3::kindText(kind);
     // The texts that come and go: each reason, and the adapter's box.
-    m_form->showSignature({1, 0x3f, 0x0e, BusClock::Khz125});
+    m_form->showSignature({2, 0x3f, 0x0e, BusClock::Khz125});
     texts << m_form->Edit2->text();
     for (const QByteArray& info :
          {byteList({0x73, 0x01, 0x01, 2, 1}), byteList({0x73, 0x03, 0x01, 2, 0}),

@@ -1,10 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "screen_placement.h"
+#include "scroll_fit.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTest>
 #include <QWidget>
+
+namespace
+{
+
+int bar()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+} // namespace
 
 class TestScreenPlacement : public QObject
 {
@@ -68,25 +82,33 @@ void TestScreenPlacement::placeInside()
 }
 
 // Screens of the test's platform (offscreen_screens.json): "small", 640x480 at the origin, and
-// "right", 1024x768 beside it, which the platform makes the primary.
+// "right", 1024x768 beside it, which the platform makes the primary. A window larger than the
+// area scrolls in one that fits: `shown` is its size then, and the contents keep theirs.
 void TestScreenPlacement::onTheScreenOfTheSeed_data()
 {
     QTest::addColumn<QPoint>("seed");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QPoint>("placed");
+    QTest::addColumn<QSize>("shown");
 
     QTest::newRow("Form1's seed, on the small screen")
-        << QPoint(415, 167) << QSize(389, 387) << QPoint(251, 93);
-    QTest::newRow("Form2's seed, taller than the small screen")
-        << QPoint(487, 51) << QSize(651, 695) << QPoint(0, 0);
+        << QPoint(415, 167) << QSize(389, 387) << QPoint(251, 93) << QSize(389, 387);
+    QTest::newRow("Form2's seed, taller and wider than the small screen")
+        << QPoint(487, 51) << QSize(651, 695) << QPoint(0, 0) << QSize(640, 480);
     QTest::newRow("fits on the small screen: stays")
-        << QPoint(20, 30) << QSize(200, 100) << QPoint(20, 30);
+        << QPoint(20, 30) << QSize(200, 100) << QPoint(20, 30) << QSize(200, 100);
+    QTest::newRow("the small screen's own size: no scrolling")
+        << QPoint(0, 0) << QSize(640, 480) << QPoint(0, 0) << QSize(640, 480);
     QTest::newRow("on the right screen, over its bottom")
-        << QPoint(1000, 500) << QSize(389, 387) << QPoint(1000, 381);
+        << QPoint(1000, 500) << QSize(389, 387) << QPoint(1000, 381) << QSize(389, 387);
     QTest::newRow("on the right screen, over its right edge")
-        << QPoint(1500, 10) << QSize(389, 387) << QPoint(1275, 10);
+        << QPoint(1500, 10) << QSize(389, 387) << QPoint(1275, 10) << QSize(389, 387);
     QTest::newRow("on no screen: the primary's area")
-        << QPoint(3000, 3000) << QSize(389, 387) << QPoint(1275, 381);
+        << QPoint(3000, 3000) << QSize(389, 387) << QPoint(1275, 381) << QSize(389, 387);
+    QTest::newRow("taller than the right screen only: scrolls down, as wide as it is with the bar")
+        << QPoint(700, 100) << QSize(651, 900) << QPoint(700, 0) << QSize(651 + bar(), 768);
+    QTest::newRow("wider than the right screen only: scrolls across")
+        << QPoint(700, 100) << QSize(1100, 300) << QPoint(640, 100) << QSize(1024, 300 + bar());
 }
 
 void TestScreenPlacement::onTheScreenOfTheSeed()
@@ -94,17 +116,35 @@ void TestScreenPlacement::onTheScreenOfTheSeed()
     QFETCH(QPoint, seed);
     QFETCH(QSize, size);
     QFETCH(QPoint, placed);
+    QFETCH(QSize, shown);
     QCOMPARE(QGuiApplication::screens().size(), 2);
     QCOMPARE(QGuiApplication::primaryScreen()->name(), QStringLiteral("right"));
 
     QWidget window;
     window.setFixedSize(size);
+    auto* corner = new QWidget(&window);
+    corner->setGeometry(size.width() - 10, size.height() - 10, 10, 10);
     placeOnScreen(&window, seed);
     QCOMPARE(window.pos(), placed);
-    QCOMPARE(window.size(), size);
+    QCOMPARE(window.size(), shown);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.frameGeometry().topLeft(), placed);
+    QCOMPARE(window.frameGeometry().size(), shown);
+
+    // The far corner of the contents, where they scroll, is reachable: scrolled to it, it shows
+    // whole inside the window.
+    auto* area = window.findChild<QScrollArea*>();
+    QCOMPARE(area != nullptr, shown != size);
+    if (area) {
+        QCOMPARE(contentsOf(&window)->size(), size);
+        area->ensureWidgetVisible(corner, 0, 0);
+    }
+    const QRect cornerInWindow(corner->mapTo(&window, QPoint(0, 0)), corner->size());
+    QVERIFY2(
+        window.rect().contains(cornerInWindow),
+        qPrintable(
+            QStringLiteral("the corner at %1,%2").arg(cornerInWindow.x()).arg(cornerInWindow.y())));
 }
 
 QTEST_MAIN(TestScreenPlacement)

@@ -144,8 +144,9 @@ sleep 2
 report_is_open && fail "a second error report appeared after the device came back"
 echo "  $(($(wc -l < "$work/polls.log") - polls_then)) polls since the return, one report in all"
 
-leave_through_kilep 20
+leave_and_time 20
 port_closed_by_app 10
+no_window_manager_waits psxpad
 
 step "passed"
 result=0

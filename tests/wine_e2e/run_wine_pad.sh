@@ -68,6 +68,7 @@ xdotool mousemove --window "$info" 20 20 click 1
 xdotool key Return
 app_ends_cleanly 20 "the information box was confirmed"
 port_closed_by_app 10
+no_window_manager_waits psxpad
 
 step "passed"
 result=0

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Both windows of the real psxpad.exe inside a 1280x720 screen under wine at 100, 125, 150 and
 # 200 % (wine's LogPixels 96, 120, 144 and 192): connected to the Linux psxpad-sim from the
-# keyboard, each window lies inside the screen where it fits and has its top-left corner (and
-# so its title bar) on it where it does not.
+# keyboard, each window lies inside the screen, title bar included, one larger than it
+# scrolling inside one that fits.
 # The frames are measured by Windows itself (window_rect.exe): without a window manager wine
 # draws none, and the X windows are the client areas.
 #   run_wine_screen_placement.sh WINDOWS_BUILD_DIR SIM_EXE WINDOW_RECT_EXE ARTIFACT_DIR

@@ -14,6 +14,10 @@
 # With PSXPAD_WINE_TEMPLATE naming a finished prefix (CTest makes one per run, the wine_prefix
 # fixture), a new prefix is a copy of it rather than a wineboot of its own.
 #
+# With PSXPAD_WM_STATE_KEEPER naming the Linux build's wm_state_keeper (CTest gives every test
+# under wine its path), the session's windows get the WM_STATE that a window manager would give
+# them: wine waits up to 2 s for it on every window it shows or hides, and a desktop has one.
+#
 # The Xvfb comes from x11_session.sh of the Linux end-to-end tests, so a test may use that
 # file's window and screenshot helpers on the same screen. Every process is ended by its id.
 
@@ -22,6 +26,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/x11_session.sh" || return 1
 
 wine_session_dir=
 wine_log_dir=
+wm_state_keeper_pid=
 
 # Prints the names of the tools a wine session needs that cannot be found; empty when all are.
 wine_missing_tools() {
@@ -38,7 +43,25 @@ wine_session_start() {
     # x11_session.sh keeps its Xvfb's files, and the private runtime folder, in `work`.
     work=$wine_session_dir
     session_start_x || return 1
+    wine_keep_wm_state || return 1
     wine_prefix_start "$wine_session_dir/prefix"
+}
+
+# Starts PSXPAD_WM_STATE_KEEPER on the session's screen, when it is set, and waits until it
+# watches the screen.
+wine_keep_wm_state() {
+    local keeper=${PSXPAD_WM_STATE_KEEPER:-}
+    [[ -n $keeper ]] || return 0
+    if [[ ! -x $keeper ]]; then
+        session_log "no $keeper (PSXPAD_WM_STATE_KEEPER): build the Linux tree first"
+        return 1
+    fi
+    "$keeper" > "$wine_session_dir/wm_state_keeper.out" 2>&1 &
+    wm_state_keeper_pid=$!
+    if ! wait_until 10 file_has_line "$wine_session_dir/wm_state_keeper.out" '^ready$'; then
+        session_log "wm_state_keeper did not start; see $wine_session_dir/wm_state_keeper.out"
+        return 1
+    fi
 }
 
 # Makes the wine prefix PREFIX (or reuses it when it is there) on the current DISPLAY.
@@ -107,6 +130,8 @@ wine_session_cleanup() {
         timeout 10 wineserver -k > /dev/null 2>&1 || true
         timeout 10 wineserver -w > /dev/null 2>&1 || true
     fi
+    stop_process "$wm_state_keeper_pid"
+    wm_state_keeper_pid=
     stop_process "$xvfb_pid"
     xvfb_pid=
 }

@@ -34,10 +34,29 @@ start_device_as_com() {
 }
 
 # Starts psxpad.exe ($app_exe) and waits for its connection window; its output goes to
-# $work/$1.out and $1.err. Sets app_pid and connect_win.
+# $work/$1.out and $1.err, with wine's word of every window it waited for in vain (the fixme
+# messages of its event channel). Sets app_pid and connect_win.
 start_wine_app() {
-    wine "$app_exe" > "$work/$1.out" 2> "$work/$1.err" &
+    WINEDEBUG=-all,fixme+event wine "$app_exe" > "$work/$1.out" 2> "$work/$1.err" &
     app_pid=$!
     connect_win=$(await_window 60 --name "^${CONNECT_TITLE}\$")
     [[ -n $connect_win ]] || fail "the connection window did not appear; see $1.err"
+}
+
+# Fails when wine, running psxpad.exe (its output in $work/$1.err), waited in vain for a window
+# manager to take note of a window shown or hidden: 2 s each, which no desktop costs, and which
+# would hide in the test's timings what the program itself takes.
+no_window_manager_waits() {
+    local waits
+    waits=$(grep -c 'wait_for_withdrawn_state' "$work/$1.err")
+    ((waits == 0)) || fail "wine waited $waits times for a window manager's WM_STATE (2 s each); see $1.err"
+}
+
+# Presses Kilép and confirms as leave_through_kilep does, and says how long psxpad.exe took to
+# end after that: port closed and windows gone.
+leave_and_time() {
+    local begun
+    begun=$(now_us)
+    leave_through_kilep "$1"
+    echo "  psxpad.exe ended $((($(now_us) - begun) / 1000)) ms after Kilép was pressed"
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "computer_icon.h"
 #include "controller_picture.h"
+#include "icon_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QTextStream>
@@ -23,6 +25,25 @@ bool save(const QImage& image, const QString& path, const QByteArray& format, in
     if (writer.write(image))
         return true;
     QTextStream(stderr) << path << ": " << writer.errorString() << '\n';
+    return false;
+}
+
+// Every frame the drawing has, each drawn at its own size, for Explorer, the taskbar and the
+// Start menu to pick from.
+bool saveWindowsIcon(const QDir& dir)
+{
+    QList<QImage> frames;
+    for (const int size : computerIconSizes())
+        frames.append(drawComputerIcon(size));
+    const QByteArray icon = iconFile(frames);
+    const QString path = dir.filePath(QStringLiteral("windows/psxpad.ico"));
+    QFile file(path);
+    if (!icon.isEmpty() && QDir().mkpath(dir.filePath(QStringLiteral("windows"))) &&
+        file.open(QIODevice::WriteOnly) && file.write(icon) == icon.size())
+        return true;
+    QTextStream(stderr) << path << ": "
+                        << (icon.isEmpty() ? QStringLiteral("no icon drawn") : file.errorString())
+                        << '\n';
     return false;
 }
 
@@ -52,5 +73,6 @@ int main(int argc, char** argv)
     for (const int size : kDesktopIconSizes)
         icons &= save(drawComputerIcon(size),
                       dir.filePath(QStringLiteral("psxpad-%1.png").arg(size)), "png", -1);
+    icons &= saveWindowsIcon(dir);
     return picture && icons ? 0 : 1;
 }
