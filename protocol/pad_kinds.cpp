@@ -245,6 +245,19 @@ const char* padIdMeaning(std::uint8_t id)
     return (row ? *row : padKindRow(PadKind::Unrecognised)).modeName;
 }
 
+bool answerCarriesSticks(std::uint8_t id)
+{
+    const PadKindRow* row = id == 0xff ? nullptr : rowOfId(id);
+    if (!row)
+        return false;
+    int sticks = 0;
+    for (const PadField& field : row->fields) {
+        for (const char* key : {"rx", "ry", "lx", "ly"})
+            sticks += QByteArrayView(field.key) == QByteArrayView(key) ? 1 : 0;
+    }
+    return sticks == 4;
+}
+
 PadKind answerKind(std::uint8_t id, QByteArrayView data)
 {
     if (id == 0xff)
