@@ -126,7 +126,7 @@ constexpr PadKindRow kRows[] = {
      "psx-spx, Controllers (analog buttons); the 0x4F answer format of the DualShock 2"},
     // Its ID is the one the simulated adapter's unknown device answers with: a keyboard's, which
     // psxpad does not decode.
-    {PadKind::Unrecognised, "unknown", "pad of an unrecognised type", "ismeretlen típus",
+    {PadKind::Unrecognised, "unknown", "pad of an unrecognised type", "ismeretlen",
      "an ID of no known mode", 0x96, false, 0xff, KindSign::NeverFromAnswer, 0, false, false, {},
      {},
      "its length from the ID's low nibble alone"},
@@ -256,6 +256,12 @@ bool answerCarriesSticks(std::uint8_t id)
             sticks += QByteArrayView(field.key) == QByteArrayView(key) ? 1 : 0;
     }
     return sticks == 4;
+}
+
+bool answerCarriesPressures(std::uint8_t id)
+{
+    const PadKindRow* row = id == 0xff ? nullptr : rowOfId(id);
+    return row && row->pressures;
 }
 
 PadKind answerKind(std::uint8_t id, QByteArrayView data)

@@ -93,6 +93,8 @@ bool buttonHeld(QByteArrayView data, PadButton button);
 const char* padIdMeaning(std::uint8_t id);
 // Whether the kind an ID names carries both sticks (rx, ry, lx, ly) after its buttons.
 bool answerCarriesSticks(std::uint8_t id);
+// Whether it carries the 12 pressures after them: a DualShock 2's ID 0x79.
+bool answerCarriesPressures(std::uint8_t id);
 // The kind a poll's answer shows, from its ID and its data bytes (those after the 0x5A).
 PadKind answerKind(std::uint8_t id, QByteArrayView data);
 // The kind of the pad itself, from its ID and the type byte of its 0x45 answer (0xFF unknown): a

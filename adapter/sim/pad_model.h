@@ -27,7 +27,6 @@ class PadModel
 {
 public:
     static constexpr int kPressureCount = ::kPressureCount;
-    using Kind = PadKind;
     // Faults of a worn pad or a bad cable, for the adapter's counters.
     enum class Fault {
         None,

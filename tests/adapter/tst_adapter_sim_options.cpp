@@ -38,7 +38,7 @@ void TestAdapterSimOptions::defaults()
     QCOMPARE(o.firmware, kDefaultFirmware);
     QCOMPARE(o.report, QByteArray("\x73\x5a\xff\xff\x80\x80\x80\x80", 8));
     QCOMPARE(o.clockHz, 16000000u);
-    QCOMPARE(o.pad.kind, PadModel::Kind::DualShock2);
+    QCOMPARE(o.pad.kind, PadKind::DualShock2);
     QVERIFY(o.pad.plugged);
     QVERIFY(!o.digitalOnly);
     QCOMPARE(o.maxBusClockHz, 0u);
@@ -67,7 +67,7 @@ void TestAdapterSimOptions::everyOptionIsTaken()
     const AdapterSimOptions& o = line.options;
     QCOMPARE(o.report, QByteArray("\x41\x5a\xfe\xff\x80\x80\x80\x80", 8));
     QCOMPARE(o.clockHz, 8000000u);
-    QCOMPARE(o.pad.kind, PadModel::Kind::DualShock);
+    QCOMPARE(o.pad.kind, PadKind::DualShock);
     QVERIFY(!o.pad.plugged);
     QVERIFY(o.digitalOnly);
     QCOMPARE(o.pressures[6], std::optional<std::uint8_t>(200)); // cross
