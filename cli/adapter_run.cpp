@@ -442,9 +442,11 @@ void AdapterRun::fullPollDone(const AdapterExchange& exchange)
         extras.withPressures = m_options.pressure;
         extras.pressures = poll->pressures ? &*poll->pressures : nullptr;
         extras.damage = damageName(poll->damage());
-        const PadReading reading = readPad(poll->padBytes);
-        if (m_options.fields)
-            extras.reading = &reading;
+        std::optional<PadReading> reading;
+        if (m_options.fields) {
+            reading = readPad(poll->padBytes);
+            extras.reading = &*reading;
+        }
         if (extras.damage)
             ++m_tally.damaged;
         else if (m_options.pressure)

@@ -72,8 +72,7 @@ std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame)
 
     const std::uint8_t id = at(poll.padBytes, 0);
     const int promised = 2 + padDataLength(id);
-    if (poll.busResult == 0 && poll.padBytes.size() == promised &&
-        padKindRow(answerKind(id, poll.padBytes.mid(2))).pressures &&
+    if (poll.busResult == 0 && poll.padBytes.size() == promised && answerCarriesPressures(id) &&
         promised >= 2 + kFirstPressureOffset + kPressureCount) {
         std::array<std::uint8_t, kPressureCount> pressures{};
         for (int i = 0; i < kPressureCount; ++i)
