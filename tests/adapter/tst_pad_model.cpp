@@ -108,6 +108,7 @@ private slots:
     void multitapAnswersEachSlotAndTheLongAnswer();
     void multitapRequestEveryTimeGivesGarbageBetween();
     void multitapSlotUnpluggedAndBack();
+    void aPadSwappedForAnotherKind();
 };
 
 // Each row: transactions before the last one (replies not checked), the last one and its reply.
@@ -723,6 +724,31 @@ void TestPadModel::multitapSlotUnpluggedAndBack()
     socket.multitap()->pad(0)->setConnected(false);
     transaction(socket, tapPoll(0x01, 0x01));
     QCOMPARE(transaction(socket, tapPoll(0x01, 0x00)), Bytes(35, 0xff));
+}
+
+// A DualShock 2 pulled out and a mouse plugged in: the next answers are the mouse's, at its own
+// length, and read as a mouse's.
+void TestPadModel::aPadSwappedForAnotherKind()
+{
+    PadModel pad(kRest);
+    for (const Bytes& step : configured(kAnalogueLocked, false))
+        transaction(pad, step);
+    QCOMPARE(transaction(pad, kPoll),
+             (Bytes{0xff, 0x73, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80}));
+    pad.setConnected(false);
+    QCOMPARE(transaction(pad, kPoll), Bytes(9, 0xff));
+    QVERIFY(pad.setKind(PadKind::Mouse));
+    pad.setConnected(true);
+    const Bytes reply = transaction(pad, kPoll);
+    QCOMPARE(reply, (Bytes{0xff, 0x12, 0x5a, 0xff, 0xfc, 0x00, 0x00, 0xff, 0xff}));
+    QByteArray padBytes;
+    for (int i = 1; i < 7; ++i)
+        padBytes.append(char(reply[i]));
+    QCOMPARE(readPad(padBytes).kind, PadKind::Mouse);
+    // The mouse takes no configuration: the adapter's attempt leaves it a mouse.
+    for (const Bytes& step : configured(kAnalogueLocked, true))
+        transaction(pad, step);
+    QCOMPARE(transaction(pad, kPoll), reply);
 }
 
 QTEST_GUILESS_MAIN(TestPadModel)
