@@ -4,7 +4,9 @@
 #include "pad_kinds.h"
 
 #include <QSet>
+
 #include <QTest>
+#include <algorithm>
 
 // The byte tables below are written by hand from the public descriptions of each device's answer
 // (the ID, 0x5A and the data), not from the kinds table, so that a wrong row shows.
@@ -267,6 +269,31 @@ private slots:
         for (int i = 0; i < kPressureCount; ++i)
             QCOMPARE(pressureRows()[std::size_t(i)].button, order[i]);
         QCOMPARE(QByteArray(pressureRow(PressureButton::L2).name), QByteArray("l2"));
+    }
+
+    // Whatever comes, for every ID and every length up to past the longest: the reading keeps to
+    // the bytes that came and the length the ID announced, and no field is read past them.
+    void anyIdAndLengthIsReadWithinItsBytes()
+    {
+        for (int id = 0; id < 256; ++id) {
+            for (int length = 1; length <= 3 + kPadDataMax + 2; ++length) {
+                QByteArray bytes(length, char(0xa5));
+                bytes[0] = char(id);
+                const PadReading reading = readPad(bytes);
+                QCOMPARE(reading.id, std::uint8_t(id));
+                const int expected = std::min(std::max(length - 2, 0), padDataLength(id));
+                QCOMPARE(int(reading.data.size()), expected);
+                const PadKindRow& row = padKindRow(reading.kind);
+                for (const FieldValue& value : reading.fields) {
+                    const auto field =
+                        std::find_if(row.fields.begin(), row.fields.end(), [&](const PadField& f) {
+                            return QByteArrayView(f.key) == value.key;
+                        });
+                    QVERIFY(field != row.fields.end());
+                    QVERIFY(field->offset + field->size <= reading.data.size());
+                }
+            }
+        }
     }
 
     void mouseTrailSumsItsMoves()
