@@ -771,10 +771,12 @@ void TestPadWindow::countersAndTheirReset()
 void TestPadWindow::aStickShortOfItsGateShowsADent()
 {
     showPressurePad();
-    // At rest, shaking by 2 either way; then the left stick round its gate, except that
-    // straight up (80 to 100 degrees) it gets only half way.
+    // At rest, shaking by 2 either way (back and forth, not climbing as a saw would) and by 1;
+    // then the left stick round its gate, except that straight up (80 to 100 degrees) it gets
+    // only half way.
+    constexpr int kShake[] = {0, 2, -1, -2, 1};
     for (int i = 0; i < 40; ++i)
-        m_form->showFullPoll(stickPoll(0x80 + (i % 5) - 2, 0x80 + (i % 3) - 1));
+        m_form->showFullPoll(stickPoll(0x80 + kShake[i % 5], 0x80 + (i % 3) - 1));
     for (int degrees = 0; degrees < 360; degrees += 2) {
         const double a = degrees * std::numbers::pi / 180;
         const double r = degrees >= 80 && degrees <= 100 ? 0.5 : 1.0;
@@ -783,10 +785,10 @@ void TestPadWindow::aStickShortOfItsGateShowsADent()
     }
     m_form->showFullPoll(stickPoll(0x80, 0x80));
     QCOMPARE(m_form->Edit3->text(), QStringLiteral("128"));  // L Joy L-R centre
-    QCOMPARE(m_form->Edit4->text(), QStringLiteral("4"));    // its noise at rest
+    QCOMPARE(m_form->Edit4->text(), QStringLiteral("2"));    // its noise at rest, ±2
     QCOMPARE(m_form->Edit5->text(), QStringLiteral("1"));    // lowest
     QCOMPARE(m_form->Edit6->text(), QStringLiteral("255"));  // highest
-    QCOMPARE(m_form->Edit8->text(), QStringLiteral("2"));    // L Joy U-D noise
+    QCOMPARE(m_form->Edit8->text(), QStringLiteral("1"));    // L Joy U-D noise, ±1
     QCOMPARE(m_form->Edit11->text(), QStringLiteral("128")); // the right stick never moved
     QCOMPARE(m_form->Edit13->text(), QStringLiteral("128"));
 
