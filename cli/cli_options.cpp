@@ -53,10 +53,10 @@ bool digitsOnly(const QString& value)
     return true;
 }
 
-// The options --info and --sweep have no use for; given with them they would be ignored.
-constexpr const char* kRunOnly[] = {"--interval", "--count",  "--json",
-                                    "--changes",  "--sticks", "--active-high",
-                                    "--pressure", "--motors", "--fields"};
+// The options --info, --sweep and --capture have no use for; given with them they would be ignored.
+constexpr const char* kRunOnly[] = {"--interval", "--count",       "--json",     "--changes",
+                                    "--sticks",   "--active-high", "--pressure", "--motors",
+                                    "--fields"};
 
 template <typename Row, std::size_t N> const Row* find(const Row (&rows)[N], const QString& name)
 {
@@ -103,7 +103,7 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             continue;
         }
         if ((flag || name == QLatin1String("--motors") || name == QLatin1String("--log") ||
-             find(kNumbers, name)) &&
+             name == QLatin1String("--capture") || find(kNumbers, name)) &&
             given.contains(name))
             return refuse(QStringLiteral("%1: given twice; give it once").arg(name));
         given << name;
@@ -139,6 +139,12 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             options.logPath = value;
             continue;
         }
+        if (name == QLatin1String("--capture")) {
+            if (!takeValue() || value.isEmpty())
+                return refuse(QStringLiteral("--capture: needs a file"));
+            options.capturePath = value;
+            continue;
+        }
         const Number* number = find(kNumbers, name);
         if (!number)
             return refuse(QStringLiteral("unknown option \"%1\"").arg(name));
@@ -156,15 +162,19 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
     }
     if (options.help || options.version)
         return {options, {}};
-    if (options.info && options.sweep)
-        return refuse(QStringLiteral("--info and --sweep: one at a time"));
-    if (options.info || options.sweep) {
+    const bool capture = !options.capturePath.isEmpty();
+    if (int(options.info) + int(options.sweep) + int(capture) > 1)
+        return refuse(options.info && options.sweep
+                          ? QStringLiteral("--info and --sweep: one at a time")
+                          : QStringLiteral("--capture, --info and --sweep: one at a time"));
+    if (options.info || options.sweep || capture) {
+        const QString reporter = options.info    ? QStringLiteral("--info")
+                                 : options.sweep ? QStringLiteral("--sweep")
+                                                 : QStringLiteral("--capture");
         for (const char* runOnly : kRunOnly) {
             if (given.contains(QLatin1String(runOnly)))
-                return refuse(
-                    QStringLiteral("%1 reports and ends: it takes no %2")
-                        .arg(options.info ? QStringLiteral("--info") : QStringLiteral("--sweep"),
-                             QLatin1String(runOnly)));
+                return refuse(QStringLiteral("%1 reports and ends: it takes no %2")
+                                  .arg(reporter, QLatin1String(runOnly)));
         }
     }
     if (positional.isEmpty())
@@ -266,16 +276,22 @@ Options:
   --sweep        50 full polls at each bus clock the adapter can set: the
                  share answered and how far the bus counters grew per clock;
                  the clock is put back however the sweep ends
+  --capture FILE 8 exchanges with the pad as the adapter recorded them: FILE a
+                 Value Change Dump of ATT, CLK, CMD, DATA and ACK for a logic
+                 analyser's viewer, FILE.txt a table of the bytes and ACKs
+                 (docs/diagnosis.md in the sources); the lines are redrawn
+                 from the adapter's record, not sampled
 
-Each option is given once: a repeated one is refused, as is one that --info or
---sweep would ignore (--json, --count, --interval, ...). Numbers are digits
-alone: no sign, no spaces.
+Each option is given once: a repeated one is refused, as is one that --info,
+--sweep or --capture would ignore (--json, --count, --interval, ...). Numbers
+are digits alone: no sign, no spaces.
 
 Exit status: 0 when every poll was answered, 1 when some were not or came
 damaged or without the pressures asked for, or the port could not be opened or
 was lost, or the adapter lacks what an option needs, or the --log file cannot
 be written; 2
 for a wrong option or value. --info: 0 when an adapter answered. --sweep: 0
-when the highest clock answered every poll.
+when the highest clock answered every poll. --capture: 0 when every exchange
+was recorded and both files written.
 )");
 }

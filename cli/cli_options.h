@@ -30,6 +30,7 @@ struct CliOptions {
     bool pressure = false;
     bool fields = false; // each answer as its kind reads it
     bool sweep = false;
+    QString capturePath; // --capture: the bus's exchanges as FILE and FILE.txt; empty for none
     std::optional<MotorState> motors;
 
     // A run of polls that needs the extended commands.

@@ -2,6 +2,7 @@
 #include "adapter_run.h"
 #include "adapter_text.h"
 #include "answer_printer.h"
+#include "capture_report.h"
 #include "cli_options.h"
 #include "ecomport.h"
 #include "info_report.h"
@@ -46,6 +47,8 @@ std::unique_ptr<AdapterReport> reportFor(const CliOptions& options)
         return std::make_unique<InfoReport>(printReport);
     if (options.sweep)
         return std::make_unique<SweepReport>(printReport);
+    if (!options.capturePath.isEmpty())
+        return std::make_unique<CaptureReport>(options.capturePath);
     return nullptr;
 }
 

@@ -17,6 +17,7 @@ enum class AdapterAnswer {
     Counters,
     CountsBeforeReset, // the counters as they were; zero is what holds after
     Tag,
+    Capture,
 };
 
 // One extended command as the host writes it and reads its answer.
@@ -35,7 +36,7 @@ struct AdapterCommandRow {
 // looks like a hello header from holding back the frames behind it for long.
 inline constexpr int kHelloMaxPayload = 64;
 
-inline constexpr std::array<AdapterCommandRow, 9> kAdapterCommands{{
+inline constexpr std::array<AdapterCommandRow, 10> kAdapterCommands{{
     {AdapterCommand::Hello, REQ_HELLO_ARGUMENTS, ANSWER_HELLO_SIZE, kHelloMaxPayload,
      ANSWER_LIMIT_MS, 0, PROTOCOL_VERSION_FIRST, AdapterAnswer::Signature},
     {AdapterCommand::FullPoll, REQ_FULL_POLL_ARGUMENTS, ANSWER_FULL_POLL_MIN, ANSWER_FULL_POLL_MAX,
@@ -56,6 +57,8 @@ inline constexpr std::array<AdapterCommandRow, 9> kAdapterCommands{{
      AdapterAnswer::CountsBeforeReset},
     {AdapterCommand::Sync, REQ_SYNC_ARGUMENTS, ANSWER_SYNC_SIZE, ANSWER_SYNC_SIZE, ANSWER_LIMIT_MS,
      0, PROTOCOL_VERSION_TAGGED, AdapterAnswer::Tag},
+    {AdapterCommand::Capture, REQ_CAPTURE_ARGUMENTS, ANSWER_CAPTURE_MIN, ANSWER_CAPTURE_MAX,
+     ANSWER_LIMIT_MS, CAN_CAPTURE, PROTOCOL_VERSION_CAPTURE, AdapterAnswer::Capture},
 }};
 
 // The row of a command byte; nothing for a byte that is no extended command (the poll 0x31

@@ -36,7 +36,8 @@ enum class AdapterCommand : std::uint8_t {
     BusClock = REQ_BUS_CLOCK,
     Counters = REQ_COUNTERS,
     CountersReset = REQ_COUNTERS_RESET,
-    Sync = REQ_SYNC, // version 2: answered with its argument, the batch's tag
+    Sync = REQ_SYNC,       // version 2: answered with its argument, the batch's tag
+    Capture = REQ_CAPTURE, // version 3: one exchange, answered with the record of it
 };
 
 // From the last byte of the request sent to the last byte of the answer received.
@@ -56,6 +57,7 @@ enum AdapterCapability : std::uint8_t {
     kCanMotors = CAN_MOTORS,
     kCanBusClock = CAN_BUS_CLOCK,
     kCanCounters = CAN_COUNTERS,
+    kCanCapture = CAN_CAPTURE,
 };
 
 enum class BusClock : std::uint8_t {

@@ -489,6 +489,7 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
     case AdapterAnswer::Signature:
     case AdapterAnswer::BusClock:
     case AdapterAnswer::Tag:
+    case AdapterAnswer::Capture: // the record is the asker's, through requestDone()
         break;
     }
 }

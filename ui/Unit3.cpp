@@ -3,6 +3,7 @@
 
 #include "adapter_answers.h"
 #include "button_table.h"
+#include "capture_button.h"
 #include "changed_text.h"
 #include "pressure_bar.h"
 #include "stick_plot.h"
@@ -79,6 +80,11 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent)
     connect(Button2, &QPushButton::clicked, this, &TForm3::resetPressureRanges);
     connect(Button3, &QPushButton::clicked, this, &TForm3::resetSticks);
     connect(Button4, &QPushButton::clicked, this, &TForm3::countersResetRequested);
+    // The bus capture, beside the counters it explains (connectPadWindow() finds it).
+    auto* capture = new CaptureButton(GroupBox5);
+    capture->setObjectName(QStringLiteral("CaptureButton1"));
+    capture->setGeometry(88, 134, 75, 25);
+    setTabOrder(Button4, capture);
 
     showNoPad();
 }

@@ -5,13 +5,51 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "beside_placement.h"
+#include "capture_button.h"
+#include "capture_files.h"
+#include "capture_recorder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMessageBox>
 #include <QThread>
 
 namespace
 {
+// The one capture the pad window can have under way.
+CaptureRecorder& captureRecorder()
+{
+    static CaptureRecorder recorder;
+    return recorder;
+}
+
+void startCapture(TForm1& form1, TForm3& form3, CaptureButton& button, const QString& vcdPath)
+{
+    // Told from within the session's handling of an answer: the message waits for the event
+    // loop, so that its dialog runs no loop of its own in the middle of the session's work.
+    const auto tell = [&form3, &button, vcdPath](bool ok, const QString& why) {
+        button.setRecording(false);
+        QMetaObject::invokeMethod(
+            &form3,
+            [&form3, ok, why, vcdPath] {
+                if (ok)
+                    QMessageBox::information(&form3, QStringLiteral("Rögzítés"),
+                                             QStringLiteral("A busz %1 cseréje elmentve:\n%2\n%3")
+                                                 .arg(kCaptureExchanges)
+                                                 .arg(vcdPath, captureTablePath(vcdPath)));
+                else
+                    QMessageBox::warning(&form3, QStringLiteral("Rögzítés"),
+                                         QStringLiteral("A rögzítés nem sikerült. ") + why);
+            },
+            Qt::QueuedConnection);
+    };
+    if (!captureRecorder().start(form1.Adapter, vcdPath, tell)) {
+        tell(false, QStringLiteral("Ez az adapter nem tudja rögzíteni a buszt (a firmware "
+                                   "3-as protokollverziótól tudja)."));
+        return;
+    }
+    button.setRecording(captureRecorder().running());
+}
 
 // Beside the monitor window, without taking the keyboard, or under it where there is no room.
 void showPadWindowBeside()
@@ -81,8 +119,14 @@ void AdapterView::showCounters(const BusCounters& counters)
         Form3->showCounters(counters);
 }
 
+void AdapterView::requestDone(const AdapterExchange& exchange)
+{
+    captureRecorder().requestDone(exchange);
+}
+
 void AdapterView::adapterGone()
 {
+    captureRecorder().abandon();
     if (!Form3)
         return;
     Form3->showNoPad();
@@ -105,6 +149,11 @@ void connectPadWindow(TForm1& form1, TForm3& form3)
                      [&form1](MotorState motors) { form1.Adapter.requestMotors(motors); });
     QObject::connect(&form3, &TForm3::countersResetRequested, &form1,
                      [&form1] { form1.Adapter.requestCountersReset(); });
+    if (auto* capture = form3.findChild<CaptureButton*>(QStringLiteral("CaptureButton1")))
+        QObject::connect(capture, &CaptureButton::captureRequested, &form1,
+                         [&form1, &form3, capture](const QString& vcdPath) {
+                             startCapture(form1, form3, *capture, vcdPath);
+                         });
 }
 
 void leaveAdapterBeforeClose(TForm1& form1)

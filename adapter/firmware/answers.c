@@ -2,6 +2,7 @@
 #include "answers.h"
 
 #include "board.h"
+#include "bus_capture.h"
 #include "pad_bus.h"
 #include "pad_control.h"
 #include "serial.h"
@@ -59,6 +60,18 @@ static void answer_full_poll(void)
     const uint8_t pad_bytes = reply.count - PAD_AT_ID;
     memcpy(payload + 1, reply.bytes + PAD_AT_ID, pad_bytes);
     finish_frame(REQ_FULL_POLL, payload, 1 + pad_bytes);
+    pad_keep_mode();
+}
+
+/* The same exchange as a full poll's, recorded on its way. */
+static void answer_capture(void)
+{
+    struct pad_reply reply;
+    capture_arm();
+    pad_poll(&reply);
+    const uint8_t* payload;
+    const uint8_t length = capture_payload(&payload);
+    send_frame(REQ_CAPTURE, payload, length);
     pad_keep_mode();
 }
 
@@ -141,6 +154,9 @@ void answer(const struct request* request)
     case REQ_COUNTERS_RESET:
         send_counters(REQ_COUNTERS_RESET);
         pad_reset_counters();
+        break;
+    case REQ_CAPTURE:
+        answer_capture();
         break;
     case REQ_SYNC:
         /* Requests are answered one after the other, so this answer follows all of theirs. */

@@ -23,6 +23,8 @@
 #define REQ_COUNTERS_RESET 0x6b
 /* Version 2: answered with its argument once everything before it is answered. */
 #define REQ_SYNC 0x54
+/* Version 3: one exchange with the pad, answered with the record of it. */
+#define REQ_CAPTURE 0x43
 
 /* The argument bytes that follow each command byte, whatever their values. */
 #define REQ_POLL_ARGUMENTS 0
@@ -35,6 +37,7 @@
 #define REQ_COUNTERS_ARGUMENTS 0
 #define REQ_COUNTERS_RESET_ARGUMENTS 0
 #define REQ_SYNC_ARGUMENTS 1
+#define REQ_CAPTURE_ARGUMENTS 0
 #define REQ_ARGUMENTS_MAX 2
 
 /* Argument bytes further apart than this drop the request: noise must not hold the adapter in
@@ -60,6 +63,27 @@
 #define ANSWER_COUNTERS_SIZE 24
 #define ANSWER_COUNTERS_RESET_SIZE 24
 #define ANSWER_SYNC_SIZE 1
+/* A capture: its header, then a record for each byte of the exchange, 3 (no pad) to 35. */
+#define ANSWER_CAPTURE_MIN 20
+#define ANSWER_CAPTURE_MAX 180
+
+/* The capture's header: the bus clock of the exchange, its bus result (PAD_NO_ACK ...), the
+ * microseconds ATT was low (16 bits) and the number of byte records. */
+#define CAPTURE_AT_CLOCK 0
+#define CAPTURE_AT_RESULT 1
+#define CAPTURE_AT_ATT_LOW 2
+#define CAPTURE_AT_COUNT 4
+#define CAPTURE_HEADER_SIZE 5
+/* Each byte's record: the byte sent on CMD, the byte read on DATA, the microseconds from ATT's
+ * fall to the byte's start (16 bits), the microseconds from the byte's end to the ACK pulse's
+ * fall. An ACK of 0 came while the byte was still shifting; CAPTURE_NO_ACK: none came before the
+ * next byte or ATT's rise. */
+#define CAPTURE_BYTE_AT_COMMAND 0
+#define CAPTURE_BYTE_AT_DATA 1
+#define CAPTURE_BYTE_AT_START 2
+#define CAPTURE_BYTE_AT_ACK 4
+#define CAPTURE_BYTE_SIZE 5
+#define CAPTURE_NO_ACK 0xff
 
 /* From a request's last byte leaving the host to its answer's last byte arriving there, with a
  * USB serial converter's latency in between. Setting the mode configures the pad, which takes
@@ -75,10 +99,12 @@
 #define HELLO_AT_CAPABILITIES 7
 #define HELLO_AT_CLOCKS 8
 #define HELLO_AT_CLOCK 9
-/* Version 1 is what psxpad 1.2.0's firmware speaks; version 2 adds the sync. */
-#define PROTOCOL_VERSION 2
+/* Version 1 is what psxpad 1.2.0's firmware speaks; version 2 adds the sync, version 3 the
+ * capture. */
+#define PROTOCOL_VERSION 3
 #define PROTOCOL_VERSION_FIRST 1
 #define PROTOCOL_VERSION_TAGGED 2
+#define PROTOCOL_VERSION_CAPTURE 3
 
 /* The capability bits of the hello's answer. */
 #define CAN_FULL_POLL 0x01
@@ -87,8 +113,10 @@
 #define CAN_MOTORS 0x08
 #define CAN_BUS_CLOCK 0x10
 #define CAN_COUNTERS 0x20
+#define CAN_CAPTURE 0x40
 #define CAPABILITIES                                                                               \
-    (CAN_FULL_POLL | CAN_PAD_INFO | CAN_MODE | CAN_MOTORS | CAN_BUS_CLOCK | CAN_COUNTERS)
+    (CAN_FULL_POLL | CAN_PAD_INFO | CAN_MODE | CAN_MOTORS | CAN_BUS_CLOCK | CAN_COUNTERS |        \
+     CAN_CAPTURE)
 
 /* What went wrong in one transaction on the pad's bus: the full poll's first payload byte. */
 #define PAD_NO_ACK 0x01

@@ -26,6 +26,8 @@ struct AdapterSimOptions {
     PressureSet pressures;
     std::uint32_t maxBusClockHz = 0; // 0: the pad takes any bus clock
     PadModel::Fault fault = PadModel::Fault::None;
+    std::optional<std::uint32_t> ackDelayUs; // after each byte's end; none: a quick pad's
+    QString busLog; // every transaction on the pad's bus written there; empty: none
     QString name = QStringLiteral("psxpad-adapter0");
     QString folder; // empty: the usual folder of simulated ports
 };

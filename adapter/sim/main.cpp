@@ -12,6 +12,7 @@
 #include "signal_pipe.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <unistd.h>
@@ -88,6 +89,28 @@ int main(int argc, char* argv[])
         pad.setMultitap(std::move(multitap));
     }
     AvrBoard board(pad, options.clockHz);
+    board.setAckDelayUs(options.ackDelayUs);
+    QFile busLog(options.busLog);
+    QByteArray transaction; // the bytes since ATT fell
+    if (!options.busLog.isEmpty()) {
+        if (!busLog.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            printError(
+                QStringLiteral("cannot write %1: %2").arg(options.busLog, busLog.errorString()));
+            return 1;
+        }
+        board.onBusByte = [&transaction](std::uint8_t sent, std::uint8_t reply) {
+            if (!transaction.isEmpty())
+                transaction += ' ';
+            transaction += QByteArray::number(sent, 16).rightJustified(2, '0') + '>' +
+                           QByteArray::number(reply, 16).rightJustified(2, '0');
+        };
+        board.onAttention = [&busLog, &transaction](bool selected, std::uint64_t) {
+            if (!selected && !transaction.isEmpty()) {
+                busLog.write(transaction.toUpper() + '\n');
+                transaction.clear();
+            }
+        };
+    }
     if (!board.load(options.firmware)) {
         printError(board.errorString());
         return 1;

@@ -33,7 +33,7 @@ QByteArray request(std::uint8_t command, std::initializer_list<int> arguments = 
 
 QByteArray signature(int clocks, int clock)
 {
-    return QByteArray("PSXPAD") + bytes({2, 0x3f, clocks, clock});
+    return QByteArray("PSXPAD") + bytes({3, 0x7f, clocks, clock});
 }
 
 } // namespace

@@ -173,7 +173,7 @@ void TestAdapterSim::otherBytesAreIgnored_data()
            }();
     // The extended commands' bytes start requests of their own.
     QTest::newRow("every value but 0x31 and the commands' bytes") << QStringList{} << [] {
-        const QByteArray commands("1?PIMRBKkT");
+        const QByteArray commands("1?PIMRBKkTC");
         QByteArray all;
         for (int value = 0; value < 256; ++value) {
             if (!commands.contains(char(value)))

@@ -357,7 +357,7 @@ void TestCliExtended::infoNamesAdapterPadAndMode()
     const CliRun run = runCli({"--info", adapter.port()});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY2(run.out.size() == 7, run.out.join('\n').constData());
-    QCOMPARE(run.out.at(0), adapter.port().toLocal8Bit() + ": psxpad adapter, protocol 2");
+    QCOMPARE(run.out.at(0), adapter.port().toLocal8Bit() + ": psxpad adapter, protocol 3");
     QCOMPARE(run.out.at(1),
              QByteArray("commands: full poll, pad info, mode, motors, bus clock, counters"));
     QCOMPARE(run.out.at(3), line);

@@ -158,6 +158,16 @@ void TestCliOptions::refuses_data()
                                                "no --active-high";
     QTest::newRow("sweep with json")
         << QStringList{"--json", "--sweep", "p"} << "it takes no --json";
+    QTest::newRow("capture without its file")
+        << QStringList{"p", "--capture"} << "--capture: needs a file";
+    QTest::newRow("capture with an empty file")
+        << QStringList{"--capture=", "p"} << "--capture: needs a file";
+    QTest::newRow("capture given twice")
+        << QStringList{"--capture", "a.vcd", "--capture=b.vcd", "p"} << "--capture: given twice";
+    QTest::newRow("capture and info") << QStringList{"--capture", "a.vcd", "--info", "p"}
+                                      << "--capture, --info and --sweep: one at a time";
+    QTest::newRow("capture with a count") << QStringList{"--capture", "a.vcd", "--count", "3", "p"}
+                                          << "--capture reports and ends: it takes no --count";
     QTest::newRow("/? is no port after --")
         << QStringList{"--", "/?", "p"} << "unexpected argument \"p\"";
 }
@@ -200,6 +210,9 @@ void TestCliOptions::adapterOptions_data()
     QTest::newRow("info") << QStringList{"--info", "p"} << false << QByteArray("info") << -1 << 0;
     QTest::newRow("sweep") << QStringList{"p", "--sweep"} << false << QByteArray("sweep") << -1
                            << 0;
+    QTest::newRow("capture, with the line logged beside it")
+        << QStringList{"--capture=pad.vcd", "--log", "line.log", "p"} << false
+        << QByteArray("capture=pad.vcd") << -1 << 0;
     QTest::newRow("pressure, sticks, active high")
         << QStringList{"--pressure", "--sticks", "--active-high", "p"} << false
         << QByteArray("pressure sticks activeHigh") << -1 << 0;
@@ -236,6 +249,8 @@ void TestCliOptions::adapterOptions()
         set << "info";
     if (o.sweep)
         set << "sweep";
+    if (!o.capturePath.isEmpty())
+        set << "capture=" + o.capturePath.toUtf8();
     if (o.pressure)
         set << "pressure";
     if (o.motors)

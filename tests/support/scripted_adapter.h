@@ -236,6 +236,7 @@ private:
             send(frameBytes(command, countersPayload(counts)));
         } break;
         case AdapterCommand::Sync:
+        case AdapterCommand::Capture: // a version-1 adapter has neither
             break;
         }
     }

@@ -167,6 +167,8 @@ private:
         case AdapterCommand::Sync:
             send(start, frameBytes(AdapterCommand::Sync, r.mid(1, 1)));
             return;
+        case AdapterCommand::Capture: // not among its capabilities
+            return;
         }
         // The poll 0x31.
         send(start + busMs, byteList({0x73, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80}));
