@@ -6,6 +6,7 @@
 #include "adapter_text.h"
 #include "ecomport.h"
 #include "open_errors.h"
+#include "pad_fields.h"
 #include "serial_link.h"
 
 #include <algorithm>
@@ -441,6 +442,11 @@ void AdapterRun::fullPollDone(const AdapterExchange& exchange)
         extras.withPressures = m_options.pressure;
         extras.pressures = poll->pressures ? &*poll->pressures : nullptr;
         extras.damage = damageName(poll->damage());
+        std::optional<PadReading> reading;
+        if (m_options.fields) {
+            reading = readPad(poll->padBytes);
+            extras.reading = &*reading;
+        }
         if (extras.damage)
             ++m_tally.damaged;
         else if (m_options.pressure)

@@ -19,6 +19,7 @@ constexpr Switch kSwitches[] = {
     {"--changes", &CliOptions::changesOnly}, {"--active-high", &CliOptions::activeHigh},
     {"--sticks", &CliOptions::sticks},       {"--info", &CliOptions::info},
     {"--pressure", &CliOptions::pressure},   {"--sweep", &CliOptions::sweep},
+    {"--fields", &CliOptions::fields},
 };
 
 // An option that takes a whole number: "--name N" or "--name=N".
@@ -54,7 +55,8 @@ bool digitsOnly(const QString& value)
 
 // The options --info, --sweep and --capture have no use for; given with them they would be ignored.
 constexpr const char* kRunOnly[] = {"--interval", "--count",       "--json",     "--changes",
-                                    "--sticks",   "--active-high", "--pressure", "--motors"};
+                                    "--sticks",   "--active-high", "--pressure", "--motors",
+                                    "--fields"};
 
 template <typename Row, std::size_t N> const Row* find(const Row (&rows)[N], const QString& name)
 {
@@ -263,6 +265,10 @@ Options:
                  carries the 12 pressures after "p", Right, Left, Up, Down,
                  Triangle, Circle, Cross, Square, L1, R1, L2, R2 (JSON:
                  "pressure":{"right":N,...})
+  --fields       each line names the pad's kind and gives its fields instead of
+                 the 8 bytes: "negcon  twist=128 i=0 ii=255 l=0  start a"
+                 (JSON: "kind", "data", "fields", "held"; docs/pad-kinds.md
+                 of psxpad's source)
   --motors small=on|off,large=0..255
                  run the motors for as long as the run lasts, sent again when
                  the adapter stopped them; they stop when it ends, however it

@@ -8,11 +8,6 @@
 namespace
 {
 constexpr int kSignatureSize = ANSWER_HELLO_SIZE;
-constexpr int kPressureId = 0x79;
-constexpr int kPadBytesWithPressure = 2 + 18;
-
-constexpr std::array<const char*, kPressureCount> kPressureNames{
-    "right", "left", "up", "down", "triangle", "circle", "cross", "square", "l1", "r1", "l2", "r2"};
 
 std::uint8_t at(const QByteArray& bytes, int i)
 {
@@ -25,13 +20,15 @@ std::uint32_t littleEndian32(const QByteArray& bytes, int offset)
            std::uint32_t(at(bytes, offset + 2)) << 16 | std::uint32_t(at(bytes, offset + 3)) << 24;
 }
 
+static_assert(ANSWER_FULL_POLL_MAX == 1 + 2 + kPadDataMax,
+              "a full poll carries the longest answer of the family");
+
 // The number of pad bytes the bus result and ID promise.
 int padBytesPromised(std::uint8_t busResult, std::uint8_t id)
 {
-    const int words = id & 0x0f;
-    if ((busResult & (kBusNoPad | kBusBad5A)) != 0 || words == 0 || words > 9)
+    if ((busResult & (kBusNoPad | kBusBad5A)) != 0)
         return 2;
-    return 2 + 2 * words;
+    return 2 + padDataLength(id);
 }
 } // namespace
 
@@ -73,11 +70,14 @@ std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame)
     eight.append(QByteArray(kAnswerSize - eight.size(), '\xff'));
     poll.seedAnswer = decodeAnswer(eight);
 
-    if (poll.busResult == 0 && at(poll.padBytes, 0) == kPressureId &&
-        poll.padBytes.size() == kPadBytesWithPressure) {
+    const std::uint8_t id = at(poll.padBytes, 0);
+    const int promised = 2 + padDataLength(id);
+    if (poll.busResult == 0 && poll.padBytes.size() == promised && answerCarriesPressures(id) &&
+        promised >= 2 + kFirstPressureOffset + kPressureCount) {
         std::array<std::uint8_t, kPressureCount> pressures{};
         for (int i = 0; i < kPressureCount; ++i)
-            pressures[static_cast<std::size_t>(i)] = at(poll.padBytes, kAnswerSize + i);
+            pressures[static_cast<std::size_t>(i)] =
+                at(poll.padBytes, 2 + kFirstPressureOffset + i);
         poll.pressures = pressures;
     }
     return poll;
@@ -150,47 +150,47 @@ std::optional<BusCounters> decodeCounters(const AdapterFrame& frame)
 
 PadKind PadInfo::kind() const
 {
-    if (id == 0xff)
-        return PadKind::None;
-    if (type == 0x03)
-        return PadKind::DualShock2;
-    if (type == 0x01)
-        return PadKind::DualShock;
-    if (type != 0xff)
-        return PadKind::Unrecognised;
-    // An analog ID from a pad that has no status command to ask.
-    if ((id & 0xf0) == 0x70)
-        return PadKind::DualShock;
-    return PadKind::Digital;
+    return padKind(id, type);
 }
 
 const char* pressureButtonName(PressureButton button)
 {
-    return kPressureNames[static_cast<std::size_t>(button)];
+    return pressureRow(button).name;
 }
 
 std::optional<PressureButton> pressureButtonNamed(const QByteArray& name)
 {
-    for (int i = 0; i < kPressureCount; ++i) {
-        if (name == kPressureNames[static_cast<std::size_t>(i)])
-            return static_cast<PressureButton>(i);
+    for (const PressureRow& row : pressureRows()) {
+        if (name == row.name)
+            return row.pressure;
     }
     return std::nullopt;
 }
 
+namespace
+{
+struct BusClockText {
+    const char* name;
+    const char* hungarian; // the decimal comma
+};
+constexpr BusClockText kBusClockTexts[kBusClockCount] = {
+    {"62.5 kHz", "62,5 kHz"},
+    {"125 kHz", "125 kHz"},
+    {"250 kHz", "250 kHz"},
+    {"500 kHz", "500 kHz"},
+};
+} // namespace
+
 const char* busClockName(BusClock clock)
 {
-    switch (clock) {
-    case BusClock::Khz62_5:
-        return "62.5 kHz";
-    case BusClock::Khz125:
-        return "125 kHz";
-    case BusClock::Khz250:
-        return "250 kHz";
-    case BusClock::Khz500:
-        return "500 kHz";
-    }
-    return "?";
+    const auto at = static_cast<std::size_t>(clock);
+    return at < std::size(kBusClockTexts) ? kBusClockTexts[at].name : "?";
+}
+
+const char* busClockHungarianName(BusClock clock)
+{
+    const auto at = static_cast<std::size_t>(clock);
+    return at < std::size(kBusClockTexts) ? kBusClockTexts[at].hungarian : "";
 }
 
 int busClockHz(BusClock clock)

@@ -3,6 +3,7 @@
 
 #include "button_table.h"
 #include "controller_state.h"
+#include "pad_kinds.h"
 
 // The values on the wire, shared with the firmware.
 #include "../adapter/firmware/wire.h"
@@ -83,26 +84,8 @@ struct AdapterFrame {
     friend bool operator==(const AdapterFrame&, const AdapterFrame&) = default;
 };
 
-// The 12 pressure-sensitive buttons, in the order the pad sends their pressures.
-enum class PressureButton {
-    Right,
-    Left,
-    Up,
-    Down,
-    Triangle,
-    Circle,
-    Cross,
-    Square,
-    L1,
-    R1,
-    L2,
-    R2
-};
-inline constexpr int kPressureCount = 12;
-
 // Unrecognised: the pad answered its status command with a type byte that is neither of the two
 // known ones; PadInfo::type holds it, to be shown as it came.
-enum class PadKind { None, Digital, DualShock, DualShock2, Unrecognised };
 // The mode the adapter applies to the pad.
 enum class PadMode : std::uint8_t {
     Digital = PAD_MODE_DIGITAL,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "stick_stats.h"
 
+#include "pad_kinds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -50,7 +52,7 @@ double reachOf(int value, int centre)
 
 void StickStats::add(const ControllerState& answer)
 {
-    if ((answer.psxid & 0xf0) != 0x70)
+    if (!answerCarriesSticks(answer.psxid))
         return;
     const std::array<std::uint8_t, kStickAxisCount> values{answer.rjoyLR, answer.rjoyUD,
                                                            answer.ljoyLR, answer.ljoyUD};
@@ -197,17 +199,11 @@ std::array<double, kGateSectorCount> StickStats::outline(Stick stick) const
         for (int y = 0; y < 256; ++y) {
             if (!seen.test(std::size_t(x) * 256 + std::size_t(y)))
                 continue;
-            const double dx = reachOf(x, cx);
-            const double dy = -reachOf(y, cy);
-            const double r = std::hypot(dx, dy);
-            if (r == 0.0)
+            const std::optional<GatePoint> point = gatePoint(x, y, cx, cy);
+            if (!point)
                 continue;
-            double degrees = std::atan2(dy, dx) * 180.0 / std::numbers::pi;
-            if (degrees < 0)
-                degrees += 360.0;
-            const int sector = std::min(kGateSectorCount - 1, int(degrees / 10.0));
-            reach[static_cast<std::size_t>(sector)] =
-                std::max(reach[static_cast<std::size_t>(sector)], r);
+            auto& furthest = reach[static_cast<std::size_t>(point->sector)];
+            furthest = std::max(furthest, point->reach);
         }
     }
     return reach;
@@ -219,6 +215,19 @@ double StickStats::gateReached(Stick stick) const
     const auto n =
         std::count_if(reach.begin(), reach.end(), [](double r) { return r >= kGateReach; });
     return double(n) / kGateSectorCount;
+}
+
+std::optional<GatePoint> gatePoint(int x, int y, int centreX, int centreY)
+{
+    const double dx = reachOf(x, centreX);
+    const double dy = -reachOf(y, centreY);
+    const double r = std::hypot(dx, dy);
+    if (r == 0.0)
+        return std::nullopt;
+    double degrees = std::atan2(dy, dx) * 180.0 / std::numbers::pi;
+    if (degrees < 0)
+        degrees += 360.0;
+    return GatePoint{r, std::min(kGateSectorCount - 1, int(degrees / 10.0))};
 }
 
 const char* stickAxisName(StickAxis axis)

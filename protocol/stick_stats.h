@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 
 enum class StickAxis { RX, RY, LX, LY };
 enum class Stick { Right, Left };
@@ -50,7 +51,8 @@ public:
     // A sector of the gate is reached from this share of the way from the centre to the edge.
     static constexpr double kGateReach = 0.9;
 
-    // Answers from a pad in analog mode (ID 0x7_) count; others carry no stick values.
+    // Answers whose kind carries the sticks count (an analog pad, the analog joystick); others
+    // carry no stick values.
     void add(const ControllerState& answer);
     void reset();
 
@@ -94,3 +96,12 @@ private:
 };
 
 const char* stickAxisName(StickAxis axis);
+
+// Where a stick's position lies on its gate, as the statistics measure it: its share of the way
+// from the centre to the edge (on the side it lies on, up being the lower Y) and its 10-degree
+// sector, 0 starting at the right and going anticlockwise. Nothing at the centre itself.
+struct GatePoint {
+    double reach = 0.0;
+    int sector = 0;
+};
+std::optional<GatePoint> gatePoint(int x, int y, int centreX, int centreY);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Unit3.h"
 
+#include "adapter_answers.h"
 #include "button_table.h"
 #include "capture_button.h"
 #include "changed_text.h"
@@ -19,49 +20,9 @@ TForm3* Form3 = nullptr;
 
 namespace
 {
-// The button each pressure belongs to, in the order the pad sends them.
-constexpr PadButton kPressureButtons[kPressureCount] = {
-    PadButton::Right,    PadButton::Left,   PadButton::Up,    PadButton::Down,
-    PadButton::Triangle, PadButton::Circle, PadButton::Cross, PadButton::Square,
-    PadButton::L1,       PadButton::R1,     PadButton::L2,    PadButton::R2,
-};
-
-const ButtonRow& rowOf(PadButton button)
-{
-    return *std::find_if(kButtonTable.begin(), kButtonTable.end(),
-                         [button](const ButtonRow& row) { return row.button == button; });
-}
-
-QString clockText(BusClock clock)
-{
-    switch (clock) {
-    case BusClock::Khz62_5:
-        return QStringLiteral("62,5 kHz");
-    case BusClock::Khz125:
-        return QStringLiteral("125 kHz");
-    case BusClock::Khz250:
-        return QStringLiteral("250 kHz");
-    case BusClock::Khz500:
-        return QStringLiteral("500 kHz");
-    }
-    return {};
-}
-
 const QString kNoPad = QStringLiteral("Nincs kontroller.");
 const QString kNoPressure = QStringLiteral("Ez a kontroller nem méri a nyomást.");
 const QString kNoSettings = QStringLiteral("Ez a kontroller nem állítható át.");
-
-// An analog pad's ID has 7 in its upper half, and in its lower the count of 16-bit words that
-// follow: 0x73 with the sticks, 0x79 with the 12 pressures too. A digital pad answers 0x41.
-bool isAnalogId(std::uint8_t id)
-{
-    return (id & 0xf0) == 0x70;
-}
-
-bool carriesPressure(std::uint8_t id)
-{
-    return id == 0x79;
-}
 
 // A damaged exchange is named by the bus counter that counted it; a short answer has none.
 QString damageText(PollDamage damage)
@@ -98,7 +59,8 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < kPressureCount; ++i) {
         auto* bar = findChild<PressureBar*>(QStringLiteral("PressureBar%1").arg(i + 1));
         Q_ASSERT(bar);
-        bar->setToolTip(QString::fromUtf8(rowOf(kPressureButtons[i]).description));
+        bar->setToolTip(
+            QString::fromUtf8(buttonRow(pressureRows()[std::size_t(i)].button).description));
         m_bars[std::size_t(i)] = bar;
     }
     m_counterBoxes = {Edit19, Edit20, Edit21, Edit22, Edit23, Edit24};
@@ -129,19 +91,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent)
 
 QString TForm3::kindText(PadKind kind)
 {
-    switch (kind) {
-    case PadKind::None:
-        return QStringLiteral("nincs");
-    case PadKind::Digital:
-        return QStringLiteral("digitális");
-    case PadKind::DualShock:
-        return QStringLiteral("DualShock");
-    case PadKind::DualShock2:
-        return QStringLiteral("DualShock 2");
-    case PadKind::Unrecognised:
-        return QStringLiteral("ismeretlen");
-    }
-    return {};
+    return QString::fromUtf8(padKindRow(kind).hungarian);
 }
 
 void TForm3::showSignature(const AdapterSignature& signature)
@@ -149,7 +99,7 @@ void TForm3::showSignature(const AdapterSignature& signature)
     setChangedText(Edit2, QStringLiteral("%1 v%2, %3")
                               .arg(QLatin1String(kAdapterName))
                               .arg(signature.version)
-                              .arg(clockText(signature.clock)));
+                              .arg(QString::fromUtf8(busClockHungarianName(signature.clock))));
 }
 
 void TForm3::showPadInfo(const PadInfo& info)
@@ -183,7 +133,7 @@ PadInfo TForm3::padNow() const
 
 PadMode TForm3::modeNow() const
 {
-    if (!isAnalogId(m_padId))
+    if (!answerCarriesSticks(m_padId))
         return PadMode::Digital;
     return m_info && m_info->mode == PadMode::AnalogLocked ? PadMode::AnalogLocked
                                                            : PadMode::Analog;
@@ -218,10 +168,10 @@ void TForm3::showSettings()
     const bool known = m_info.has_value() && padAnswers();
     const bool settable = padTakesSettings();
     const PadMode mode = known ? modeNow() : PadMode::AnalogLocked;
-    const bool measures = settable && padNow().kind() == PadKind::DualShock2;
+    const bool measures = settable && padKindRow(padNow().kind()).pressures;
     ComboBox1->setCurrentIndex(mode == PadMode::Digital ? 0 : 1);
     CheckBox1->setChecked(known && mode == PadMode::AnalogLocked);
-    CheckBox2->setChecked(measures && m_info->pressure && carriesPressure(m_padId));
+    CheckBox2->setChecked(measures && m_info->pressure && answerCarriesPressures(m_padId));
     ComboBox1->setEnabled(settable);
     CheckBox1->setEnabled(settable && mode != PadMode::Digital);
     CheckBox2->setEnabled(measures);
@@ -295,7 +245,7 @@ void TForm3::showSticks(const FullPoll& poll)
         return;
     }
     const ControllerState& answer = poll.seedAnswer;
-    if (!isAnalogId(answer.psxid)) {
+    if (!answerCarriesSticks(answer.psxid)) {
         showStickState(QStringLiteral("Digitális mód: nincsenek karértékek."));
         return;
     }
@@ -353,11 +303,11 @@ QString TForm3::pressureReason() const
         return kNoPad;
     if (!m_damage.isEmpty())
         return m_damage;
-    if (padNow().kind() != PadKind::DualShock2)
+    if (!padKindRow(padNow().kind()).pressures)
         return kNoPressure;
     if (!m_info->pressure)
         return QStringLiteral("A nyomásmérés ki van kapcsolva.");
-    if (!carriesPressure(m_padId))
+    if (!answerCarriesPressures(m_padId))
         return QStringLiteral("A kontroller most nem küld nyomást.");
     return {};
 }

@@ -134,9 +134,7 @@ static uint8_t announced_length(struct pad_reply* reply)
         return 0;
     }
     const uint8_t words = id & 0x0f;
-    if (words == 0 || words > 9)
-        return 0;
-    return PAD_AT_DATA + 2 * words;
+    return PAD_AT_DATA + 2 * (words == 0 ? 16 : words);
 }
 
 void pad_transaction(const uint8_t* command, uint8_t length, struct pad_reply* reply)

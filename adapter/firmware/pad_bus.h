@@ -14,8 +14,10 @@
 #define PAD_ID_CONFIG 0xf3
 #define PAD_READY 0x5a
 
-/* Address, ID, 0x5A and at most 18 data bytes (ID 0x79). */
-#define PAD_REPLY_MAX 21
+/* Address, ID, 0x5A and at most 32 data bytes: the ID's low nibble counts halfwords, and 0 counts
+ * 16 of them (a multitap's four slots of 8 bytes). */
+#define PAD_DATA_MAX 32
+#define PAD_REPLY_MAX (3 + PAD_DATA_MAX)
 /* Where the ID byte and the first data byte sit in a transaction. */
 #define PAD_AT_ID 1
 #define PAD_AT_READY 2

@@ -54,7 +54,8 @@
 /* The payload bytes of each command's frame; a full poll's depends on the pad's ID. */
 #define ANSWER_HELLO_SIZE 10
 #define ANSWER_FULL_POLL_MIN 3
-#define ANSWER_FULL_POLL_MAX 21
+/* The bus result, the ID, the byte after it and up to 32 data bytes (a low nibble of 0). */
+#define ANSWER_FULL_POLL_MAX 35
 #define ANSWER_PAD_INFO_SIZE 5
 #define ANSWER_MODE_SIZE 5
 #define ANSWER_MOTORS_SIZE 2
@@ -62,9 +63,9 @@
 #define ANSWER_COUNTERS_SIZE 24
 #define ANSWER_COUNTERS_RESET_SIZE 24
 #define ANSWER_SYNC_SIZE 1
-/* A capture: its header, then a record for each byte of the exchange, 3 (no pad) to 21. */
+/* A capture: its header, then a record for each byte of the exchange, 3 (no pad) to 35. */
 #define ANSWER_CAPTURE_MIN 20
-#define ANSWER_CAPTURE_MAX 110
+#define ANSWER_CAPTURE_MAX 180
 
 /* The capture's header: the bus clock of the exchange, its bus result (PAD_NO_ACK ...), the
  * microseconds ATT was low (16 bits) and the number of byte records. */

@@ -51,8 +51,20 @@ QList<QCommandLineOption> optionList(const QString& defaultFirmware)
                         "is flashed through the boot loader.")},
         {QStringLiteral("pad"),
          QStringLiteral("The pad: dualshock2 (configuration, pressures, motors; the default), "
-                        "dualshock (no pressures), digital (ID 0x41 only) or none."),
+                        "dualshock (no pressures), digital (ID 0x41 only), none, or another kind "
+                        "of the family, each listed below with its buttons and fields: %1.")
+             .arg(padKindKeys()),
          QStringLiteral("KIND")},
+        {QStringLiteral("field"),
+         QStringLiteral("Fields of the pad's kind, as listed below, any subset: KEY=N,... "
+                        "(e.g. --pad negcon --field twist=200,i=30). Fields named as sticks "
+                        "otherwise follow the report's sticks, the others rest."),
+         QStringLiteral("KEY=N,...")},
+        {QStringLiteral("slots"),
+         QStringLiteral("A multitap in the socket instead of one pad, with these four kinds in "
+                        "its slots A to D (none: empty), e.g. dualshock2,none,mouse,negcon. The "
+                        "other pad options then do not apply."),
+         QStringLiteral("KIND,KIND,KIND,KIND")},
         {QStringLiteral("pressure"),
          QStringLiteral("Pressures of the 12 pressure-sensitive buttons, 0 to 255, any subset: "
                         "right=N,left=N,up=N,down=N,triangle=N,circle=N,cross=N,square=N,"
@@ -122,7 +134,7 @@ AdapterSimCommandLine parseAdapterSimOptions(const QStringList& arguments,
             "16 MHz (--clock), paced to the wall clock, with a controller on its SPI pins and "
             "its serial line on a pseudo-terminal announced as a port; the first line "
             "on stdout is the port's path.\n\n") +
-        keyHelpText() + adapterKeyHelp());
+        keyHelpText() + adapterKeyHelp() + u'\n' + padKindHelp());
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOptions(optionList(defaultFirmware));
@@ -172,10 +184,22 @@ AdapterSimCommandLine parseAdapterSimOptions(const QStringList& arguments,
     if (isSet("pad")) {
         const auto parsed = parsePadKind(value("pad"));
         if (!parsed)
-            return refused(
-                QStringLiteral("--pad needs dualshock2, dualshock, digital or none, got \"%1\"")
-                    .arg(value("pad")));
+            return refused(QStringLiteral("--pad needs one of %1, got \"%2\"")
+                               .arg(padKindKeys(), value("pad")));
         o.pad = *parsed;
+    }
+    if (isSet("field")) {
+        QString error;
+        const auto parsed = parseFields(value("field"), o.pad.kind, &error);
+        if (!parsed)
+            return refused(QStringLiteral("--field: ") + error);
+        o.fields = *parsed;
+    }
+    if (isSet("slots")) {
+        QString error;
+        o.multitapSlots = parseSlots(value("slots"), &error);
+        if (!o.multitapSlots)
+            return refused(QStringLiteral("--slots: ") + error);
     }
     if (isSet("no-pad"))
         o.pad.plugged = false;

@@ -20,6 +20,8 @@ struct AdapterSimOptions {
     QByteArray report; // the pad's starting buttons and sticks
     std::uint32_t clockHz = 16000000;
     PadKindChoice pad;
+    FieldSet fields;                        // of the pad's kind
+    std::optional<SlotKinds> multitapSlots; // a multitap instead of the pad
     bool digitalOnly = false;
     PressureSet pressures;
     std::uint32_t maxBusClockHz = 0; // 0: the pad takes any bus clock

@@ -4,6 +4,7 @@
 #include "avr_board.h"
 #include "board_at_work.h"
 #include "firmware_path.h"
+#include "multitap_model.h"
 #include "port_announcer.h"
 #include "psxpad_version.h"
 #include "pty_pair.h"
@@ -66,6 +67,8 @@ int main(int argc, char* argv[])
 
     PadModel pad(options.report);
     pad.setKind(options.pad.kind);
+    for (const auto& [key, value] : options.fields)
+        pad.setField(key, value);
     pad.setConnected(options.pad.plugged);
     pad.setDigitalOnly(options.digitalOnly);
     for (int i = 0; i < PadModel::kPressureCount; ++i) {
@@ -74,6 +77,17 @@ int main(int argc, char* argv[])
     }
     pad.setMaxClockHz(options.maxBusClockHz);
     pad.setFault(options.fault);
+    if (options.multitapSlots) {
+        auto multitap = std::make_unique<MultitapModel>();
+        for (int slot = 0; slot < MultitapModel::kSlots; ++slot) {
+            if (const auto kind = (*options.multitapSlots)[std::size_t(slot)]) {
+                auto slotPad = std::make_unique<PadModel>(options.report);
+                slotPad->setKind(*kind);
+                multitap->setPad(slot, std::move(slotPad));
+            }
+        }
+        pad.setMultitap(std::move(multitap));
+    }
     AvrBoard board(pad, options.clockHz);
     board.setAckDelayUs(options.ackDelayUs);
     QFile busLog(options.busLog);

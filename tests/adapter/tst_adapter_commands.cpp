@@ -84,6 +84,46 @@ void TestAdapterCommands::everyCommandHasItsFrame_data()
     QTest::newRow("full poll, no pad: ID and the byte after it")
         << QStringList{"--pad", "none"} << request(kFullPoll)
         << frame(kFullPoll, bytes({0x02, 0xff, 0xff}));
+    // Each kind through the firmware, its bytes written by hand from the device's description.
+    QTest::newRow("full poll, neGcon: twist, I, II, L")
+        << QStringList{"--pad", "negcon", "--field", "twist=127,ii=255"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x23, 0x5a, 0xff, 0xff, 0x7f, 0x00, 0xff, 0x00}));
+    QTest::newRow("full poll, mouse: 4 data bytes, movement signed")
+        << QStringList{"--pad", "mouse", "--field", "dx=-1,dy=127"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x12, 0x5a, 0xff, 0xfc, 0xff, 0x7f}));
+    QTest::newRow("full poll, analog joystick")
+        << QStringList{"--pad", "analog-joystick"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x53, 0x5a, 0xff, 0xff}) + kRestSticks);
+    QTest::newRow("full poll, Jogcon")
+        << QStringList{"--pad", "jogcon", "--field", "dial=300,turned-right=1"}
+        << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0xe3, 0x5a, 0xff, 0xff, 0x2c, 0x01, 0xfe, 0xff}));
+    QTest::newRow("full poll, Konami gun: the seed's poll byte as an ID")
+        << QStringList{"--pad", "konami-gun"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x31, 0x5a, 0xff, 0xff}));
+    QTest::newRow("full poll, GunCon: X and Y halfwords")
+        << QStringList{"--pad", "guncon", "--field", "x=461,y=295"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x63, 0x5a, 0xff, 0xff, 0xcd, 0x01, 0x27, 0x01}));
+    QTest::newRow("full poll, dance mat: up and down at once")
+        << QStringList{"--pad", "dance-mat", "--report", "65,90,175,255,128,128,128,128"}
+        << request(kFullPoll) << frame(kFullPoll, bytes({0, 0x41, 0x5a, 0xaf, 0xff}));
+    QTest::newRow("full poll, guitar: left held, whammy")
+        << QStringList{"--pad", "guitar", "--field", "whammy=0"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x73, 0x5a, 0x7f, 0xff, 0xff, 0xff, 0xff, 0x00}));
+    QTest::newRow("full poll, an unknown ID: the length its low nibble gives")
+        << QStringList{"--pad", "unknown"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x96, 0x5a}) + QByteArray(12, '\xff'));
+    // The adapter's own polls go to slot A alone, so a multitap shows its first pad as the
+    // socket would, configured as ever.
+    QTest::newRow("full poll behind a multitap: slot A's pad alone")
+        << QStringList{"--slots", "dualshock2,none,mouse,negcon"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0}) + analogue);
+    QTest::newRow("pad info behind a multitap: slot A's DualShock 2")
+        << QStringList{"--slots", "dualshock2,none,mouse,negcon"} << request(kPadInfo)
+        << frame(kPadInfo, bytes({0x73, 3, 1, 2, 0}));
+    QTest::newRow("pad info, mouse: no status")
+        << QStringList{"--pad", "mouse"} << request(kPadInfo)
+        << frame(kPadInfo, bytes({0x12, 0xff, 0xff, 2, 0}));
     QTest::newRow("pad info, DualShock 2 at start: analogue locked, pressure off")
         << QStringList{} << request(kPadInfo) << frame(kPadInfo, bytes({0x73, 3, 1, 2, 0}));
     QTest::newRow("pad info, DualShock") << QStringList{"--pad", "dualshock"} << request(kPadInfo)

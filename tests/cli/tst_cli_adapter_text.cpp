@@ -86,7 +86,10 @@ private slots:
         QCOMPARE(padIdLine(0x73), QByteArray("pad: analog (ID 0x73)\n"));
         QCOMPARE(padIdLine(0x41), QByteArray("pad: digital (ID 0x41)\n"));
         QCOMPARE(padIdLine(0xff), QByteArray("pad: no pad\n"));
-        QCOMPARE(padIdLine(0x12), QByteArray("pad: an ID of no known mode (ID 0x12)\n"));
+        QCOMPARE(padIdLine(0x12), QByteArray("pad: mouse (ID 0x12)\n"));
+        QCOMPARE(padIdLine(0x23), QByteArray("pad: neGcon (ID 0x23)\n"));
+        QCOMPARE(padIdLine(0xf3), QByteArray("pad: in configuration mode (ID 0xF3)\n"));
+        QCOMPARE(padIdLine(0x96), QByteArray("pad: an ID of no known mode (ID 0x96)\n"));
     }
 
     void sticks()

@@ -220,9 +220,8 @@ void TestPadWindow::everyTextIsInTheReadmesGlossary()
         texts << l->text();
     for (int i = 0; i < m_form->ComboBox1->count(); ++i)
         texts << m_form->ComboBox1->itemText(i);
-    for (PadKind kind : {PadKind::None, PadKind::Digital, PadKind::DualShock, PadKind::DualShock2,
-                         PadKind::Unrecognised})
-        texts << TForm3::kindText(kind);
+    for (const PadKindRow& row : padKinds())
+        texts << TForm3::kindText(row.kind);
     // The texts that come and go: each reason, and the adapter's box.
     m_form->showSignature({kAdapterProtocolVersion, 0x3f, 0x0e, BusClock::Khz125});
     texts << m_form->Edit2->text();

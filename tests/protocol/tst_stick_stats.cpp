@@ -250,6 +250,32 @@ private slots:
         QCOMPARE(stats.axis(StickAxis::RX), (AxisSummary{100, 0, 100, 100}));
     }
 
+    // Whose answers carry two sticks after the buttons: analog pads and the analog joystick;
+    // a neGcon's, a GunCon's and a mouse's bytes there are other things.
+    void answersWithSticks_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("analog pad") << 0x73 << true;
+        QTest::newRow("DualShock 2 with pressures") << 0x79 << true;
+        QTest::newRow("DualShock 2, some inputs only") << 0x75 << true;
+        QTest::newRow("analog joystick") << 0x53 << true;
+        QTest::newRow("neGcon: twist, I, II, L") << 0x23 << false;
+        QTest::newRow("GunCon: X and Y") << 0x63 << false;
+        QTest::newRow("Jogcon: its dial") << 0xe3 << false;
+        QTest::newRow("mouse") << 0x12 << false;
+        QTest::newRow("configuration mode") << 0xf3 << false;
+        QTest::newRow("an ID no kind has") << 0x96 << false;
+    }
+    void answersWithSticks()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, counted);
+        StickStats stats;
+        stats.add(answer({10, 20, 30, 40}, id));
+        QCOMPARE(stats.answers(), counted ? 1 : 0);
+    }
+
     void resetForgets()
     {
         StickStats stats = statsOf(circle(1.0));
