@@ -214,11 +214,12 @@ void GuidedTest::takeStick(const ControllerState& answer)
     const bool right = stick == Stick::Right;
     const int x = right ? answer.rjoyLR : answer.ljoyLR;
     const int y = right ? answer.rjoyUD : answer.ljoyUD;
-    const bool resting = atRest(x) && atRest(y);
-    if (resting)
-        ++f.restAnswers;
     f.x = m_stick.axis(right ? StickAxis::RX : StickAxis::LX);
     f.y = m_stick.axis(right ? StickAxis::RY : StickAxis::LY);
+    // At rest where this stick rests: one off centre is judged by its centre, not by this.
+    const bool resting = atRest(x - f.x.centre + 128) && atRest(y - f.y.centre + 128);
+    if (resting)
+        ++f.restAnswers;
     f.gate = m_stick.gateReached(stick);
     f.outline = m_stick.outline(stick);
     // Round the gate, and back at rest.
