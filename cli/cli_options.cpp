@@ -19,6 +19,7 @@ constexpr Switch kSwitches[] = {
     {"--changes", &CliOptions::changesOnly}, {"--active-high", &CliOptions::activeHigh},
     {"--sticks", &CliOptions::sticks},       {"--info", &CliOptions::info},
     {"--pressure", &CliOptions::pressure},   {"--sweep", &CliOptions::sweep},
+    {"--test", &CliOptions::test},
 };
 
 // An option that takes a whole number: "--name N" or "--name=N".
@@ -101,7 +102,7 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             continue;
         }
         if ((flag || name == QLatin1String("--motors") || name == QLatin1String("--log") ||
-             find(kNumbers, name)) &&
+             name == QLatin1String("--report") || find(kNumbers, name)) &&
             given.contains(name))
             return refuse(QStringLiteral("%1: given twice; give it once").arg(name));
         given << name;
@@ -137,6 +138,12 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             options.logPath = value;
             continue;
         }
+        if (name == QLatin1String("--report")) {
+            if (!takeValue() || value.isEmpty())
+                return refuse(QStringLiteral("--report: needs a file"));
+            options.reportPath = value;
+            continue;
+        }
         const Number* number = find(kNumbers, name);
         if (!number)
             return refuse(QStringLiteral("unknown option \"%1\"").arg(name));
@@ -163,6 +170,20 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
                     QStringLiteral("%1 reports and ends: it takes no %2")
                         .arg(options.info ? QStringLiteral("--info") : QStringLiteral("--sweep"),
                              QLatin1String(runOnly)));
+        }
+    }
+    if (!options.reportPath.isEmpty() && !options.test)
+        return refuse(QStringLiteral("--report: is the guided test's; give --test"));
+    if (options.test) {
+        if (options.info || options.sweep)
+            return refuse(
+                QStringLiteral("--test and %1: one at a time")
+                    .arg(options.info ? QStringLiteral("--info") : QStringLiteral("--sweep")));
+        // The test polls, sets the motors and the mode itself, and prints its own lines.
+        for (const char* runOnly :
+             {"--count", "--json", "--changes", "--sticks", "--pressure", "--motors"}) {
+            if (given.contains(QLatin1String(runOnly)))
+                return refuse(QStringLiteral("--test takes no %1").arg(QLatin1String(runOnly)));
         }
     }
     if (positional.isEmpty())
@@ -261,6 +282,16 @@ Options:
                  share answered and how far the bus counters grew per clock;
                  the clock is put back however the sweep ends
 
+The guided test, with any adapter (pressure, motors and the bus with psxpad's):
+  --test         step by step through every button, pressure button, stick,
+                 motor and bus clock the pad has; each step says what to do
+                 and passes or fails by the thresholds of diagnosis.md; keys
+                 are lines on standard input (Enter judges the step now, s
+                 skips, r repeats, b goes back, y or n for a motor, q ends)
+  --report FILE  with --test: the record in FILE.json after every step, and
+                 the report as FILE.html and FILE.pdf; a run started again
+                 with the same FILE goes on where the last one ended
+
 Each option is given once: a repeated one is refused, as is one that --info or
 --sweep would ignore (--json, --count, --interval, ...). Numbers are digits
 alone: no sign, no spaces.
@@ -270,6 +301,7 @@ damaged or without the pressures asked for, or the port could not be opened or
 was lost, or the adapter lacks what an option needs, or the --log file cannot
 be written; 2
 for a wrong option or value. --info: 0 when an adapter answered. --sweep: 0
-when the highest clock answered every poll.
+when the highest clock answered every poll. --test: 0 when every step was
+done and none failed.
 )");
 }

@@ -30,6 +30,8 @@ struct CliOptions {
     bool pressure = false;
     bool sweep = false;
     std::optional<MotorState> motors;
+    bool test = false;  // the guided test
+    QString reportPath; // --report: where the test's record and report go
 
     // A run of polls that needs the extended commands.
     bool extendedRun() const { return pressure || motors.has_value(); }

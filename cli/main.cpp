@@ -4,6 +4,7 @@
 #include "answer_printer.h"
 #include "cli_options.h"
 #include "ecomport.h"
+#include "guided_report.h"
 #include "info_report.h"
 #include "line_log.h"
 #include "open_errors.h"
@@ -46,6 +47,8 @@ std::unique_ptr<AdapterReport> reportFor(const CliOptions& options)
         return std::make_unique<InfoReport>(printReport);
     if (options.sweep)
         return std::make_unique<SweepReport>(printReport);
+    if (options.test)
+        return std::make_unique<GuidedReport>(options, printReport);
     return nullptr;
 }
 

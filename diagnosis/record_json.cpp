@@ -155,7 +155,7 @@ QByteArray recordJson(const TestRecord& record)
         {"format", kRecordFormatName},
         {"version", kRecordFormatVersion},
         {"date", record.date.toUTC().toString(Qt::ISODate)},
-        {"pad", QJsonObject{{"kind", padKindName(record.kind)},
+        {"pad", QJsonObject{{"kind", recordKindName(record.kind)},
                             {"id", record.padId < 0 ? QJsonValue() : QJsonValue(record.padId)}}},
         {"adapter", QJsonObject{{"description", adapterDescription(record)},
                                 {"extended", record.extendedAdapter},
@@ -183,7 +183,7 @@ std::optional<TestRecord> recordFromJson(const QByteArray& json)
     TestRecord record;
     record.date = QDateTime::fromString(root["date"].toString(), Qt::ISODate);
     const QJsonObject pad = root["pad"].toObject();
-    const auto kind = padKindFromName(pad["kind"].toString());
+    const auto kind = recordKindFromName(pad["kind"].toString());
     if (!kind)
         return std::nullopt;
     record.kind = *kind;

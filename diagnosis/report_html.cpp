@@ -85,7 +85,7 @@ QString reportHtml(const TestRecord& record, FigureStyle style)
     const QString id = record.padId < 0
                            ? QStringLiteral("-")
                            : QStringLiteral("0x%1").arg(record.padId, 2, 16, QLatin1Char('0'));
-    html += row("Pad", esc(QString::fromLatin1(padKindName(record.kind))) + ", ID " + id);
+    html += row("Pad", esc(QString::fromLatin1(recordKindName(record.kind))) + ", ID " + id);
     html += row("Adapter", esc(adapterDescription(record)));
     html += row("Port", esc(record.port));
     html += row("Date", record.date.toUTC().toString(Qt::ISODate));

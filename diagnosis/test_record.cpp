@@ -8,12 +8,12 @@ namespace
 constexpr std::array kKindNames{"none", "digital", "DualShock", "DualShock 2", "unrecognised"};
 }
 
-const char* padKindName(PadKind kind)
+const char* recordKindName(PadKind kind)
 {
     return kKindNames[static_cast<std::size_t>(kind)];
 }
 
-std::optional<PadKind> padKindFromName(const QString& name)
+std::optional<PadKind> recordKindFromName(const QString& name)
 {
     for (std::size_t i = 0; i < kKindNames.size(); ++i)
         if (name == QLatin1String(kKindNames[i]))

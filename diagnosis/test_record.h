@@ -26,8 +26,8 @@ struct TestRecord {
 };
 
 // "DualShock 2", "digital" ... as the report names a kind.
-const char* padKindName(PadKind kind);
-std::optional<PadKind> padKindFromName(const QString& name);
+const char* recordKindName(PadKind kind);
+std::optional<PadKind> recordKindFromName(const QString& name);
 // "psxpad adapter, protocol 2" or "an adapter of the 8-byte poll alone".
 QString adapterDescription(const TestRecord& record);
 // How many steps have each result.
