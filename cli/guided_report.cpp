@@ -229,13 +229,17 @@ void GuidedReport::begin(PadKind kind, int id)
 void GuidedReport::changed()
 {
     const TestRecord& record = m_test.record();
+    // On file before it is said: a line that tells of a step's end means the record has it.
     bool resultChanged = m_shownResults.size() != record.steps.size();
     m_shownResults.resize(record.steps.size(), StepResult::Pending);
+    for (int i = 0; i < record.steps.size() && !resultChanged; ++i)
+        resultChanged = record.steps[i].result != m_shownResults[i];
+    if (resultChanged)
+        writeRecord(false);
     for (int i = 0; i < record.steps.size(); ++i) {
         const TestStep& step = record.steps[i];
         if (step.result == m_shownResults[i])
             continue;
-        resultChanged = true;
         m_shownResults[i] = step.result;
         if (step.result != StepResult::Pending && step.result != StepResult::NotMeasurable)
             m_out(("  " + stepTitle(step) + ": " + stepVerdictText(step) + "; " +
@@ -254,8 +258,6 @@ void GuidedReport::changed()
     }
     m_shownIndex = m_test.currentIndex();
     m_shownAttempts = now ? now->attempts : -1;
-    if (resultChanged)
-        writeRecord(false);
     if (m_test.finished())
         end();
 }

@@ -229,7 +229,9 @@ void GuidedTest::takeStick(const ControllerState& answer)
 
 void GuidedTest::takeFullPoll(const FullPoll& poll)
 {
-    takeAnswer(poll.seedAnswer, poll.pressures);
+    // A damaged answer's bytes are the pull-up's or garbled: no button or stick is read there.
+    if (!poll.damaged() && !(poll.busResult & kBusNoPad))
+        takeAnswer(poll.seedAnswer, poll.pressures);
     if (m_current < 0)
         return;
     TestStep& step = m_record.steps[m_current];

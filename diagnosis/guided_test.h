@@ -41,7 +41,7 @@ public:
     // Every answer as the 8 bytes give it, with the pressures when the answer carried them.
     void takeAnswer(const ControllerState& answer,
                     const std::optional<std::array<std::uint8_t, kPressureCount>>& pressures = {});
-    // A full poll: its answer as above, and for a bus step its exchange.
+    // A full poll: its answer as above when it is clean, and for a bus step its exchange.
     void takeFullPoll(const FullPoll& poll);
     // A full poll that did not come back in time.
     void takeMissingPoll();

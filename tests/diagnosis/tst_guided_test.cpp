@@ -327,7 +327,9 @@ private slots:
             FullPoll p = clean;
             if (i == noAckAt) {
                 p.busResult = kBusNoAck;
-                p.padBytes = QByteArray::fromHex("41");
+                p.padBytes = QByteArray::fromHex("a0");
+                // Garbled bytes read as buttons would be a stuck button that is not there.
+                p.seedAnswer = answer({PadButton::Start, PadButton::L1}, 0xa0);
             }
             test.takeFullPoll(p);
         }
@@ -335,6 +337,8 @@ private slots:
         QCOMPARE(step.figures.polls, polls);
         QCOMPARE(step.result, result);
         QCOMPARE(step.figures.noAck, noAckAt >= 0 ? 1 : 0);
+        QCOMPARE(step.figures.othersPressed, 0);
+        QCOMPARE(test.record().padId, 0x41);
     }
 
     void skipRepeatAndGoTo()
