@@ -31,8 +31,8 @@ struct ThresholdRow {
 
 inline constexpr std::array<ThresholdRow, kThresholdCount> kThresholdTable{{
     {Threshold::ButtonAnswersPressed, "button_answers_pressed", 1, "answers",
-     "one answer with the bit pressed and no other is proof enough: the bit is read whole "
-     "from every answer, there is no bounce at 100 ms and more between polls"},
+     "one answer with the bit pressed and no other: each answer carries the bit whole, so a "
+     "press held for one poll interval shows"},
     {Threshold::PressureBandsReached, "pressure_bands_reached", 3, "bands",
      "soft (01-2F), medium (30-FE) and hard (FF) in turn: a contact that jumps from soft to "
      "hard, or never leaves soft, is worn"},
@@ -42,8 +42,8 @@ inline constexpr std::array<ThresholdRow, kThresholdCount> kThresholdTable{{
     {Threshold::PressureHardestAtLeast, "pressure_hardest_at_least", 0xff, "value",
      "the hard band is FF alone: a contact pressed fully home reads FF"},
     {Threshold::StickCentreOffAtMost, "stick_centre_off_at_most", 16, "steps",
-     "the stick figures' rest band: a centre further from 128 than this is taken for a push "
-     "by every game"},
+     "the stick figures' rest band (StickStats::kRestBand): a centre further from 128 than "
+     "this is outside the band in which the stick counts as at rest"},
     {Threshold::StickNoiseAtMost, "stick_noise_at_most", 6, "steps",
      "a healthy potentiometer shakes by a few steps at rest; a worn one by much more"},
     {Threshold::StickLowestAtMost, "stick_lowest_at_most", 16, "value",

@@ -4,6 +4,7 @@
 #include "record_json.h"
 #include "test_thresholds.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <cmath>
@@ -428,6 +429,31 @@ private slots:
             QCOMPARE(again.currentIndex(), 0);
         }
         QCOMPARE(again.record().serial, QStringLiteral("SN-0042 ő"));
+    }
+
+    // docs/diagnosis.md quotes the one table, row by row, in its order.
+    void thresholdsAsDocumented()
+    {
+        QFile doc(QStringLiteral(PSXPAD_SOURCE_DIR "/docs/diagnosis.md"));
+        QVERIFY(doc.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(doc.readAll());
+        const qsizetype section = text.indexOf(QLatin1String("## The guided test"));
+        QVERIFY(section >= 0);
+        qsizetype at = section;
+        for (const ThresholdRow& row : kThresholdTable) {
+            const QString line = QStringLiteral("| `%1` | %2 | %3 | %4 |")
+                                     .arg(QLatin1String(row.key))
+                                     .arg(row.value)
+                                     .arg(QLatin1String(row.unit), QLatin1String(row.origin));
+            const qsizetype found = text.indexOf(line, at);
+            QVERIFY2(found > at, qPrintable(line));
+            at = found;
+        }
+        // And no row the table does not have.
+        const qsizetype head = text.indexOf(QLatin1String("| Threshold | Value |"), section);
+        QVERIFY(head > 0);
+        const QString block = text.mid(head, text.indexOf(QLatin1String("\n\n"), head) - head);
+        QCOMPARE(block.count(QLatin1String("\n| `")), qsizetype(kThresholdCount));
     }
 
     void recordRefusesWhatItDoesNotKnow_data()
