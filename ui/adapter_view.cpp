@@ -5,6 +5,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "beside_placement.h"
+#include "guided_test_tap.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,6 +34,7 @@ void showPadWindowBeside()
 
 void AdapterView::adapterFound(const AdapterSignature& signature)
 {
+    tapAdapter(signature);
     if (!Form3)
         return;
     Form3->showSignature(signature);
@@ -59,18 +61,21 @@ bool bringUpPadWindow()
 
 void AdapterView::showPadInfo(const PadInfo& info)
 {
+    tapPadInfo(info);
     if (Form3)
         Form3->showPadInfo(info);
 }
 
 void AdapterView::showFullPoll(const FullPoll& poll)
 {
+    tapFullPoll(poll);
     if (Form3)
         Form3->showFullPoll(poll);
 }
 
 void AdapterView::showMotors(const MotorState& motors)
 {
+    tapMotors(motors);
     if (Form3)
         Form3->showMotors(motors);
 }
@@ -81,8 +86,14 @@ void AdapterView::showCounters(const BusCounters& counters)
         Form3->showCounters(counters);
 }
 
+void AdapterView::requestDone(const AdapterExchange& exchange)
+{
+    tapExchange(exchange);
+}
+
 void AdapterView::adapterGone()
 {
+    tapAdapterGone();
     if (!Form3)
         return;
     Form3->showNoPad();

@@ -19,6 +19,7 @@ public:
     void showMotors(const MotorState& motors) override;
     void showCounters(const BusCounters& counters) override;
     void adapterGone() override;
+    void requestDone(const AdapterExchange& exchange) override;
 };
 
 // The monitor window's key that brings the pad window up, and its tooltip naming it.
