@@ -67,7 +67,10 @@ GuidedTestWindow::GuidedTestWindow(QWidget* parent) : QWidget(parent)
     m_prompt = new QLabel(this);
     m_prompt->setWordWrap(true);
     QFont big = m_prompt->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
+    if (big.pointSizeF() > 0)
+        big.setPointSizeF(big.pointSizeF() * 1.4);
+    else
+        big.setPixelSize(big.pixelSize() * 7 / 5);
     big.setBold(true);
     m_prompt->setFont(big);
     m_seen = new QLabel(this);
