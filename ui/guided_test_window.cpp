@@ -145,6 +145,7 @@ void GuidedTestWindow::takeAdapter(const AdapterSignature& signature)
     m_factsKnown = true;
     m_foundClock = signature.clock;
     m_clockAsked = signature.clock;
+    m_clockConfirmed = signature.clock;
 }
 
 void GuidedTestWindow::takePadInfo(const PadInfo& info)
@@ -190,6 +191,7 @@ void GuidedTestWindow::takeMotors(const MotorState& motors)
 void GuidedTestWindow::takeBusClock(BusClock clock)
 {
     m_clockAsked = clock;
+    m_clockConfirmed = clock;
     m_test.takeBusClock(clock);
     changed();
 }
@@ -334,7 +336,8 @@ void GuidedTestWindow::applyWants()
     if (clock && (m_facts.capabilities & kCanBusClock) && m_clockAsked != clock) {
         m_clockAsked = clock;
         Form1->Adapter.requestBusClock(*clock);
-    } else if (m_test.wantedClock() && m_clockAsked == m_test.wantedClock()) {
+    } else if (m_test.wantedClock() && m_clockConfirmed == m_test.wantedClock()) {
+        // Polls count for the clock once the adapter has said it runs at it.
         m_test.takeBusClock(*m_test.wantedClock());
     }
 }

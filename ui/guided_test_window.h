@@ -62,6 +62,7 @@ private:
     std::optional<BusClock> m_foundClock;
     std::optional<MotorState> m_motorsAsked;
     std::optional<BusClock> m_clockAsked;
+    std::optional<BusClock> m_clockConfirmed; // as the adapter last answered
     QString m_recordPath;
     QList<StepResult> m_written;
 
