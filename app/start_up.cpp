@@ -15,13 +15,15 @@
 namespace
 {
 
-// A signal ends the program as the exit button does, without asking: nothing polls any more,
-// the port is let go, so that no lock file is left behind, and the program reports success.
-void endOnSignal()
+// However the program ends, nothing polls any more, the adapter is left as it was found, and the
+// port is let go, so that no lock file is left behind. Nothing is reported on the way out.
+void letGoOfThePort()
 {
     ErrorReport::closeDown();
     Form2->Timer1->stop();
-    stopMotorsBeforeClose(*Form1);
+    if (!Form1->ComPort1.connected())
+        return;
+    leaveAdapterBeforeClose(*Form1);
     try {
         Form1->ComPort1.close();
     } catch (const std::exception&) {
@@ -29,6 +31,12 @@ void endOnSignal()
     }
     Form1->Adapter.closed();
     Form1->Receive.end();
+}
+
+// A signal ends the program as the exit button does, without asking, and reports success.
+void endOnSignal()
+{
+    letGoOfThePort();
     Form3->close();
     QCoreApplication::exit(0);
 }
@@ -58,6 +66,9 @@ int runStartUp(QApplication& app, const std::function<void(TForm1&)>& beforeLoop
         beforeLoop(form1);
     form1.show();
     const int code = app.exec();
+    // The connection window closed by the window manager, or an error report's Cancel, ends the
+    // loop with the port still open.
+    letGoOfThePort();
     setPortListFaultReport({});
     Form3 = nullptr;
     Form2 = nullptr;

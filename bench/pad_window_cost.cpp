@@ -104,7 +104,7 @@ Turn measure(const QString& port, bool padWindow, int intervals, QStringList& pr
     });
     loop.exec();
     w.form2->Timer1->stop();
-    stopMotorsBeforeClose(*w.form1);
+    leaveAdapterBeforeClose(*w.form1);
     w.form1->ComPort1.close();
     w.form1->Adapter.closed();
     writtenUs.resize(std::min<std::size_t>(writtenUs.size(), intervals + 1));

@@ -524,7 +524,7 @@ void AdapterRun::finish(int code)
     bool leaving = false;
     if (!m_link.lost()) {
         try {
-            leaving = m_session.leave(m_channel);
+            leaving = m_session.leave(m_channel, nowMs());
         } catch (const EComPort&) {
             leaving = false;
         }

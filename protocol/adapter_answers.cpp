@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "adapter_answers.h"
 
+#include "adapter_commands.h"
+
 #include <cstring>
 
 namespace
 {
-constexpr int kNameSize = 6;
-constexpr int kSignatureSize = 10;
-constexpr int kPadInfoSize = 5;
-constexpr int kCountersSize = 24;
+constexpr int kSignatureSize = ANSWER_HELLO_SIZE;
 constexpr int kPressureId = 0x79;
 constexpr int kPadBytesWithPressure = 2 + 18;
 
@@ -26,11 +25,6 @@ std::uint32_t littleEndian32(const QByteArray& bytes, int offset)
            std::uint32_t(at(bytes, offset + 2)) << 16 | std::uint32_t(at(bytes, offset + 3)) << 24;
 }
 
-bool isCommand(const AdapterFrame& frame, AdapterCommand command)
-{
-    return frame.command == static_cast<std::uint8_t>(command);
-}
-
 // The number of pad bytes the bus result and ID promise.
 int padBytesPromised(std::uint8_t busResult, std::uint8_t id)
 {
@@ -44,29 +38,29 @@ int padBytesPromised(std::uint8_t busResult, std::uint8_t id)
 std::optional<AdapterSignature> decodeHello(const AdapterFrame& frame)
 {
     const QByteArray& p = frame.payload;
-    if (!isCommand(frame, AdapterCommand::Hello) || p.size() < kSignatureSize)
+    if (!adapterFrameHolds(frame, AdapterAnswer::Signature))
         return std::nullopt;
-    if (std::memcmp(p.constData(), kAdapterName, kNameSize) != 0)
+    if (std::memcmp(p.constData(), kAdapterName, HELLO_NAME_SIZE) != 0)
         return std::nullopt;
-    const int version = at(p, 6);
+    const int version = at(p, HELLO_AT_VERSION);
     if (version < kFirstAdapterProtocolVersion)
         return std::nullopt;
     if (version == kFirstAdapterProtocolVersion && p.size() != kSignatureSize)
         return std::nullopt;
-    if (at(p, 9) >= kBusClockCount)
+    if (at(p, HELLO_AT_CLOCK) >= kBusClockCount)
         return std::nullopt;
     AdapterSignature s;
     s.version = version;
-    s.capabilities = at(p, 7);
-    s.clocks = at(p, 8);
-    s.clock = static_cast<BusClock>(at(p, 9));
+    s.capabilities = at(p, HELLO_AT_CAPABILITIES);
+    s.clocks = at(p, HELLO_AT_CLOCKS);
+    s.clock = static_cast<BusClock>(at(p, HELLO_AT_CLOCK));
     return s;
 }
 
 std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame)
 {
     const QByteArray& p = frame.payload;
-    if (!isCommand(frame, AdapterCommand::FullPoll) || p.size() < 3)
+    if (!adapterFrameHolds(frame, AdapterAnswer::FullPoll))
         return std::nullopt;
     FullPoll poll;
     poll.busResult = at(p, 0);
@@ -102,7 +96,7 @@ PollDamage FullPoll::damage() const
 
 std::optional<std::uint8_t> decodeSync(const AdapterFrame& frame)
 {
-    if (!isCommand(frame, AdapterCommand::Sync) || frame.payload.size() != 1)
+    if (!adapterFrameHolds(frame, AdapterAnswer::Tag))
         return std::nullopt;
     return at(frame.payload, 0);
 }
@@ -110,9 +104,8 @@ std::optional<std::uint8_t> decodeSync(const AdapterFrame& frame)
 std::optional<PadInfo> decodePadInfo(const AdapterFrame& frame)
 {
     const QByteArray& p = frame.payload;
-    if (!isCommand(frame, AdapterCommand::PadInfo) && !isCommand(frame, AdapterCommand::Mode))
-        return std::nullopt;
-    if (p.size() != kPadInfoSize || at(p, 3) > 2 || at(p, 4) > 1)
+    if (!adapterFrameHolds(frame, AdapterAnswer::PadInfo) || at(p, 3) > PAD_MODE_ANALOGUE_LOCKED ||
+        at(p, 4) > 1)
         return std::nullopt;
     PadInfo info;
     info.id = at(p, 0);
@@ -126,7 +119,7 @@ std::optional<PadInfo> decodePadInfo(const AdapterFrame& frame)
 std::optional<MotorState> decodeMotors(const AdapterFrame& frame)
 {
     const QByteArray& p = frame.payload;
-    if (!isCommand(frame, AdapterCommand::Motors) || p.size() != 2 || at(p, 0) > 1)
+    if (!adapterFrameHolds(frame, AdapterAnswer::Motors) || at(p, 0) > 1)
         return std::nullopt;
     return MotorState{at(p, 0) == 1, at(p, 1)};
 }
@@ -134,7 +127,7 @@ std::optional<MotorState> decodeMotors(const AdapterFrame& frame)
 std::optional<BusClockAnswer> decodeBusClock(const AdapterFrame& frame)
 {
     const QByteArray& p = frame.payload;
-    if (!isCommand(frame, AdapterCommand::BusClock) || p.size() != 2 || at(p, 0) >= kBusClockCount)
+    if (!adapterFrameHolds(frame, AdapterAnswer::BusClock) || at(p, 0) >= kBusClockCount)
         return std::nullopt;
     return BusClockAnswer{static_cast<BusClock>(at(p, 0)), at(p, 1)};
 }
@@ -142,10 +135,8 @@ std::optional<BusClockAnswer> decodeBusClock(const AdapterFrame& frame)
 std::optional<BusCounters> decodeCounters(const AdapterFrame& frame)
 {
     const QByteArray& p = frame.payload;
-    if (!isCommand(frame, AdapterCommand::Counters) &&
-        !isCommand(frame, AdapterCommand::CountersReset))
-        return std::nullopt;
-    if (p.size() != kCountersSize)
+    if (!adapterFrameHolds(frame, AdapterAnswer::Counters) &&
+        !adapterFrameHolds(frame, AdapterAnswer::CountsBeforeReset))
         return std::nullopt;
     BusCounters c;
     c.exchanges = littleEndian32(p, 0);

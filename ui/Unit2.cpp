@@ -75,7 +75,7 @@ void TForm2::Button1Click()
         return;
     m_exiting = true;
     Timer1->stop();
-    stopMotorsBeforeClose(*Form1);
+    leaveAdapterBeforeClose(*Form1);
     QMessageBox::information(this, QStringLiteral("Information"),
                              QStringLiteral("A program most kilep."));
     Form1->ComPort1.close();

@@ -47,6 +47,43 @@ QString clockText(BusClock clock)
 }
 
 const QString kNoPad = QStringLiteral("Nincs kontroller.");
+const QString kNoPressure = QStringLiteral("Ez a kontroller nem méri a nyomást.");
+const QString kNoSettings = QStringLiteral("Ez a kontroller nem állítható át.");
+
+// An analog pad's ID has 7 in its upper half, and in its lower the count of 16-bit words that
+// follow: 0x73 with the sticks, 0x79 with the 12 pressures too. A digital pad answers 0x41.
+bool isAnalogId(std::uint8_t id)
+{
+    return (id & 0xf0) == 0x70;
+}
+
+bool carriesPressure(std::uint8_t id)
+{
+    return id == 0x79;
+}
+
+// A damaged exchange is named by the bus counter that counted it; a short answer has none.
+QString damageText(PollDamage damage)
+{
+    switch (damage) {
+    case PollDamage::None:
+        return {};
+    case PollDamage::NoAck:
+        return QStringLiteral("Sérült válasz: Nincs ACK.");
+    case PollDamage::Bad5A:
+        return QStringLiteral("Sérült válasz: Hibás 0x5A.");
+    case PollDamage::Short:
+        return QStringLiteral("Sérült válasz: rövid.");
+    }
+    return {};
+}
+
+QString motorsText(const MotorState& motors)
+{
+    return QStringLiteral("Kérve: kis motor %1, nagy motor %2.")
+        .arg(motors.small ? QStringLiteral("be") : QStringLiteral("ki"))
+        .arg(motors.large);
+}
 
 } // namespace
 
@@ -71,9 +108,9 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent)
     StickPlot1->setToolTip(QStringLiteral("L Joy"));
     StickPlot2->setToolTip(QStringLiteral("R Joy"));
 
-    connect(ComboBox1, &QComboBox::activated, this, &TForm3::requestMode);
-    connect(CheckBox1, &QCheckBox::clicked, this, &TForm3::requestMode);
-    connect(CheckBox2, &QCheckBox::clicked, this, &TForm3::requestMode);
+    connect(ComboBox1, &QComboBox::activated, this, &TForm3::ComboBox1Change);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TForm3::CheckBox1Click);
+    connect(CheckBox2, &QCheckBox::clicked, this, &TForm3::CheckBox2Click);
     connect(CheckBox3, &QCheckBox::clicked, this, &TForm3::CheckBox3Click);
     connect(TrackBar1, &QSlider::valueChanged, this, &TForm3::TrackBar1Change);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
@@ -96,7 +133,7 @@ QString TForm3::kindText(PadKind kind)
     case PadKind::DualShock2:
         return QStringLiteral("DualShock 2");
     case PadKind::Unrecognised:
-        return QStringLiteral("ismeretlen típus");
+        return QStringLiteral("ismeretlen");
     }
     return {};
 }
@@ -111,51 +148,107 @@ void TForm3::showSignature(const AdapterSignature& signature)
 
 void TForm3::showPadInfo(const PadInfo& info)
 {
-    // New settings are given the benefit of the doubt until a poll shows what they do.
-    if (info != m_info)
-        m_pollsCarryPressure = true;
     m_info = info;
-    m_padAnswers = info.kind() != PadKind::None;
-    setChangedText(Edit1, kindText(info.kind()));
+    m_padId = info.id;
+    showKind();
     showSettings();
     showPressureState();
-    if (!m_padAnswers)
+    if (!padAnswers())
         showStickState(kNoPad);
 }
 
 void TForm3::showNoPad()
 {
     m_info.reset();
-    m_padAnswers = false;
-    m_pollsCarryPressure = true;
-    setChangedText(Edit1, kindText(PadKind::None));
+    m_padId = 0xff;
+    m_damage.clear();
+    showKind();
     showSettings();
     showPressureState();
     showStickState(kNoPad);
 }
 
-// The settings show the pad's answer; without one there is nothing to change.
+PadInfo TForm3::padNow() const
+{
+    PadInfo pad = m_info.value_or(PadInfo{});
+    pad.id = m_padId;
+    return pad;
+}
+
+PadMode TForm3::modeNow() const
+{
+    if (!isAnalogId(m_padId))
+        return PadMode::Digital;
+    return m_info && m_info->mode == PadMode::AnalogLocked ? PadMode::AnalogLocked
+                                                           : PadMode::Analog;
+}
+
+// Only a pad that answered the status command has the configuration mode that settings need.
+bool TForm3::padTakesSettings() const
+{
+    return padAnswers() && m_info && m_info->type != 0xff;
+}
+
+// A pad of a type no row knows is shown with its type byte as it came, for the repairer to
+// look up.
+void TForm3::showKind()
+{
+    const PadInfo pad = padNow();
+    QString text = kindText(pad.kind());
+    if (pad.kind() == PadKind::Unrecognised)
+        text += QStringLiteral(", 0x%1").arg(
+            QString::number(pad.type, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+    setChangedText(Edit1, text);
+}
+
+// The settings show the pad's answer: the mode its ID is in, pressure where its ID carries it;
+// the lock, which no answer tells, as the adapter applies it. A setting the pad cannot take is
+// greyed out, the reason in its tip.
 void TForm3::showSettings()
 {
     const QSignalBlocker blockMode(ComboBox1);
     const QSignalBlocker blockLock(CheckBox1);
     const QSignalBlocker blockPressure(CheckBox2);
-    const bool known = m_info.has_value();
-    const PadMode mode = known ? m_info->mode : PadMode::AnalogLocked;
+    const bool known = m_info.has_value() && padAnswers();
+    const bool settable = padTakesSettings();
+    const PadMode mode = known ? modeNow() : PadMode::AnalogLocked;
+    const bool measures = settable && padNow().kind() == PadKind::DualShock2;
     ComboBox1->setCurrentIndex(mode == PadMode::Digital ? 0 : 1);
-    CheckBox1->setChecked(mode == PadMode::AnalogLocked);
-    CheckBox2->setChecked(known && m_info->pressure);
-    ComboBox1->setEnabled(known);
-    CheckBox1->setEnabled(known && mode != PadMode::Digital);
-    CheckBox2->setEnabled(known);
+    CheckBox1->setChecked(known && mode == PadMode::AnalogLocked);
+    CheckBox2->setChecked(measures && m_info->pressure && carriesPressure(m_padId));
+    ComboBox1->setEnabled(settable);
+    CheckBox1->setEnabled(settable && mode != PadMode::Digital);
+    CheckBox2->setEnabled(measures);
+    const QString why = known && !settable ? kNoSettings : QString();
+    ComboBox1->setToolTip(why);
+    CheckBox1->setToolTip(why);
+    CheckBox2->setToolTip(known && !measures ? (settable ? kNoPressure : kNoSettings) : QString());
 }
 
-void TForm3::requestMode()
+void TForm3::ComboBox1Change(int index)
 {
-    PadMode mode = PadMode::Digital;
-    if (ComboBox1->currentIndex() == 1)
-        mode = CheckBox1->isChecked() ? PadMode::AnalogLocked : PadMode::Analog;
-    const bool pressure = CheckBox2->isChecked();
+    if (!m_info)
+        return;
+    const PadMode analog =
+        m_info->mode == PadMode::AnalogLocked ? PadMode::AnalogLocked : PadMode::Analog;
+    requestMode(index == 0 ? PadMode::Digital : analog, m_info->pressure);
+}
+
+void TForm3::CheckBox1Click(bool on)
+{
+    if (m_info)
+        requestMode(on ? PadMode::AnalogLocked : PadMode::Analog, m_info->pressure);
+}
+
+void TForm3::CheckBox2Click(bool on)
+{
+    if (m_info)
+        requestMode(modeNow(), on);
+}
+
+// Each control changes its own setting; the others go as the pad answers them now.
+void TForm3::requestMode(PadMode mode, bool pressure)
+{
     // Until the pad answers, the controls go on showing what it last said.
     showSettings();
     emit modeRequested(mode, pressure);
@@ -163,12 +256,20 @@ void TForm3::requestMode()
 
 void TForm3::showFullPoll(const FullPoll& poll)
 {
-    m_padAnswers = !(poll.busResult & kBusNoPad);
-    // A pad that missed an ACK or its 0x5A sent nothing to trust, nor anything new about why:
-    // the bus's counters show it, the pressures and sticks stay as they were.
-    if (m_padAnswers && poll.busResult)
+    // A pad that missed an ACK or its 0x5A sent nothing to trust: the pressures and sticks keep
+    // what they had, greyed out with the counter that counted it.
+    m_damage = damageText(poll.damage());
+    if (!m_damage.isEmpty()) {
+        showPressureState();
+        showStickState(m_damage);
         return;
-    m_pollsCarryPressure = poll.pressures.has_value();
+    }
+    m_padId = static_cast<std::uint8_t>(poll.padBytes.at(0));
+    if (!padAnswers())
+        showMotorsStopped();
+    // The pad's own Analog button changes its ID at once; its pad info follows later.
+    showKind();
+    showSettings();
     if (poll.pressures && pressureReason().isEmpty()) {
         m_ranges.take(*poll.pressures);
         for (int i = 0; i < kPressureCount; ++i)
@@ -188,7 +289,7 @@ void TForm3::showSticks(const FullPoll& poll)
         return;
     }
     const ControllerState& answer = poll.seedAnswer;
-    if ((answer.psxid & 0xf0) != 0x70) {
+    if (!isAnalogId(answer.psxid)) {
         showStickState(QStringLiteral("Digitális mód: nincsenek karértékek."));
         return;
     }
@@ -242,13 +343,15 @@ void TForm3::resetSticks()
 
 QString TForm3::pressureReason() const
 {
-    if (!m_info || !m_padAnswers)
+    if (!m_info || !padAnswers())
         return kNoPad;
-    if (m_info->kind() != PadKind::DualShock2)
-        return QStringLiteral("Ez a kontroller nem méri a nyomást.");
+    if (!m_damage.isEmpty())
+        return m_damage;
+    if (padNow().kind() != PadKind::DualShock2)
+        return kNoPressure;
     if (!m_info->pressure)
         return QStringLiteral("A nyomásmérés ki van kapcsolva.");
-    if (!m_pollsCarryPressure)
+    if (!carriesPressure(m_padId))
         return QStringLiteral("A kontroller most nem küld nyomást.");
     return {};
 }
@@ -279,9 +382,30 @@ void TForm3::resetPressureRanges()
     showRanges();
 }
 
+// The note, once shown, stays until the motors are asked for again: a pad that dropped out for
+// a moment is worth knowing about even after its motors run again.
 void TForm3::showMotors(const MotorState& motors)
 {
     showMotorControls(motors);
+}
+
+void TForm3::showMotorsStopped()
+{
+    showMotorControls({});
+    if (m_askedMotors != MotorState{})
+        showMotorNote(QStringLiteral("Leálltak: nincs kontroller."));
+}
+
+void TForm3::showMotorsResent()
+{
+    if (m_askedMotors != MotorState{})
+        showMotorNote(QStringLiteral("Újraindítva: az adapter leállította őket."));
+}
+
+void TForm3::showMotorNote(const QString& why)
+{
+    setChangedText(Label41, why);
+    Label41->setToolTip(why.isEmpty() ? QString() : motorsText(m_askedMotors));
 }
 
 // The controls follow the adapter, except a slider the user is dragging.
@@ -295,21 +419,29 @@ void TForm3::showMotorControls(const MotorState& motors)
     setChangedText(Label23, QString::number(TrackBar1->value()));
 }
 
+// A new request replaces whatever the adapter did by itself to the last one.
+void TForm3::askMotors(MotorState motors)
+{
+    m_askedMotors = motors;
+    showMotorNote({});
+    emit motorsRequested(motors);
+}
+
 void TForm3::CheckBox3Click(bool on)
 {
-    emit motorsRequested({on, std::uint8_t(TrackBar1->value())});
+    askMotors({on, std::uint8_t(TrackBar1->value())});
 }
 
 void TForm3::TrackBar1Change(int value)
 {
     setChangedText(Label23, QString::number(value));
-    emit motorsRequested({CheckBox3->isChecked(), std::uint8_t(value)});
+    askMotors({CheckBox3->isChecked(), std::uint8_t(value)});
 }
 
 void TForm3::Button1Click()
 {
     showMotorControls({});
-    emit motorsRequested({});
+    askMotors({});
 }
 
 void TForm3::showCounters(const BusCounters& c)
@@ -325,6 +457,8 @@ void TForm3::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     // A new connection: both motors off, and the ranges start from it.
+    m_askedMotors = {};
+    showMotorNote({});
     showMotorControls({});
     resetPressureRanges();
     resetSticks();
@@ -336,5 +470,5 @@ void TForm3::closeEvent(QCloseEvent* event)
     if (!event->isAccepted())
         return;
     showMotorControls({});
-    emit motorsRequested({});
+    askMotors({});
 }

@@ -33,6 +33,12 @@ public:
     void showFullPoll(const FullPoll& poll);
     // The adapter's answer: what is set now.
     void showMotors(const MotorState& motors);
+    // The adapter stopped both motors without being asked, as it does when an exchange finds no
+    // pad; where they were asked to run, the controls say so.
+    void showMotorsStopped();
+    // The asked motors were written again, since the adapter had stopped them (the pad came
+    // back, or no request reached it for longer than its watchdog allows).
+    void showMotorsResent();
     void showCounters(const BusCounters& counters);
     // After a loss, or before the first answer: no pad, nothing to change.
     void showNoPad();
@@ -45,6 +51,8 @@ public:
     // Why the pressures are greyed out; empty while they are live.
     QString pressureReason() const;
     QString stickReason() const { return Label34->text(); }
+    // Why the motors are not as they were last asked; empty while they are.
+    QString motorNote() const { return Label41->text(); }
     // The sticks' figures and outlines start again.
     void resetSticks();
     const StickStats& stickStats() const { return m_sticks; }
@@ -65,11 +73,23 @@ private:
     void CheckBox3Click(bool on);
     void TrackBar1Change(int value);
     void Button1Click();
-    void requestMode();
+    void ComboBox1Change(int index);
+    void CheckBox1Click(bool on);
+    void CheckBox2Click(bool on);
+    void requestMode(PadMode mode, bool pressure);
+    // The pad as its latest trusted answer has it.
+    PadInfo padNow() const;
+    bool padAnswers() const { return m_padId != 0xff; }
+    // The mode the pad answers in, with the adapter's lock where the pad is analog.
+    PadMode modeNow() const;
+    bool padTakesSettings() const;
+    void showKind();
     void showSettings();
     void showPressureState();
     void showRanges();
     void showMotorControls(const MotorState& motors);
+    void askMotors(MotorState motors);
+    void showMotorNote(const QString& why);
     void showSticks(const FullPoll& poll);
     // After an answer was added, or with none after a reset.
     void showStickStats(const ControllerState* answer);
@@ -83,9 +103,11 @@ private:
     StickStats m_sticks;
     StickOutline m_leftOutline{Stick::Left};
     StickOutline m_rightOutline{Stick::Right};
-    std::optional<PadInfo> m_info;    // the pad's latest answer; none after a loss
-    bool m_padAnswers = false;        // the latest poll found a pad
-    bool m_pollsCarryPressure = true; // the latest poll had the 12 pressures
+    std::optional<PadInfo> m_info; // the pad's latest answer; none after a loss
+    // The ID of the latest answer that can be trusted: a damaged one does not change it.
+    std::uint8_t m_padId = 0xff;
+    QString m_damage;         // why the latest poll cannot be trusted; empty when it can
+    MotorState m_askedMotors; // what the controls last asked for
 };
 
 extern TForm3* Form3;

@@ -100,6 +100,13 @@ void AdapterView::adapterGone()
     Form3->showMotors({});
 }
 
+void AdapterView::motorsResent(const MotorState& motors)
+{
+    Q_UNUSED(motors);
+    if (Form3)
+        Form3->showMotorsResent();
+}
+
 void connectPadWindow(TForm1& form1, TForm3& form3)
 {
     QObject::connect(&form3, &TForm3::modeRequested, &form1, [&form1](PadMode mode, bool pressure) {
@@ -111,18 +118,16 @@ void connectPadWindow(TForm1& form1, TForm3& form3)
                      [&form1] { form1.Adapter.requestCountersReset(); });
 }
 
-void stopMotorsBeforeClose(TForm1& form1)
+void leaveAdapterBeforeClose(TForm1& form1)
 {
-    try {
-        if (!form1.Adapter.stopMotors(form1.ComPort1))
-            return;
-    } catch (const std::exception&) {
+    if (!form1.ComPort1.connected() || form1.ComPort1.lost())
         return;
-    }
-    // The answer comes through the line's notification, so the loop runs meanwhile; what the
-    // user does then waits.
-    const QDeadlineTimer deadline(kAnswerTimeLimitMs);
-    while (!form1.Adapter.motorsStopConfirmed() && !deadline.hasExpired()) {
+    if (!form1.Adapter.leave(form1.ComPort1, sessionNowMs()))
+        return;
+    // The answers come through the line's notification, so the loop runs meanwhile; what the
+    // user does then waits. The mode takes longest; the others follow it in one batch.
+    const QDeadlineTimer deadline(kModeTimeLimitMs + 2 * kAnswerTimeLimitMs);
+    while (!form1.Adapter.leftConfirmed() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(1);
     }

@@ -20,6 +20,7 @@ public:
     void showCounters(const BusCounters& counters) override;
     void adapterGone() override;
     void requestDone(const AdapterExchange& exchange) override;
+    void motorsResent(const MotorState& motors) override;
 };
 
 // The monitor window's key that brings the pad window up, and its tooltip naming it.
@@ -34,10 +35,11 @@ bool bringUpPadWindow();
 // The pad window's requests go to the connection window's adapter session.
 void connectPadWindow(TForm1& form1, TForm3& form3);
 
-// Before the port closes: both motors off, and the adapter's answer awaited for at most its time
-// limit, so that the request has left the line before its queue is discarded. Nothing for an
-// adapter without motors; a failing write is no reason to keep the port open.
-void stopMotorsBeforeClose(TForm1& form1);
+// Before the port closes, however the program ends: the adapter put back as discovery found it,
+// both motors off, and its answers awaited for at most their time limit, so that the requests
+// have left the line before its queue is discarded. Nothing for an adapter that speaks only the
+// poll, or a line already lost; a failing write is no reason to keep the port open.
+void leaveAdapterBeforeClose(TForm1& form1);
 
 // The monotonic clock the adapter session runs on.
 qint64 sessionNowMs();

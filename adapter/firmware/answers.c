@@ -9,22 +9,17 @@
 #include <stdint.h>
 #include <string.h>
 
-#define FRAME_START 0xa5
-#define PROTOCOL_VERSION 2
-#define CAPABILITIES 0x3f /* full poll, pad info, mode, motors, bus clock, counters */
-#define POLL_ANSWER_SIZE 8
-
 /* The frame's first two bytes depend on nothing the pad says: a full poll sends them before its
  * exchange, so that the line is busy while the bus is. */
 static void start_frame(uint8_t command)
 {
-    const uint8_t head[2] = {FRAME_START, command};
+    const uint8_t head[2] = {ANSWER_FRAME_START, command};
     serial_write(head, sizeof head);
 }
 
 static void finish_frame(uint8_t command, const uint8_t* payload, uint8_t length)
 {
-    uint8_t check = FRAME_START + command + length;
+    uint8_t check = ANSWER_FRAME_START + command + length;
     for (uint8_t i = 0; i < length; ++i)
         check += payload[i];
     serial_write(&length, 1);
@@ -43,12 +38,12 @@ static void answer_poll(void)
     struct pad_reply reply;
     pad_poll(&reply);
     /* From the ID on, cut or filled with the pull-up's 0xFF to eight, whatever the mode. */
-    uint8_t answer[POLL_ANSWER_SIZE];
-    for (uint8_t i = 0; i < POLL_ANSWER_SIZE; ++i) {
+    uint8_t answer[ANSWER_POLL_SIZE];
+    for (uint8_t i = 0; i < ANSWER_POLL_SIZE; ++i) {
         const uint8_t at = PAD_AT_ID + i;
         answer[i] = at < reply.count ? reply.bytes[at] : 0xff;
     }
-    serial_write(answer, POLL_ANSWER_SIZE);
+    serial_write(answer, ANSWER_POLL_SIZE);
     pad_keep_mode();
 }
 
@@ -106,16 +101,13 @@ void answer(const struct request* request)
         /* A hello opens a new host session: whatever the last host left running stops. */
         if (pad_motors_running())
             (void)pad_set_motors(0, 0);
-        const uint8_t payload[] = {'P',
-                                   'S',
-                                   'X',
-                                   'P',
-                                   'A',
-                                   'D',
-                                   PROTOCOL_VERSION,
-                                   CAPABILITIES,
-                                   pad_bus_clocks(),
-                                   pad_bus_clock()};
+        const uint8_t payload[] = {
+            HELLO_NAME[0], HELLO_NAME[1],    HELLO_NAME[2], HELLO_NAME[3],    HELLO_NAME[4],
+            HELLO_NAME[5], PROTOCOL_VERSION, CAPABILITIES,  pad_bus_clocks(), pad_bus_clock()};
+        _Static_assert(HELLO_NAME_SIZE == sizeof HELLO_NAME - 1 &&
+                           HELLO_AT_VERSION == HELLO_NAME_SIZE &&
+                           HELLO_AT_CLOCK == ANSWER_HELLO_SIZE - 1,
+                       "the signature's layout");
         _Static_assert(sizeof payload == ANSWER_HELLO_SIZE, "the signature");
         send_frame(REQ_HELLO, payload, sizeof payload);
         break;

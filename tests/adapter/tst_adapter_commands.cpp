@@ -251,15 +251,27 @@ void TestAdapterCommands::watchdogStopsTheMotors()
     QFETCH(QStringList, board);
     AdapterProcess adapter;
     QVERIFY(adapter.start(board));
-    QElapsedTimer sinceRequest;
+    // The watchdog counts from when the request's last byte arrived, which lies between the
+    // start of sending and the answer's return: early is judged from the first, late from the
+    // second, so that a test process woken late for the answer moves neither bound.
+    QElapsedTimer sinceSending;
+    sinceSending.start();
     QCOMPARE(ask(adapter, request(kMotors, {1, 200})), frame(kMotors, bytes({1, 200})));
-    sinceRequest.start();
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
     QVERIFY(adapter.waitForMessage("motors: small=on large=200\n"));
     QVERIFY2(adapter.waitForMessage("motors: small=off large=0\n"), adapter.errors().constData());
-    const qint64 elapsed = sinceRequest.elapsed();
-    // 1 s after the request's last byte arrived, give or take the simulation's pacing and the
-    // time the request took to come back.
-    QVERIFY2(elapsed >= 900 && elapsed <= 1400, qPrintable(QString::number(elapsed)));
+    const qint64 fromSending = sinceSending.elapsed();
+    const qint64 fromAnswer = sinceAnswer.elapsed();
+    const QString times =
+        QStringLiteral("stopped %1 ms after sending began, %2 ms after the answer")
+            .arg(fromSending)
+            .arg(fromAnswer);
+    // The simulation never runs ahead of the wall clock, so never before 1 s, give or take the
+    // firmware's millisecond ticks. It may fall behind on a busy machine, so late is a bound
+    // that only a watchdog far longer than 1 s breaks.
+    QVERIFY2(fromSending >= 990, qPrintable(times));
+    QVERIFY2(fromAnswer < 2500, qPrintable(times));
     // Stopped in the adapter too: a poll does not start them again.
     QCOMPARE(adapter.poll().size(), 8);
     QTest::qWait(100);

@@ -224,7 +224,7 @@ void TestAdapterSessionFirmware::leaveRestoresWhatDiscoveryFound()
     QVERIFY(host.ledger.info);
     QCOMPARE(host.ledger.info->mode, PadMode::Analog);
 
-    QVERIFY(host.session.leave(*host.line));
+    QVERIFY(host.session.leave(*host.line, host.clock.elapsed()));
     QDeadlineTimer deadline(AdapterProcess::kWaitMs);
     while (!host.session.leftConfirmed() && !deadline.hasExpired())
         host.take();

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -24,13 +27,20 @@ namespace
 const QStringList kLockFolders{"/var/lock",       "/run/lock", "/etc/locks", "/var/spool/locks",
                                "/var/spool/uucp", "/tmp",      "/var/tmp",   "/var/lock/lockdev"};
 
-// Lock files that name the process as their holder.
-QStringList locksHeldBy(qint64 pid)
+// Lock files of the device that name the process as their holder. Another program's stale lock
+// may name a process number that the system has given to this one since: only the device's own
+// lock counts.
+QStringList locksHeldBy(qint64 pid, const QString& device)
 {
+    // Named as the serial port names it: the path below /dev, or the whole path, '/' as '_'.
+    QString path = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    const QString own = QStringLiteral("LCK..") + path.replace(QLatin1Char('/'), QLatin1Char('_'));
     QStringList held;
     for (const QString& folder : kLockFolders) {
         const QDir dir(folder);
         for (const QString& name : dir.entryList({QStringLiteral("LCK..*")}, QDir::Files)) {
+            if (name != own)
+                continue;
             QFile lock(dir.filePath(name));
             if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed().toLongLong() == pid)
                 held << lock.fileName();
@@ -47,8 +57,8 @@ class TestSignals : public QObject
 private slots:
     void endInOrder_data();
     void endInOrder();
-    void signalStopsTheMotors_data();
-    void signalStopsTheMotors();
+    void everyEndingLeavesTheAdapterAsFound_data();
+    void everyEndingLeavesTheAdapterAsFound();
 };
 
 void TestSignals::endInOrder_data()
@@ -76,7 +86,7 @@ void TestSignals::endInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() == QProcess::NotRunning, 10000);
     QCOMPARE(child.readLine(), QByteArray("ready\n"));
     QTRY_VERIFY_WITH_TIMEOUT(sim.clientOpen(), 2000);
-    const QStringList locks = locksHeldBy(child.processId());
+    const QStringList locks = locksHeldBy(child.processId(), sim.devicePath());
 
     ::kill(pid_t(child.processId()), number);
     QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 5000);
@@ -88,35 +98,52 @@ void TestSignals::endInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(!sim.clientOpen(), 2000);
 }
 
-// psxpad's own adapter with the large motor running: each signal stops both motors before the
-// port closes.
-void TestSignals::signalStopsTheMotors_data()
+// psxpad's own adapter with the large motor running and pressure on: whatever ends the program
+// stops both motors and puts the adapter back as it was found before the port closes. Each row:
+// a signal sent to it, or what it does itself.
+void TestSignals::everyEndingLeavesTheAdapterAsFound_data()
 {
-    QTest::addColumn<int>("number");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<int>("number"); // 0: no signal
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << "motors" << 0;
+    QTest::newRow("SIGINT") << int(SIGINT) << "motors" << 0;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << "motors" << 0;
+    QTest::newRow("the connection window closed by the window manager")
+        << 0 << "motors, then close the connection window" << 0;
+    QTest::newRow("an error report answered with Cancel")
+        << 0 << "motors, then an error cancelled" << 1;
 }
 
-void TestSignals::signalStopsTheMotors()
+void TestSignals::everyEndingLeavesTheAdapterAsFound()
 {
     QFETCH(int, number);
+    QFETCH(QString, ending);
+    QFETCH(int, exitCode);
     ScriptedAdapter adapter;
     QVERIFY(adapter.start());
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), adapter.devicePath(), QStringLiteral("motors")});
+                {QStringLiteral("--child"), adapter.devicePath(), ending});
     QVERIFY(child.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() == QProcess::NotRunning, 10000);
     QCOMPARE(child.readLine(), QByteArray("ready\n"));
     QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{false, 200}), 2000);
+    QVERIFY(adapter.pressure);
 
-    ::kill(pid_t(child.processId()), number);
+    if (number)
+        ::kill(pid_t(child.processId()), number);
+    else
+        child.write("end\n");
     QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 5000);
-    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), exitCode);
     QCOMPARE(adapter.motors, MotorState{});
     QCOMPARE(adapter.motorChanges.last(), MotorState{});
+    // The window had asked for pressure; the adapter is back as it was found.
+    QVERIFY(!adapter.pressure);
+    QCOMPARE(adapter.mode, PadMode::AnalogLocked);
 }
 
 namespace
@@ -126,6 +153,25 @@ void sayReady()
 {
     std::puts("ready");
     std::fflush(stdout);
+}
+
+// The child ends itself the way asked once a line comes on its stdin.
+void endWhenTold(const QString& how)
+{
+    if (!how.contains(QLatin1String(", then ")))
+        return;
+    auto* told = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+    QObject::connect(told, &QSocketNotifier::activated, [told, how] {
+        told->setEnabled(false);
+        if (how.endsWith(QLatin1String("close the connection window"))) {
+            Form1->close();
+        } else {
+            ErrorReport::setBoxHook([](QMessageBox& box) {
+                QTimer::singleShot(0, &box, [&box] { box.button(QMessageBox::Cancel)->click(); });
+            });
+            ErrorReport::show(QStringLiteral("planted"));
+        }
+    });
 }
 
 // The child: connects to the port, gets into the state asked for, says so and waits.
@@ -157,7 +203,7 @@ int runChild(const QString& port, const QString& during)
                 });
                 look->start(5);
                 QTimer::singleShot(0, [] { Form2->Button1->click(); });
-            } else if (during == QLatin1String("motors")) {
+            } else if (during.startsWith(QLatin1String("motors"))) {
                 auto* look = new QTimer(qApp);
                 QObject::connect(look, &QTimer::timeout, [look] {
                     if (Form3->isVisible() && Form3->CheckBox2->isEnabled()) {
@@ -167,6 +213,7 @@ int runChild(const QString& port, const QString& during)
                     }
                 });
                 look->start(5);
+                endWhenTold(during);
             } else {
                 sayReady();
             }

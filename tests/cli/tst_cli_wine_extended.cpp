@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli_run.h"
+#include "cli_wine_run.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -14,28 +14,11 @@
 namespace
 {
 
-QString portOf(const char* device)
-{
-    return qEnvironmentVariable(QByteArray("PSXPAD_TEST_") + device);
-}
-
 // What the device has said on stderr so far.
 QByteArray deviceNotes(const char* device)
 {
     QFile out(qEnvironmentVariable(QByteArray("PSXPAD_TEST_") + device + "_OUT"));
     return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
-}
-
-// A Windows console program ends its lines with CR LF.
-CliRun runOnWindows(const QStringList& arguments)
-{
-    CliRun run = runCli(arguments, 60000);
-    for (QByteArray& line : run.out) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
-    run.err.replace("\r\n", "\n");
-    return run;
 }
 
 } // namespace

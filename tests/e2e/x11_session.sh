@@ -213,12 +213,14 @@ screenshot_root() {
 }
 
 # Presses Kilép and confirms the information box with Return. Returns psxpad's exit code, or 124
-# when it is still running $1 seconds later.
+# when it is still running $1 seconds later. The box is looked for among psxpad's windows by its
+# title: xdotool's search matches any of its conditions unless told --all, and then took the
+# connection window for the box, so that Return went out before the box was up.
 session_exit_app() {
     local limit=$1 info
     # shellcheck disable=SC2046
     xdotool mousemove --window "$monitor_win" $(box_centre "${form2_box[Button1]}") click 1
-    info=$(await_window 10 --pid "$app_pid" --name '^Information$')
+    info=$(await_window 10 --all --pid "$app_pid" --name '^Information$')
     if [[ -z $info ]]; then
         session_log "no information box after Kilép"
         return 125

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace
 {
@@ -53,6 +54,10 @@ private slots:
     void extendedAdapterOpensThePadWindow();
     void fullPollsReplaceThePollOneForOne();
     void padWindowDrivesTheAdapter();
+    void aDamagedAnswerIsShownAsDamaged_data();
+    void aDamagedAnswerIsShownAsDamaged();
+    void motorControlsShowWhatTheAdapterDid_data();
+    void motorControlsShowWhatTheAdapterDid();
     void motorsStopBeforeThePortCloses_data();
     void motorsStopBeforeThePortCloses();
     void reopenDiscoversAgainAndConfiguresThePad();
@@ -222,6 +227,103 @@ void TestAdapterWindows::padWindowDrivesTheAdapter()
 
     w.form3->Button4->click();
     QTRY_VERIFY_WITH_TIMEOUT(adapter.commands().contains('k'), 1000);
+    QVERIFY(w.unexpectedReports.isEmpty());
+}
+
+// Each row: how a worn pad damages its exchanges. The monitor window shows the eight bytes as
+// they came; the pad window shows the exchange as damaged, naming the counter, and keeps what
+// the last sound answer showed.
+void TestAdapterWindows::aDamagedAnswerIsShownAsDamaged_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a short answer: no ACK after two bytes")
+        << int(kBusNoAck) << "121,90,255,255,255,255,255,255"
+        << "Sérült válasz: Nincs ACK.";
+    QTest::newRow("a wrong 0x5A") << int(kBusBad5A) << "121,255,255,255,255,255,255,255"
+                                  << "Sérült válasz: Hibás 0x5A.";
+}
+
+void TestAdapterWindows::aDamagedAnswerIsShownAsDamaged()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, answers);
+    QFETCH(QString, reason);
+    ScriptedAdapter adapter;
+    adapter.bytesPerWrite = 2;
+    adapter.pressures = kPressures;
+    QVERIFY(adapter.start());
+    Windows w;
+    w.form2->SpinEdit1Change(QStringLiteral("100"));
+    CONNECT_OR_FAIL(w, adapter.devicePath());
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->pressureBar(PressureButton::R2)->value(), 200, 2000);
+
+    adapter.busFault = std::uint8_t(fault);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form2->Edit1->text(), answers, 1000);
+    QCOMPARE(w.form2->Edit2->text(), QStringLiteral("121"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->pressureReason(), reason, 1000);
+    QCOMPARE(w.form3->stickReason(), reason);
+    QCOMPARE(w.form3->Edit1->text(), QStringLiteral("DualShock 2"));
+    QVERIFY(!w.form3->pressureBar(PressureButton::R2)->isEnabled());
+    QCOMPARE(w.form3->pressureBar(PressureButton::R2)->value(), 200);
+
+    // Sound again: live.
+    adapter.busFault = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->pressureReason(), QString(), 1000);
+    QVERIFY(w.form3->pressureBar(PressureButton::R2)->isEnabled());
+    QVERIFY(w.unexpectedReports.isEmpty());
+}
+
+// Each row: how the adapter comes to stop motors the window asked to run, by itself. The
+// controls follow it, and say why.
+void TestAdapterWindows::motorControlsShowWhatTheAdapterDid_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::newRow("the pad pulled out and back") << "unplug";
+    // Nothing runs in this thread meanwhile: neither the window's polls nor the adapter.
+    QTest::newRow("psxpad stalled past the watchdog") << "stall";
+}
+
+void TestAdapterWindows::motorControlsShowWhatTheAdapterDid()
+{
+    QFETCH(QString, event);
+    ScriptedAdapter adapter;
+    adapter.bytesPerWrite = 3;
+    QVERIFY(adapter.start());
+    Windows w;
+    w.form2->SpinEdit1Change(QStringLiteral("100"));
+    CONNECT_OR_FAIL(w, adapter.devicePath());
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->CheckBox2->isEnabled(), 1000);
+    w.form3->CheckBox3->click();
+    w.form3->TrackBar1->setValue(255);
+    QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{true, 255}), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->CheckBox3->isChecked(), 1000);
+    QCOMPARE(w.form3->motorNote(), QString());
+
+    if (event == QLatin1String("unplug")) {
+        adapter.padPresent = false;
+        QTRY_COMPARE_WITH_TIMEOUT(w.form3->motorNote(),
+                                  QStringLiteral("Leálltak: nincs kontroller."), 2000);
+        QCOMPARE(adapter.motors, MotorState{});
+        QVERIFY(!w.form3->CheckBox3->isChecked());
+        QCOMPARE(w.form3->TrackBar1->value(), 0);
+        adapter.padPresent = true;
+    } else {
+        QThread::msleep(kMotorWatchdogMs + 300);
+    }
+    // The session writes the asked motors again; the controls follow the adapter's answer, and
+    // the note says they had stopped.
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->motorNote(),
+                              QStringLiteral("Újraindítva: az adapter leállította őket."), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->CheckBox3->isChecked(), 1000);
+    QCOMPARE(w.form3->TrackBar1->value(), 255);
+    QCOMPARE(adapter.motors, (MotorState{true, 255}));
+    const QList<MotorState> changes = adapter.motorChanges;
+    QVERIFY(changes.size() >= 2);
+    QCOMPARE(changes.at(changes.size() - 2), MotorState{});
     QVERIFY(w.unexpectedReports.isEmpty());
 }
 

@@ -98,6 +98,10 @@ private slots:
     void greyedBarsKeepTheirValues();
     void settingsShowThePadsAnswerNotTheRequest_data();
     void settingsShowThePadsAnswerNotTheRequest();
+    void modeShowsThePadsAnswer_data();
+    void modeShowsThePadsAnswer();
+    void motorsShowWhatTheAdapterDid_data();
+    void motorsShowWhatTheAdapterDid();
     void eachMotorControlSendsItsRequest_data();
     void eachMotorControlSendsItsRequest();
     void theAdaptersMotorsAnswerSetsTheControlsWithoutAsking();
@@ -216,10 +220,11 @@ void TestPadWindow::everyTextIsInTheReadmesGlossary()
         texts << l->text();
     for (int i = 0; i < m_form->ComboBox1->count(); ++i)
         texts << m_form->ComboBox1->itemText(i);
-    for (PadKind kind : {PadKind::None, PadKind::Digital, PadKind::DualShock, PadKind::DualShock2})
+    for (PadKind kind : {PadKind::None, PadKind::Digital, PadKind::DualShock, PadKind::DualShock2,
+                         PadKind::Unrecognised})
         texts << TForm3::kindText(kind);
     // The texts that come and go: each reason, and the adapter's box.
-    m_form->showSignature({2, 0x3f, 0x0e, BusClock::Khz125});
+    m_form->showSignature({kAdapterProtocolVersion, 0x3f, 0x0e, BusClock::Khz125});
     texts << m_form->Edit2->text();
     for (const QByteArray& info :
          {byteList({0x73, 0x01, 0x01, 2, 1}), byteList({0x73, 0x03, 0x01, 2, 0}),
@@ -228,6 +233,26 @@ void TestPadWindow::everyTextIsInTheReadmesGlossary()
         m_form->showFullPoll(fullPoll(0, byteList({0x41, 0x5a, 0xff, 0xff})));
         texts << m_form->pressureReason() << m_form->stickReason();
     }
+    // Damage, the reasons a setting is greyed out, and what the motors' note says.
+    m_form->showPadInfo(padInfo(0x79, 0x03, 0x01, 2, 1));
+    m_form->showFullPoll(fullPoll(kBusBad5A, byteList({0x79, 0x00})));
+    texts << m_form->pressureReason();
+    m_form->showFullPoll(fullPoll(kBusNoAck, QByteArray(1, '\x79') + QByteArray(19, '\xff')));
+    texts << m_form->pressureReason();
+    m_form->showFullPoll(fullPoll(0, byteList({0x79, 0x5a, 0xff, 0xff})));
+    texts << m_form->pressureReason();
+    for (const QByteArray& info :
+         {byteList({0x73, 0x01, 0x01, 2, 1}), byteList({0x41, 0xff, 0xff, 2, 1})}) {
+        m_form->showPadInfo(
+            padInfo(info[0] & 0xff, info[1] & 0xff, info[2] & 0xff, info[3], info[4]));
+        texts << m_form->ComboBox1->toolTip() << m_form->CheckBox2->toolTip();
+    }
+    m_form->CheckBox3->click();
+    m_form->TrackBar1->setValue(255);
+    m_form->showMotorsStopped();
+    texts << m_form->motorNote() << m_form->Label41->toolTip();
+    m_form->showMotorsResent();
+    texts << m_form->motorNote();
     const QStringList numbers{"0",         "0 – 255",   "Right",     "Left",  "Up",
                               "Down",      "Triangle",  "Circle",    "Cross", "Square",
                               "L1",        "R1",        "L2",        "R2",    "L Joy L-R",
@@ -327,44 +352,62 @@ void TestPadWindow::greyedOutWithTheReason_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("stickReason");
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("settable"); // the mode can be asked for
+    QTest::addColumn<bool>("measures"); // pressure can be asked for
     const QString noPad = QStringLiteral("Nincs kontroller.");
     const QString off = QStringLiteral("A nyomásmérés ki van kapcsolva.");
     const QString without = QStringLiteral("Ez a kontroller nem méri a nyomást.");
     const QString digital = QStringLiteral("Digitális mód: nincsenek karértékek.");
     const QByteArray analog = byteList({0x73, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80});
     QTest::newRow("before the first answer")
-        << true << QByteArray() << 0 << QByteArray() << noPad << noPad << "nincs";
+        << true << QByteArray() << 0 << QByteArray() << noPad << noPad << "nincs" << false << false;
     QTest::newRow("DualShock 2, pressure off")
         << false << byteList({0x73, 0x03, 0x01, 2, 0}) << 0 << analog << off << ""
-        << "DualShock 2";
+        << "DualShock 2" << true << true;
     QTest::newRow("DualShock 2 in digital mode, pressure off")
         << false << byteList({0x41, 0x03, 0x00, 0, 0}) << 0 << byteList({0x41, 0x5a, 0xff, 0xff})
-        << off << digital << "DualShock 2";
+        << off << digital << "DualShock 2" << true << true;
     QTest::newRow("DualShock: no pressure to measure")
         << false << byteList({0x73, 0x01, 0x01, 2, 1}) << 0 << analog << without << ""
-        << "DualShock";
-    QTest::newRow("digital pad: no pressure, no sticks")
+        << "DualShock" << true << false;
+    QTest::newRow("digital pad: no pressure, no sticks, no mode")
         << false << byteList({0x41, 0xff, 0xff, 2, 1}) << 0 << byteList({0x41, 0x5a, 0xff, 0xff})
-        << without << digital << "digitális";
+        << without << digital << "digitális" << false << false;
+    QTest::newRow("analog pad without a status command: nothing to set")
+        << false << byteList({0x73, 0xff, 0xff, 2, 1}) << 0 << analog << without << ""
+        << "DualShock" << false << false;
+    // Its LED byte says digital; its ID says analog, and the ID is what the mode is.
+    QTest::newRow("an analog pad of an unrecognised type: its type byte shown")
+        << false << byteList({0x73, 0x00, 0x00, 2, 0}) << 0 << analog << without << ""
+        << "ismeretlen, 0x00" << true << false;
     QTest::newRow("pressure on, but the pad went back to analog (its Analog button)")
         << false << byteList({0x79, 0x03, 0x01, 1, 1}) << 0 << analog
         << QStringLiteral("A kontroller most nem küld nyomást.") << ""
-        << "DualShock 2";
+        << "DualShock 2" << true << true;
     QTest::newRow("pressure on, the pad unplugged")
         << false << byteList({0x79, 0x03, 0x01, 2, 1}) << int(kBusNoPad) << byteList({0xff, 0xff})
-        << noPad << noPad << "DualShock 2";
+        << noPad << noPad << "nincs" << false << false;
     QTest::newRow("the adapter says: no pad")
         << false << byteList({0xff, 0xff, 0xff, 2, 1}) << int(kBusNoPad) << byteList({0xff, 0xff})
-        << noPad << noPad << "nincs";
-    QTest::newRow("a damaged exchange changes nothing")
+        << noPad << noPad << "nincs" << false << false;
+    QTest::newRow("a wrong 0x5A is shown as damaged, with its counter")
         << false << byteList({0x79, 0x03, 0x01, 2, 1}) << int(kBusBad5A) << byteList({0x79, 0x12})
-        << ""
-        << ""
-        << "DualShock 2";
+        << QStringLiteral("Sérült válasz: Hibás 0x5A.")
+        << QStringLiteral("Sérült válasz: Hibás 0x5A.") << "DualShock 2" << true << true;
+    QTest::newRow("a missed ACK (a short answer) is shown as damaged, with its counter")
+        << false << byteList({0x79, 0x03, 0x01, 2, 1}) << int(kBusNoAck)
+        << byteList({0x79, 0x5a, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                     0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff})
+        << QStringLiteral("Sérült válasz: Nincs ACK.")
+        << QStringLiteral("Sérült válasz: Nincs ACK.") << "DualShock 2" << true << true;
+    QTest::newRow("an answer shorter than its ID announces is shown as damaged")
+        << false << byteList({0x79, 0x03, 0x01, 2, 1}) << 0 << byteList({0x79, 0x5a, 0xff, 0xff})
+        << QStringLiteral("Sérült válasz: rövid.") << QStringLiteral("Sérült válasz: rövid.")
+        << "DualShock 2" << true << true;
     QTest::newRow("live") << false << byteList({0x79, 0x03, 0x01, 2, 1}) << 0
                           << pressurePadBytes({}) << ""
                           << ""
-                          << "DualShock 2";
+                          << "DualShock 2" << true << true;
 }
 
 void TestPadWindow::greyedOutWithTheReason()
@@ -376,8 +419,11 @@ void TestPadWindow::greyedOutWithTheReason()
     QFETCH(QString, reason);
     QFETCH(QString, stickReason);
     QFETCH(QString, kind);
+    QFETCH(bool, settable);
+    QFETCH(bool, measures);
     // Live first, so that every greying below is a change.
     showPressurePad();
+    m_form->showFullPoll(pressurePoll(pressing(PressureButton::Circle, 0x44)));
     m_form->showFullPoll(stickPoll(0x80, 0x80));
     QCOMPARE(m_form->pressureReason(), QString());
     if (noPad) {
@@ -395,9 +441,31 @@ void TestPadWindow::greyedOutWithTheReason()
     QCOMPARE(m_form->StickPlot1->isEnabled(), stickReason.isEmpty());
     QCOMPARE(m_form->StickPlot2->isEnabled(), stickReason.isEmpty());
     QCOMPARE(m_form->Edit1->text(), kind);
-    // Without a pad's answer there is no setting to show, nor to change.
-    QCOMPARE(m_form->ComboBox1->isEnabled(), !noPad);
-    QCOMPARE(m_form->CheckBox2->isEnabled(), !noPad);
+    // A setting the pad cannot take is greyed out, the reason in its tip.
+    QCOMPARE(m_form->ComboBox1->isEnabled(), settable);
+    QCOMPARE(m_form->CheckBox2->isEnabled(), measures);
+    if (!noPad && busResult != kBusNoPad) {
+        QCOMPARE(m_form->ComboBox1->toolTip().isEmpty(), settable);
+        QCOMPARE(m_form->CheckBox2->toolTip().isEmpty(), measures);
+    }
+    // A pad that takes settings but measures no pressure: the reason is the pressures' own.
+    if (settable && !measures)
+        QCOMPARE(m_form->CheckBox2->toolTip(),
+                 QStringLiteral("Ez a kontroller nem méri a nyomást."));
+    // Nothing the pad did not say is ticked.
+    if (!measures)
+        QVERIFY(!m_form->CheckBox2->isChecked());
+    // A damaged answer leaves the last trusted values where they were.
+    if (reason.startsWith(QLatin1String("Sérült"))) {
+        QCOMPARE(m_form->pressureBar(PressureButton::Circle)->value(), 0);
+        QCOMPARE(m_form->pressureBar(PressureButton::Circle)->highest(), 0x44);
+        QCOMPARE(m_form->StickPlot1->position(), QPoint(0x80, 0x80));
+        // The next clean answer is live again.
+        m_form->showFullPoll(pressurePoll(pressing(PressureButton::Circle, 0x21)));
+        QCOMPARE(m_form->pressureReason(), QString());
+        QCOMPARE(m_form->stickReason(), QString());
+        QCOMPARE(m_form->pressureBar(PressureButton::Circle)->value(), 0x21);
+    }
 }
 
 void TestPadWindow::greyedBarsKeepTheirValues()
@@ -462,16 +530,130 @@ void TestPadWindow::settingsShowThePadsAnswerNotTheRequest()
     QCOMPARE(spy.at(0).at(1).toBool(), pressure);
     QCOMPARE(controls(), beforeRequest);
 
-    // The pad's answer is what they show.
+    // The pad's answer is what they show: its ID after the change, as the adapter reports it.
     PadInfo answer = shown;
     answer.mode = PadMode(mode);
     answer.pressure = pressure;
+    answer.id = mode == int(PadMode::Digital) ? 0x41 : pressure ? 0x79 : 0x73;
     m_form->showPadInfo(answer);
     QCOMPARE(m_form->ComboBox1->currentIndex(), mode == int(PadMode::Digital) ? 0 : 1);
     QCOMPARE(m_form->CheckBox1->isChecked(), mode == int(PadMode::AnalogLocked));
     QCOMPARE(m_form->CheckBox1->isEnabled(), mode != int(PadMode::Digital));
     QCOMPARE(m_form->CheckBox2->isChecked(), pressure);
     QCOMPARE(spy.count(), 1);
+}
+
+// Each row: the pad info, then a full poll whose ID may say otherwise (the pad's own Analog
+// button, a reset); the controls show what the poll says, at once.
+void TestPadWindow::modeShowsThePadsAnswer_data()
+{
+    QTest::addColumn<QByteArray>("info");
+    QTest::addColumn<int>("pollId");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("lockEnabled");
+    QTest::addColumn<bool>("pressure");
+    QTest::newRow("a digital pad, whatever the adapter applies")
+        << byteList({0x41, 0xff, 0xff, 2, 1}) << 0x41 << "digitális" << false << false << false;
+    QTest::newRow("a DualShock 2's Analog button: digital at once")
+        << byteList({0x73, 0x03, 0x01, 1, 0}) << 0x41 << "digitális" << false << false << false;
+    QTest::newRow("its pad info after the Analog button: pressure set, but digital")
+        << byteList({0x41, 0x03, 0x00, 1, 1}) << 0x41 << "digitális" << false << false << false;
+    QTest::newRow("back to analog by its button: no pressure any more")
+        << byteList({0x79, 0x03, 0x01, 1, 1}) << 0x73 << "analóg" << false << true << false;
+    QTest::newRow("a DualShock 2 locked, with pressure")
+        << byteList({0x79, 0x03, 0x01, 2, 1}) << 0x79 << "analóg" << true << true << true;
+    QTest::newRow("a DualShock locked: pressure it cannot measure stays unticked")
+        << byteList({0x73, 0x01, 0x01, 2, 1}) << 0x73 << "analóg" << true << true << false;
+    QTest::newRow("a pad reset to digital while locked")
+        << byteList({0x79, 0x03, 0x01, 2, 1}) << 0x41 << "digitális" << false << false << false;
+}
+
+void TestPadWindow::modeShowsThePadsAnswer()
+{
+    QFETCH(QByteArray, info);
+    QFETCH(int, pollId);
+    QFETCH(QString, mode);
+    QFETCH(bool, locked);
+    QFETCH(bool, lockEnabled);
+    QFETCH(bool, pressure);
+    m_form->showPadInfo(padInfo(info[0] & 0xff, info[1] & 0xff, info[2] & 0xff, info[3], info[4]));
+    const QByteArray padBytes = pollId == 0x79 ? pressurePadBytes({})
+                                : pollId == 0x73
+                                    ? byteList({0x73, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80})
+                                    : byteList({0x41, 0x5a, 0xff, 0xff});
+    QSignalSpy spy(m_form, &TForm3::modeRequested);
+    m_form->showFullPoll(fullPoll(0, padBytes));
+    QCOMPARE(m_form->ComboBox1->currentText(), mode);
+    QCOMPARE(m_form->CheckBox1->isChecked(), locked);
+    QCOMPARE(m_form->CheckBox1->isEnabled(), lockEnabled);
+    QCOMPARE(m_form->CheckBox2->isChecked(), pressure);
+    // Showing is not asking.
+    QCOMPARE(spy.count(), 0);
+}
+
+// Each row: what the adapter does to motors the controls asked to run.
+void TestPadWindow::motorsShowWhatTheAdapterDid_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("running"); // as the controls show them afterwards
+    QTest::addColumn<QString>("note");
+    const QString stopped = QStringLiteral("Leálltak: nincs kontroller.");
+    const QString resent = QStringLiteral("Újraindítva: az adapter leállította őket.");
+    QTest::newRow("it answers as asked") << "answer" << true << "";
+    QTest::newRow("the pad dropped out") << "no pad" << false << stopped;
+    QTest::newRow("the pad back, the motors written again") << "no pad, resent" << true << resent;
+    // The session found the writes further apart than the watchdog: stopped and resent at once.
+    QTest::newRow("after the watchdog, written again") << "resent" << true << resent;
+    QTest::newRow("a damaged exchange stops nothing") << "damaged" << true << "";
+}
+
+void TestPadWindow::motorsShowWhatTheAdapterDid()
+{
+    QFETCH(QString, event);
+    QFETCH(bool, running);
+    QFETCH(QString, note);
+    showPressurePad();
+    QSignalSpy spy(m_form, &TForm3::motorsRequested);
+    QTest::mouseClick(m_form->CheckBox3, Qt::LeftButton);
+    QTest::keyClick(m_form->TrackBar1, Qt::Key_End);
+    QCOMPARE(spy.count(), 2);
+    const MotorState asked{true, 255};
+    QCOMPARE(motorsOf(spy, 1), asked);
+    m_form->showMotors(asked);
+    QCOMPARE(m_form->motorNote(), QString());
+
+    if (event.startsWith(QLatin1String("no pad"))) {
+        m_form->showFullPoll(fullPoll(kBusNoPad, byteList({0xff, 0xff})));
+        // The stop is seen at once, whatever follows.
+        QVERIFY(!m_form->CheckBox3->isChecked());
+        QCOMPARE(m_form->TrackBar1->value(), 0);
+    }
+    if (event.endsWith(QLatin1String("resent"))) {
+        m_form->showFullPoll(pressurePoll(Pressures(kPressureCount, 0)));
+        m_form->showMotorsResent();
+        m_form->showMotors(asked);
+    } else if (event == QLatin1String("damaged")) {
+        m_form->showFullPoll(fullPoll(kBusBad5A, byteList({0x79, 0x00})));
+    } else if (event == QLatin1String("answer")) {
+        m_form->showMotors(asked);
+    }
+    QCOMPARE(m_form->CheckBox3->isChecked(), running);
+    QCOMPARE(m_form->TrackBar1->value(), running ? 255 : 0);
+    QCOMPARE(m_form->Label23->text(), running ? QStringLiteral("255") : QStringLiteral("0"));
+    QCOMPARE(m_form->motorNote(), note);
+    QCOMPARE(m_form->Label41->toolTip(),
+             note.isEmpty() ? QString() : QStringLiteral("Kérve: kis motor be, nagy motor 255."));
+    // The window asks nothing by itself.
+    QCOMPARE(spy.count(), 2);
+    if (note.isEmpty())
+        return;
+    // The pad answers on; the note stays until the user asks again.
+    m_form->showFullPoll(pressurePoll(Pressures(kPressureCount, 0)));
+    QCOMPARE(m_form->motorNote(), note);
+    QTest::mouseClick(m_form->CheckBox3, Qt::LeftButton);
+    QCOMPARE(motorsOf(spy, 2), (MotorState{!running, std::uint8_t(running ? 255 : 0)}));
+    QCOMPARE(m_form->motorNote(), QString());
 }
 
 void TestPadWindow::eachMotorControlSendsItsRequest_data()

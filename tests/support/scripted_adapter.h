@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "adapter_commands.h"
 #include "adapter_frames.h"
 #include "adapter_requests.h"
 #include "answer_text.h"
@@ -38,6 +39,12 @@ public:
     int bytesPerWrite = 0;
 
     bool padPresent = true;
+
+    // A worn pad: kBusNoAck lets go of the bus after its two button bytes (the rest reads 0xFF),
+
+    // kBusBad5A answers 0xFF for its 0x5A.
+
+    std::uint8_t busFault = 0;
     QByteArray buttons = byteList({0xff, 0xff});
     QByteArray sticks = byteList({0x80, 0x80, 0x80, 0x80});
     QByteArray pressures = QByteArray(12, '\0');
@@ -161,13 +168,17 @@ private:
     {
         while (!m_in.isEmpty()) {
             const auto command = static_cast<std::uint8_t>(m_in.at(0));
-            if (command == 0x31) {
+            if (command == REQ_POLL) {
                 requests.append({nowMs(), m_in.left(1)});
                 m_in.remove(0, 1);
-                send((padBytes() + QByteArray(8, char(0xff))).left(8));
+                send(
+                    (padBytes() + QByteArray(ANSWER_POLL_SIZE, char(0xff))).left(ANSWER_POLL_SIZE));
                 continue;
             }
-            const int arguments = extended ? adapterArgumentCount(command) : -1;
+            // Version 1, as its hello says: the sync byte is no command to it.
+            const AdapterCommandRow* row = extended ? adapterCommandRow(command) : nullptr;
+            const int arguments =
+                row && row->sinceVersion <= kFirstAdapterProtocolVersion ? row->arguments : -1;
             if (arguments < 0) {
                 m_in.remove(0, 1);
                 continue;
@@ -176,6 +187,9 @@ private:
                 return;
             const QByteArray request = m_in.left(1 + arguments);
             m_in.remove(0, 1 + arguments);
+            // As the firmware's watchdog does, seen when the next request comes.
+            if (!requests.isEmpty() && nowMs() - requests.last().atMs > kMotorWatchdogMs)
+                setMotors({});
             requests.append({nowMs(), request});
             answer(request);
         }
@@ -192,7 +206,11 @@ private:
             send(helloFrame());
             break;
         case AdapterCommand::FullPoll:
-            send(fullPollFrame(padPresent ? 0 : kBusNoPad, padBytes()));
+            // An exchange with no pad stops the motors.
+            if (!padPresent)
+                setMotors({});
+            send(padPresent ? fullPollFrame(busFault, worn(padBytes()))
+                            : fullPollFrame(kBusNoPad, padBytes()));
             break;
         case AdapterCommand::PadInfo:
             send(frameBytes(command, padInfoPayload()));
@@ -217,7 +235,20 @@ private:
             counts.exchanges = static_cast<std::uint32_t>(requests.size());
             send(frameBytes(command, countersPayload(counts)));
         } break;
+        case AdapterCommand::Sync:
+            break;
         }
+    }
+
+    // The pad's bytes as a worn pad hands them over: with a wrong 0x5A only the ID and that
+    // byte, the length still the ID's after a lost ACK.
+    QByteArray worn(QByteArray bytes) const
+    {
+        if (busFault & kBusBad5A)
+            return bytes.left(1) + QByteArray(1, char(0xff));
+        if (busFault & kBusNoAck)
+            bytes.replace(4, bytes.size() - 4, QByteArray(bytes.size() - 4, char(0xff)));
+        return bytes;
     }
 
     void setMotors(MotorState m)
