@@ -256,6 +256,16 @@ void GuidedReport::changed()
                   .toUtf8());
         m_shownOthers = now->figures.othersPressed;
     }
+    // What a long step has seen so far, at most once a second: a stick being turned, a
+    // pressure button being pressed.
+    if (now && now->kind != StepKind::Button && now->kind != StepKind::Motor) {
+        const QString seen = stepFiguresText(*now);
+        if (seen != m_shownSeen && (!m_seenClock.isValid() || m_seenClock.hasExpired(1000))) {
+            m_out(("  seen: " + seen + '\n').toUtf8());
+            m_shownSeen = seen;
+            m_seenClock.start();
+        }
+    }
     m_shownIndex = m_test.currentIndex();
     m_shownAttempts = now ? now->attempts : -1;
     if (m_test.finished())

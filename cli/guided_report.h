@@ -7,6 +7,7 @@
 #include "report_files.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 
@@ -66,4 +67,6 @@ private:
     QList<StepResult> m_shownResults;
     std::uint16_t m_shownOthers = 0;
     QStringList m_early; // keys that came before the pad was known
+    QString m_shownSeen;
+    QElapsedTimer m_seenClock;
 };

@@ -129,14 +129,34 @@ GuidedTestWindow::GuidedTestWindow(QWidget* parent) : QWidget(parent)
 
 GuidedTestWindow::~GuidedTestWindow()
 {
+    // The fields go after the test they write into: hidden as the window goes, the serial
+    // number's field would say its editing finished.
+    m_serial->disconnect(this);
+    m_note->disconnect(this);
     if (GuidedTestForm == this)
         GuidedTestForm = nullptr;
 }
 
+namespace
+{
+QString& recordsFolderSet()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
 QString GuidedTestWindow::recordsFolder()
 {
+    if (!recordsFolderSet().isEmpty())
+        return recordsFolderSet();
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
            QStringLiteral("/records");
+}
+
+void GuidedTestWindow::setRecordsFolder(const QString& folder)
+{
+    recordsFolderSet() = folder;
 }
 
 void GuidedTestWindow::takeAdapter(const AdapterSignature& signature)

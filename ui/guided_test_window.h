@@ -33,8 +33,10 @@ public:
 
     const GuidedTest& test() const { return m_test; }
     QString recordPath() const { return m_recordPath; }
-    // Where records are kept: one JSON file per pad, named by the date it began.
+    // Where records are kept: one JSON file per pad, named by the date it began. A test keeps
+    // its own elsewhere.
     static QString recordsFolder();
+    static void setRecordsFolder(const QString& folder);
 
     // The HTML page and the PDF beside the record; false when a file could not be written.
     bool writeReport();

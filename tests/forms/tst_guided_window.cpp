@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,15 +45,16 @@ class TestGuidedWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
+    // A folder of its own per test: another run of this test beside it has its own too.
+    void init()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QDir(GuidedTestWindow::recordsFolder()).removeRecursively();
+        m_records = std::make_unique<QTemporaryDir>();
+        GuidedTestWindow::setRecordsFolder(m_records->filePath("records"));
     }
     void cleanup()
     {
         delete GuidedTestForm;
-        QDir(GuidedTestWindow::recordsFolder()).removeRecursively();
+        m_records.reset();
     }
 
     // F4 opens the test; a button pressed and let go passes, one pressed with L1 held fails
@@ -162,6 +162,9 @@ private slots:
         QCOMPARE(GuidedTestForm->test().currentIndex(), 2);
         QCOMPARE(stepAt(1).result, StepResult::Skipped);
     }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_records;
 };
 
 QTEST_MAIN(TestGuidedWindow)
