@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -161,6 +162,41 @@ private slots:
         QCOMPARE(GuidedTestForm->recordPath(), path);
         QCOMPARE(GuidedTestForm->test().currentIndex(), 2);
         QCOMPARE(stepAt(1).result, StepResult::Skipped);
+    }
+
+    // The seed's 8-byte poll: the buttons run on its bytes, what it cannot measure says so.
+    void seedAdapterMeasuresButtonsOnly()
+    {
+        ScriptedAdapter adapter;
+        adapter.extended = false;
+        adapter.bytesPerWrite = 1;
+        QVERIFY(adapter.start());
+        Windows w;
+        w.form2->SpinEdit1Change(QStringLiteral("100"));
+        CONNECT_OR_FAIL(w, adapter.devicePath());
+        openGuidedTest();
+        QTRY_VERIFY_WITH_TIMEOUT(GuidedTestForm->test().begun(), 3000);
+        const TestRecord& record = GuidedTestForm->test().record();
+        QVERIFY(!record.extendedAdapter);
+        int notMeasurable = 0;
+        auto* table = GuidedTestForm->findChild<QTableWidget*>();
+        QVERIFY(table);
+        for (int i = 0; i < record.steps.size(); ++i) {
+            const TestStep& s = record.steps[i];
+            const bool measurable = s.kind == StepKind::Button || s.kind == StepKind::Stick;
+            QCOMPARE(s.result == StepResult::NotMeasurable, !measurable);
+            if (!measurable) {
+                ++notMeasurable;
+                QCOMPARE(table->item(i, 1)->text(),
+                         QStringLiteral("ezzel az adapterrel nem mérhető"));
+            }
+        }
+        QVERIFY(notMeasurable >= 3); // the motors and the bus at least
+        adapter.buttons = buttonBytes({PadButton::Select});
+        QTRY_VERIFY_WITH_TIMEOUT(stepAt(0).figures.pressedAnswers > 0, 2000);
+        adapter.buttons = buttonBytes({});
+        QTRY_COMPARE_WITH_TIMEOUT(stepAt(0).result, StepResult::Passed, 2000);
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("jó"));
     }
 
 private:
