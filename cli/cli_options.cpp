@@ -19,7 +19,7 @@ constexpr Switch kSwitches[] = {
     {"--changes", &CliOptions::changesOnly}, {"--active-high", &CliOptions::activeHigh},
     {"--sticks", &CliOptions::sticks},       {"--info", &CliOptions::info},
     {"--pressure", &CliOptions::pressure},   {"--sweep", &CliOptions::sweep},
-    {"--fields", &CliOptions::fields},
+    {"--fields", &CliOptions::fields},       {"--test", &CliOptions::test},
 };
 
 // An option that takes a whole number: "--name N" or "--name=N".
@@ -54,9 +54,9 @@ bool digitsOnly(const QString& value)
 }
 
 // The options --info, --sweep and --capture have no use for; given with them they would be ignored.
-constexpr const char* kRunOnly[] = {"--interval", "--count",       "--json",     "--changes",
-                                    "--sticks",   "--active-high", "--pressure", "--motors",
-                                    "--fields"};
+constexpr const char* kRunOnly[] = {"--interval", "--count",  "--json",
+                                    "--changes",  "--sticks", "--active-high",
+                                    "--pressure", "--motors", "--fields"};
 
 template <typename Row, std::size_t N> const Row* find(const Row (&rows)[N], const QString& name)
 {
@@ -103,7 +103,8 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             continue;
         }
         if ((flag || name == QLatin1String("--motors") || name == QLatin1String("--log") ||
-             name == QLatin1String("--capture") || find(kNumbers, name)) &&
+             name == QLatin1String("--capture") || name == QLatin1String("--report") ||
+             find(kNumbers, name)) &&
             given.contains(name))
             return refuse(QStringLiteral("%1: given twice; give it once").arg(name));
         given << name;
@@ -145,6 +146,12 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             options.capturePath = value;
             continue;
         }
+        if (name == QLatin1String("--report")) {
+            if (!takeValue() || value.isEmpty())
+                return refuse(QStringLiteral("--report: needs a file"));
+            options.reportPath = value;
+            continue;
+        }
         const Number* number = find(kNumbers, name);
         if (!number)
             return refuse(QStringLiteral("unknown option \"%1\"").arg(name));
@@ -175,6 +182,21 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             if (given.contains(QLatin1String(runOnly)))
                 return refuse(QStringLiteral("%1 reports and ends: it takes no %2")
                                   .arg(reporter, QLatin1String(runOnly)));
+        }
+    }
+    if (!options.reportPath.isEmpty() && !options.test)
+        return refuse(QStringLiteral("--report: is the guided test's; give --test"));
+    if (options.test) {
+        if (options.info || options.sweep || capture)
+            return refuse(QStringLiteral("--test and %1: one at a time")
+                              .arg(options.info    ? QStringLiteral("--info")
+                                   : options.sweep ? QStringLiteral("--sweep")
+                                                   : QStringLiteral("--capture")));
+        // The test polls, sets the motors and the mode itself, and prints its own lines.
+        for (const char* runOnly :
+             {"--count", "--json", "--changes", "--sticks", "--pressure", "--motors"}) {
+            if (given.contains(QLatin1String(runOnly)))
+                return refuse(QStringLiteral("--test takes no %1").arg(QLatin1String(runOnly)));
         }
     }
     if (positional.isEmpty())
@@ -282,6 +304,17 @@ Options:
                  (docs/diagnosis.md in the sources); the lines are redrawn
                  from the adapter's record, not sampled
 
+The guided test, with any adapter (pressure, motors and the bus with psxpad's):
+  --test         step by step through every button, pressure button, stick,
+                 motor and bus clock the pad has; each step says what to do
+                 and passes or fails by the thresholds of diagnosis.md; keys
+                 are lines on standard input (Enter judges the step now, s
+                 skips, r repeats, b goes back, y or n for a motor, q ends)
+  --report FILE  with --test: the record in FILE.json after every step, and
+                 the report as FILE.html and FILE.pdf; a run started again
+                 with the same FILE goes on where the last one ended
+
+
 Each option is given once: a repeated one is refused, as is one that --info,
 --sweep or --capture would ignore (--json, --count, --interval, ...). Numbers
 are digits alone: no sign, no spaces.
@@ -292,6 +325,7 @@ was lost, or the adapter lacks what an option needs, or the --log file cannot
 be written; 2
 for a wrong option or value. --info: 0 when an adapter answered. --sweep: 0
 when the highest clock answered every poll. --capture: 0 when every exchange
-was recorded and both files written.
+was recorded and both files written. --test: 0 when every step was done and
+none failed.
 )");
 }

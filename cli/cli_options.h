@@ -32,6 +32,8 @@ struct CliOptions {
     bool sweep = false;
     QString capturePath; // --capture: the bus's exchanges as FILE and FILE.txt; empty for none
     std::optional<MotorState> motors;
+    bool test = false;  // the guided test
+    QString reportPath; // --report: where the test's record and report go
 
     // A run of polls that needs the extended commands.
     bool extendedRun() const { return pressure || fields || motors.has_value(); }

@@ -5,6 +5,7 @@
 #include "capture_report.h"
 #include "cli_options.h"
 #include "ecomport.h"
+#include "guided_report.h"
 #include "info_report.h"
 #include "line_log.h"
 #include "open_errors.h"
@@ -49,6 +50,8 @@ std::unique_ptr<AdapterReport> reportFor(const CliOptions& options)
         return std::make_unique<SweepReport>(printReport);
     if (!options.capturePath.isEmpty())
         return std::make_unique<CaptureReport>(options.capturePath);
+    if (options.test)
+        return std::make_unique<GuidedReport>(options, printReport);
     return nullptr;
 }
 

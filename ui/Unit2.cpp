@@ -5,6 +5,7 @@
 #include "Unit3.h"
 #include "adapter_view.h"
 #include "error_report.h"
+#include "guided_test_window.h"
 #include "screen_placement.h"
 #include "seed_places.h"
 #include "window_font.h"
@@ -37,6 +38,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new PollTimer(this)), 
     // The pad window, once closed, comes back without a new connection.
     auto* padWindowKey = new QShortcut(QKeySequence(kPadWindowKey), this);
     connect(padWindowKey, &QShortcut::activated, this, [] { guarded([] { bringUpPadWindow(); }); });
+    auto* guidedTestKey = new QShortcut(QKeySequence(kGuidedTestKey), this);
+    connect(guidedTestKey, &QShortcut::activated, this, [] { guarded([] { openGuidedTest(); }); });
 }
 
 void TForm2::Timer1Timer()
@@ -81,6 +84,8 @@ void TForm2::Button1Click()
     Form1->Receive.end();
     if (Form3)
         Form3->close();
+    if (GuidedTestForm)
+        GuidedTestForm->close();
     m_closeAccepted = true;
     close();
     Form1->close();

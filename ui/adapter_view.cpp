@@ -8,6 +8,7 @@
 #include "capture_button.h"
 #include "capture_files.h"
 #include "capture_recorder.h"
+#include "guided_test_tap.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -71,6 +72,7 @@ void showPadWindowBeside()
 
 void AdapterView::adapterFound(const AdapterSignature& signature)
 {
+    tapAdapter(signature);
     if (!Form3)
         return;
     Form3->showSignature(signature);
@@ -97,18 +99,21 @@ bool bringUpPadWindow()
 
 void AdapterView::showPadInfo(const PadInfo& info)
 {
+    tapPadInfo(info);
     if (Form3)
         Form3->showPadInfo(info);
 }
 
 void AdapterView::showFullPoll(const FullPoll& poll)
 {
+    tapFullPoll(poll);
     if (Form3)
         Form3->showFullPoll(poll);
 }
 
 void AdapterView::showMotors(const MotorState& motors)
 {
+    tapMotors(motors);
     if (Form3)
         Form3->showMotors(motors);
 }
@@ -122,11 +127,13 @@ void AdapterView::showCounters(const BusCounters& counters)
 void AdapterView::requestDone(const AdapterExchange& exchange)
 {
     captureRecorder().requestDone(exchange);
+    tapExchange(exchange);
 }
 
 void AdapterView::adapterGone()
 {
     captureRecorder().abandon();
+    tapAdapterGone();
     if (!Form3)
         return;
     Form3->showNoPad();

@@ -126,6 +126,17 @@ void TestCliOptions::refuses_data()
         << QStringList{"--interval=+100", "p"} << "got \"+100\"";
     QTest::newRow("count with a trailing space")
         << QStringList{"--count", "3 ", "p"} << "got \"3 \"";
+    QTest::newRow("report without the test")
+        << QStringList{"--report", "pad", "p"} << "--report: is the guided test's; give --test";
+    QTest::newRow("report without its file")
+        << QStringList{"--test", "p", "--report"} << "--report: needs a file";
+    QTest::newRow("report given twice")
+        << QStringList{"--test", "--report", "a", "--report", "b", "p"} << "given twice";
+    QTest::newRow("test and info") << QStringList{"--test", "--info", "p"} << "one at a time";
+    QTest::newRow("test with a count")
+        << QStringList{"--test", "--count", "5", "p"} << "--test takes no --count";
+    QTest::newRow("test with motors")
+        << QStringList{"--test", "--motors", "small=on", "p"} << "--test takes no --motors";
     QTest::newRow("motors large with a plus sign")
         << QStringList{"--motors", "large=+7", "p"} << "got \"large=+7\"";
     QTest::newRow("motors large with a space")
@@ -228,6 +239,11 @@ void TestCliOptions::adapterOptions_data()
     QTest::newRow("large at its top, digits alone")
         << QStringList{"--motors", "large=255,small=off", "p"} << false << QByteArray("motors") << 0
         << 255;
+    QTest::newRow("test with its report, an inverting adapter")
+        << QStringList{"--test", "--report", "pad.pdf", "--active-high", "p"} << false
+        << QByteArray("test report activeHigh") << -1 << 0;
+    QTest::newRow("test alone") << QStringList{"p", "--test"} << false << QByteArray("test") << -1
+                                << 0;
     QTest::newRow("small alone: large stays 0")
         << QStringList{"--motors", "small=on", "--pressure", "p"} << false
         << QByteArray("pressure motors") << 1 << 0;
@@ -257,6 +273,10 @@ void TestCliOptions::adapterOptions()
         set << "motors";
     if (o.sticks)
         set << "sticks";
+    if (o.test)
+        set << "test";
+    if (!o.reportPath.isEmpty())
+        set << "report";
     if (o.activeHigh)
         set << "activeHigh";
     QCOMPARE(set.join(' '), what);
@@ -272,8 +292,8 @@ void TestCliOptions::helpFitsEightyColumns()
     const QStringList lines = cliHelpText().split(u'\n');
     for (const QString& line : lines)
         QVERIFY2(line.size() <= 80, qPrintable(line));
-    for (const char* option :
-         {"--info", "--pressure", "--motors", "--sweep", "--sticks", "--active-high", "/?"})
+    for (const char* option : {"--info", "--pressure", "--motors", "--sweep", "--sticks",
+                               "--active-high", "/?", "--test", "--report"})
         QVERIFY2(cliHelpText().contains(QLatin1String(option)), option);
 }
 
