@@ -218,8 +218,9 @@ void GuidedTest::takeStick(const ControllerState& answer)
     f.y = m_stick.axis(right ? StickAxis::RY : StickAxis::LY);
     // At rest where this stick rests: one off centre is judged by its centre, not by this.
     const bool resting = atRest(x - f.x.centre + 128) && atRest(y - f.y.centre + 128);
-    if (resting)
-        ++f.restAnswers;
+    // The answers of the latest hold at rest, in a row: the noise is judged on the hold after
+    // the turn, and the first answers, when the centre is not known yet, are no hold.
+    f.restAnswers = resting ? f.restAnswers + 1 : 0;
     f.gate = m_stick.gateReached(stick);
     f.outline = m_stick.outline(stick);
     // Round the gate, and back at rest.

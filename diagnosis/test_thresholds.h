@@ -45,7 +45,7 @@ inline constexpr std::array<ThresholdRow, kThresholdCount> kThresholdTable{{
      "the stick figures' rest band (StickStats::kRestBand): a centre further from 128 than "
      "this is outside the band in which the stick counts as at rest"},
     {Threshold::StickNoiseAtMost, "stick_noise_at_most", 6, "steps",
-     "a healthy potentiometer shakes by a few steps at rest; a worn one by much more"},
+     "a healthy potentiometer strays a few steps either way at rest; a worn one much further"},
     {Threshold::StickLowestAtMost, "stick_lowest_at_most", 16, "value",
      "a stick must come within the rest band of 0 on each axis"},
     {Threshold::StickHighestAtLeast, "stick_highest_at_least", 239, "value",
@@ -53,8 +53,9 @@ inline constexpr std::array<ThresholdRow, kThresholdCount> kThresholdTable{{
     {Threshold::StickGateShareAtLeast, "stick_gate_share_at_least", 0.9, "share",
      "of the 36 sectors of 10 degrees, each reached at 90 % of the way to the edge: a dent of "
      "more than three sectors is a stick that does not reach its gate"},
-    {Threshold::StickRestAnswersAtLeast, "stick_rest_answers_at_least", 10, "answers",
-     "the noise at rest is read over at least this many answers, 2 s at 200 ms"},
+    {Threshold::StickRestAnswersAtLeast, "stick_rest_answers_at_least", 26, "answers",
+     "the noise at rest is judged on 10 readings at least, each by the 8 answers of the hold "
+     "either side of it: 26 answers, 5 s at 200 ms"},
     {Threshold::BusPollsPerClock, "bus_polls_per_clock", 50, "polls",
      "as psxpad-cli --sweep polls at each clock"},
     {Threshold::BusCleanShareAtLeast, "bus_clean_share_at_least", 1.0, "share",

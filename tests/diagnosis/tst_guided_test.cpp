@@ -80,8 +80,8 @@ void turnLeftStick(GuidedTest& test, const std::function<double(int)>& reach, in
         test.takeAnswer(answer({}, 0x73, at(centre + r * 127 * std::cos(a)),
                                at(centre - r * 127 * std::sin(a))));
     }
-    for (int i = 0; i < 30 && test.current() && test.current()->kind == StepKind::Stick; ++i)
-        test.takeAnswer(answer({}, 0x73, centre + (i % 2 ? restNoise : 0), centre));
+    for (int i = 0; i < 60 && test.current() && test.current()->kind == StepKind::Stick; ++i)
+        test.takeAnswer(answer({}, 0x73, centre + (i % 2 ? restNoise : -restNoise), centre));
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TestRecord measuredRecord()
                 test.takeAnswer(answer(0x79, int(std::lround(128 + r * 127 * std::cos(a))),
                                        int(std::lround(128 - r * 127 * std::sin(a)))));
             }
-            for (int n = 0; n < 20; ++n)
+            for (int n = 0; n < 30; ++n)
                 test.takeAnswer(answer(0x79, 128 + n % 3, 128));
             test.finishStep();
         }

@@ -192,7 +192,7 @@ for command in "${commands[@]}"; do
         source scripts/steps.sh
         known=$(build_targets "$fresh")
         installed=()
-        for target in psxpad psxpad-cli psxpad-sim psxpad-adapter-sim psxpad_adapter_sketch \
+        for target in psxpad psxpad-cli psxpad-report psxpad-sim psxpad-adapter-sim psxpad_adapter_sketch \
             psxpad_adapter_arduino psxpad_man_pages psxpad_changelog; do
             grep -qx -- "$target" <<< "$known" && installed+=("$target")
         done
