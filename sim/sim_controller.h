@@ -75,7 +75,8 @@ signals:
 private:
     struct Chunk {
         QByteArray bytes;
-        int gapBeforeMs = 0;
+        int dueMs = 0; // after the answer's first chunk began to go out
+        bool startsAnswer = false;
         bool endsAnswer = false;
         bool writing = false; // answerWriting was told for it
     };
@@ -102,7 +103,7 @@ private:
     std::deque<Chunk> m_queue;
     qsizetype m_written = 0; // bytes of the front chunk already written
     QTimer m_gapTimer;
-    bool m_gapElapsed = false;
+    qint64 m_answerStartUs = 0; // monotonic: the latest answer's first chunk began to go out
     QTimer m_drainTimer;
     int m_drainTicks = 0;
     int m_drainQuiet = 0;
