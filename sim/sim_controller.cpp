@@ -36,7 +36,10 @@ SimController::SimController(const SimOptions& options, QObject* parent) : QObje
     setOptions(options);
     m_gapTimer.setSingleShot(true);
     m_gapTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_gapTimer, &QTimer::timeout, this, &SimController::pump);
+    connect(&m_gapTimer, &QTimer::timeout, this, [this] {
+        m_gapElapsed = true;
+        pump();
+    });
     connect(&m_drainTimer, &QTimer::timeout, this, &SimController::onDrainTick);
     m_reopenTimer.setSingleShot(true);
     connect(&m_reopenTimer, &QTimer::timeout, this, [this] {
@@ -191,15 +194,14 @@ void SimController::queueAnswer()
     }
     const QByteArray payload = QByteArray(stray, m_options.strayByte) + m_options.report;
     qsizetype at = 0;
-    int dueMs = 0;
+    bool first = true;
     auto add = [&](qsizetype size) {
         Chunk chunk;
         chunk.bytes = payload.mid(at, size);
-        chunk.startsAnswer = at == 0;
-        chunk.dueMs = dueMs;
-        dueMs += m_options.gapMs;
+        chunk.gapBeforeMs = first ? 0 : m_options.gapMs;
         at += chunk.bytes.size();
         chunk.endsAnswer = at >= payload.size();
+        first = false;
         m_queue.push_back(chunk);
     };
     for (int size : m_options.splitSizes) {
@@ -216,15 +218,9 @@ void SimController::pump()
 {
     while (isRunning() && !m_queue.empty()) {
         Chunk& chunk = m_queue.front();
-        if (m_written == 0 && chunk.startsAnswer)
-            m_answerStartUs = monotonicUs();
-        // Each chunk is due a number of gaps after its answer's first one, as bytes on a line
-        // are due on its clock: a late wake-up sends what has fallen due, so that a busy machine
-        // stretches an answer by one late wake-up rather than by one for every chunk.
-        const qint64 waitUs = m_answerStartUs + qint64(chunk.dueMs) * 1000 - monotonicUs();
-        if (m_written == 0 && waitUs > 0) {
+        if (m_written == 0 && chunk.gapBeforeMs > 0 && !m_gapElapsed) {
             if (!m_gapTimer.isActive())
-                m_gapTimer.start(int((waitUs + 999) / 1000));
+                m_gapTimer.start(chunk.gapBeforeMs);
             return;
         }
         if (chunk.endsAnswer && !chunk.writing) {
@@ -251,6 +247,7 @@ void SimController::pump()
         const bool endsAnswer = chunk.endsAnswer;
         m_queue.pop_front();
         m_written = 0;
+        m_gapElapsed = false;
         if (endsAnswer)
             emit answerWritten(monotonicUs());
     }

@@ -75,8 +75,7 @@ signals:
 private:
     struct Chunk {
         QByteArray bytes;
-        int dueMs = 0; // after the answer's first chunk began to go out
-        bool startsAnswer = false;
+        int gapBeforeMs = 0;
         bool endsAnswer = false;
         bool writing = false; // answerWriting was told for it
     };
@@ -103,7 +102,7 @@ private:
     std::deque<Chunk> m_queue;
     qsizetype m_written = 0; // bytes of the front chunk already written
     QTimer m_gapTimer;
-    qint64 m_answerStartUs = 0; // monotonic: the latest answer's first chunk began to go out
+    bool m_gapElapsed = false;
     QTimer m_drainTimer;
     int m_drainTicks = 0;
     int m_drainQuiet = 0;

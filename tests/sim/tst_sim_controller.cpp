@@ -2,15 +2,12 @@
 #include "device_end.h"
 #include "sim_controller.h"
 
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
-#include <poll.h>
 #include <unistd.h>
 
 namespace
@@ -30,7 +27,6 @@ private slots:
     void answersPollsOnly();
     void reportChangesApplyToTheNextPoll();
     void splitAnswerArrivesInChunksWithTheGap();
-    void chunksOverdueAfterAStallGoOutTogether();
     void strayBytesPrecedeTheAnswer_data();
     void strayBytesPrecedeTheAnswer();
     void silentNeverAnswers();
@@ -127,39 +123,6 @@ void TestSimController::splitAnswerArrivesInChunksWithTheGap()
     // chunk cannot shorten it.
     QVERIFY2(second[0].atUs - sentUs >= kGapMs * 1000 - 1000,
              qPrintable(QString::number(second[0].atUs - sentUs)));
-}
-
-// The simulator's loop stopped after an answer's first byte, as a busy machine stops it, for
-// longer than the answer's gaps together: once it runs again every chunk that fell due goes out
-// in that one wake-up, not one a gap, which stretched a byte-by-byte answer past the next poll.
-void TestSimController::chunksOverdueAfterAStallGoOutTogether()
-{
-    constexpr int kGapMs = 5;
-    SimOptions options;
-    options.splitSizes = {1, 1, 1, 1, 1, 1, 1};
-    options.gapMs = kGapMs;
-    SimController sim(options);
-    QVERIFY(sim.start());
-    DeviceEnd device;
-    QVERIFY(device.open(sim.devicePath()));
-    QVERIFY(device.send("1"));
-    QCOMPARE(device.readBytes(1, kAnswerWaitMs), defaultReport().left(1));
-
-    QThread::msleep(8 * kGapMs);
-    QCoreApplication::processEvents();
-    // Read without running the loop again, so that no later wake-up can send the rest.
-    QByteArray rest;
-    QDeadlineTimer deadline(kAnswerWaitMs);
-    while (rest.size() < 7 && !deadline.hasExpired()) {
-        pollfd p{device.fd(), POLLIN, 0};
-        if (::poll(&p, 1, 10) <= 0)
-            continue;
-        char buffer[16];
-        const ssize_t n = ::read(device.fd(), buffer, sizeof buffer);
-        if (n > 0)
-            rest.append(buffer, n);
-    }
-    QCOMPARE(rest, defaultReport().mid(1));
 }
 
 void TestSimController::strayBytesPrecedeTheAnswer_data()
