@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "adapter_answers.h"
+#include "adapter_commands.h"
 #include "adapter_frame_reader.h"
 
 #include <QByteArray>
@@ -131,7 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             decodeAll(*frame);
             got.push_back(*frame);
         }
-        check(reader.pending() < 3 + 64 + 1, "held more than the longest frame");
+        // Start, command and length, the longest payload the table allows, and the check.
+        check(reader.pending() < 3 + longestAdapterPayload() + 1,
+              "held more than the longest frame");
     }
     if (cleanOnly) {
         check(got == sent, "frames lost or made up among noise without a start byte");

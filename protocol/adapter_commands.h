@@ -86,6 +86,15 @@ constexpr bool adapterTakes(std::uint8_t capabilities, AdapterCommand command)
 // The frame answers a command whose answer holds this, with a payload of that command's length.
 bool adapterFrameHolds(const AdapterFrame& frame, AdapterAnswer answer);
 
+// The longest payload any answer may have: what a frame reader may have to hold.
+constexpr int longestAdapterPayload()
+{
+    int longest = 0;
+    for (const AdapterCommandRow& row : kAdapterCommands)
+        longest = row.payloadMax > longest ? row.payloadMax : longest;
+    return longest;
+}
+
 namespace adapter_commands_checks
 {
 constexpr bool eachCommandOnce()
