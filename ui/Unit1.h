@@ -3,6 +3,7 @@
 
 #include "adapter_session.h"
 #include "adapter_view.h"
+#include "session_clock.h"
 #include "receive_state.h"
 #include "serial_link.h"
 #include "ui_Unit1.h"
@@ -27,6 +28,9 @@ public:
     void ComPort1RxChar(int count);
     void ComboBox1DropDown();
     void ComPort1DeviceLost(const QString& reason, int code);
+
+    // What the adapter tells beyond the poll's answer, as signals.
+    AdapterView& adapterView() { return m_adapterView; }
 
 signals:
     // The main window has closed: the program ends.

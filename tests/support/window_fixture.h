@@ -4,7 +4,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "adapter_view.h"
+#include "pad_window_wiring.h"
 #include "error_report.h"
 
 #include <QAbstractButton>
@@ -38,8 +38,7 @@ struct Windows {
         form2 = std::make_unique<TForm2>();
         Form2 = form2.get();
         form3 = std::make_unique<TForm3>();
-        Form3 = form3.get();
-        connectPadWindow(*form1, *form3);
+        wirePadWindow(*form1, *form2, *form3);
         form1->show();
     }
     // The report hook holds on to this object.
@@ -49,7 +48,6 @@ struct Windows {
     {
         ErrorReport::setBoxHook({});
         form3.reset();
-        Form3 = nullptr;
         form2.reset();
         form1.reset();
         Form2 = nullptr;
