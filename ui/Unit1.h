@@ -3,9 +3,9 @@
 
 #include "adapter_session.h"
 #include "adapter_view.h"
-#include "session_clock.h"
 #include "receive_state.h"
 #include "serial_link.h"
+#include "session_clock.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>

@@ -184,8 +184,10 @@ void TForm3::showPanels(PadKind kind)
 {
     const PadPanels panels = panelsFor(kind);
     const std::pair<QWidget*, bool> shown[] = {
-        {controllerPanel, panels.controller}, {pressurePanel, panels.pressure},
-        {motorPanel, panels.motors},          {stickPanel, panels.sticks},
+        {controllerPanel, panels.controller},
+        {pressurePanel, panels.pressure},
+        {motorPanel, panels.motors},
+        {stickPanel, panels.sticks},
         {busPanel, panels.bus},
     };
     for (const auto& [panel, on] : shown)

@@ -63,6 +63,7 @@ private slots:
     void reopenDiscoversAgainAndConfiguresThePad();
     void padWindowKeyBringsItBack_data();
     void padWindowKeyBringsItBack();
+    void figuresSurviveClosingThePadWindow();
 };
 
 // Each row: how the seed adapter takes the hello. Either way the line carries its polls alone,
@@ -453,6 +454,50 @@ void TestAdapterWindows::padWindowKeyBringsItBack()
         w.form3->largeMotorSlider->setValue(120);
         QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{false, 120}), 1000);
     }
+    QVERIFY(w.unexpectedReports.isEmpty());
+}
+
+// A repairer closes the pad window and brings it back with F3: the lightest and hardest presses
+// and the sticks' figures gathered so far are still there. Only "Nullázás" (or a new
+// connection) starts them again.
+void TestAdapterWindows::figuresSurviveClosingThePadWindow()
+{
+    ScriptedAdapter adapter;
+    adapter.pressures = kPressures;
+    adapter.bytesPerWrite = 3;
+    QVERIFY(adapter.start());
+    Windows w;
+    w.form2->SpinEdit1Change(QStringLiteral("100"));
+    CONNECT_OR_FAIL(w, adapter.devicePath());
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->pressureRanges()[int(PressureButton::Circle)].highest, 254,
+                              2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->stickStats().answers() >= 10, 5000);
+    // Every button released from now on: a release is no press, so the ranges keep what the
+    // presses above gave them unless something starts them again.
+    adapter.pressures = QByteArray(kPressureCount, '\0');
+    QTest::qWait(300);
+    const PressureRanges ranges = w.form3->pressureRanges();
+    const qint64 answers = w.form3->stickStats().answers();
+
+    w.form3->close();
+    QVERIFY(!w.form3->isVisible());
+    w.form2->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form2.get()));
+    QTest::keyClick(w.form2.get(), Qt::Key_F3);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
+    for (int i = 0; i < kPressureCount; ++i)
+        QCOMPARE(w.form3->pressureRanges()[i], ranges[i]);
+    QCOMPARE(w.form3->pressureBar(PressureButton::Circle)->highest(), 254);
+    QVERIFY2(w.form3->stickStats().answers() >= answers,
+             qPrintable(QStringLiteral("%1 answers after F3, %2 before")
+                            .arg(w.form3->stickStats().answers())
+                            .arg(answers)));
+    QVERIFY(!w.form3->leftXCentreBox->text().isEmpty());
+
+    w.form3->pressureResetButton->click();
+    QCOMPARE(w.form3->pressureRanges()[int(PressureButton::Circle)], PressureRange{});
+    QCOMPARE(w.form3->pressureBar(PressureButton::Circle)->highest(), -1);
     QVERIFY(w.unexpectedReports.isEmpty());
 }
 

@@ -107,8 +107,10 @@ private slots:
     void theAdaptersMotorsAnswerSetsTheControlsWithoutAsking();
     void aDraggedSliderStaysUnderTheMouse();
     void closingStopsTheMotors();
-    void motorsAreOffWhenTheWindowOpens();
-    void rangesStartAgainWhenTheWindowOpens();
+    void motorsAreOffOnANewConnection_data();
+    void motorsAreOffOnANewConnection();
+    void rangesStartAgainOnlyOnANewConnection_data();
+    void rangesStartAgainOnlyOnANewConnection();
     void countersAndTheirReset();
     void aStickShortOfItsGateShowsADent();
     void theSameAnswerAgainDrawsNothing();
@@ -172,7 +174,8 @@ void TestPadWindow::controls_data()
         const QString part = QString::fromLatin1(button).left(1).toLower() +
                              QString::fromLatin1(button).mid(1) + QStringLiteral("Pressure");
         QTest::newRow(qPrintable(part + QStringLiteral("Bar")))
-            << part + QStringLiteral("Bar") << "PressureBar" << "";
+            << part + QStringLiteral("Bar") << "PressureBar"
+            << "";
         QTest::newRow(qPrintable(part + QStringLiteral("Label")))
             << part + QStringLiteral("Label") << "QLabel" << button;
     }
@@ -490,13 +493,15 @@ void TestPadWindow::settingsShowThePadsAnswerNotTheRequest_data()
     QTest::addColumn<bool>("pressure");
     // Analog, locked, pressure off: what the adapter starts with.
     const QByteArray locked = byteList({0x73, 0x03, 0x01, 2, 0});
-    QTest::newRow("pressure on") << locked << "pressureMeasuringBox" << int(PadMode::AnalogLocked) << true;
+    QTest::newRow("pressure on") << locked << "pressureMeasuringBox" << int(PadMode::AnalogLocked)
+                                 << true;
     QTest::newRow("unlock") << locked << "analogLockBox" << int(PadMode::Analog) << false;
     QTest::newRow("digital") << locked << "modeBox" << int(PadMode::Digital) << false;
     QTest::newRow("pressure off, analog unlocked")
-        << byteList({0x79, 0x03, 0x01, 1, 1}) << "pressureMeasuringBox" << int(PadMode::Analog) << false;
-    QTest::newRow("lock, pressure on")
-        << byteList({0x79, 0x03, 0x01, 1, 1}) << "analogLockBox" << int(PadMode::AnalogLocked) << true;
+        << byteList({0x79, 0x03, 0x01, 1, 1}) << "pressureMeasuringBox" << int(PadMode::Analog)
+        << false;
+    QTest::newRow("lock, pressure on") << byteList({0x79, 0x03, 0x01, 1, 1}) << "analogLockBox"
+                                       << int(PadMode::AnalogLocked) << true;
     // In digital mode the lock shows unticked, and analog is asked for as it shows.
     QTest::newRow("digital to analog, pressure kept")
         << byteList({0x41, 0x03, 0x00, 0, 1}) << "modeBox" << int(PadMode::Analog) << true;
@@ -512,7 +517,8 @@ void TestPadWindow::settingsShowThePadsAnswerNotTheRequest()
     m_form->showPadInfo(shown);
     const auto controls = [this] {
         return QVariantList{m_form->modeBox->currentIndex(), m_form->analogLockBox->isChecked(),
-                            m_form->analogLockBox->isEnabled(), m_form->pressureMeasuringBox->isChecked()};
+                            m_form->analogLockBox->isEnabled(),
+                            m_form->pressureMeasuringBox->isChecked()};
     };
     const QVariantList beforeRequest = controls();
     QSignalSpy spy(m_form, &TForm3::modeRequested);
@@ -640,7 +646,8 @@ void TestPadWindow::motorsShowWhatTheAdapterDid()
     }
     QCOMPARE(m_form->smallMotorBox->isChecked(), running);
     QCOMPARE(m_form->largeMotorSlider->value(), running ? 255 : 0);
-    QCOMPARE(m_form->largeMotorValue->text(), running ? QStringLiteral("255") : QStringLiteral("0"));
+    QCOMPARE(m_form->largeMotorValue->text(),
+             running ? QStringLiteral("255") : QStringLiteral("0"));
     QCOMPARE(m_form->motorNote(), note);
     QCOMPARE(m_form->motorNoteLabel->toolTip(),
              note.isEmpty() ? QString() : QStringLiteral("Kérve: kis motor be, nagy motor 255."));
@@ -682,8 +689,8 @@ void TestPadWindow::eachMotorControlSendsItsRequest()
         QTest::mouseClick(m_form->motorStopButton, Qt::LeftButton);
     else
         QTest::keyClick(m_form->largeMotorSlider, action == QLatin1String("right") ? Qt::Key_Right
-                                           : action == QLatin1String("end") ? Qt::Key_End
-                                                                            : Qt::Key_Home);
+                                                  : action == QLatin1String("end") ? Qt::Key_End
+                                                                                   : Qt::Key_Home);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(motorsOf(spy, 0), (MotorState{small, std::uint8_t(large)}));
     QCOMPARE(m_form->largeMotorValue->text(), QString::number(large));
@@ -732,33 +739,72 @@ void TestPadWindow::closingStopsTheMotors()
     QCOMPARE(m_form->largeMotorSlider->value(), 0);
 }
 
-void TestPadWindow::motorsAreOffWhenTheWindowOpens()
+// Each row: how the window comes up again. A new connection starts with both motors off; a
+// window hidden and shown again goes on showing what the adapter last said.
+void TestPadWindow::motorsAreOffOnANewConnection_data()
 {
-    m_form->showMotors({true, 120});
-    m_form->hide();
-    m_form->show();
-    QVERIFY(!m_form->smallMotorBox->isChecked());
-    QCOMPARE(m_form->largeMotorSlider->value(), 0);
-    QCOMPARE(m_form->largeMotorValue->text(), QStringLiteral("0"));
+    QTest::addColumn<bool>("newConnection");
+    QTest::newRow("a new connection") << true;
+    QTest::newRow("hidden and shown again") << false;
 }
 
-void TestPadWindow::rangesStartAgainWhenTheWindowOpens()
+void TestPadWindow::motorsAreOffOnANewConnection()
 {
+    QFETCH(bool, newConnection);
+    m_form->showMotors({true, 120});
+    m_form->hide();
+    if (newConnection)
+        m_form->startConnection();
+    m_form->show();
+    QCOMPARE(m_form->smallMotorBox->isChecked(), !newConnection);
+    QCOMPARE(m_form->largeMotorSlider->value(), newConnection ? 0 : 120);
+    QCOMPARE(m_form->largeMotorValue->text(),
+             newConnection ? QStringLiteral("0") : QStringLiteral("120"));
+}
+
+// Each row: how the window comes up again. Only a new connection starts the lightest and
+// hardest presses and the sticks' figures again; closed and brought back, the window keeps
+// what the repairer has gathered.
+void TestPadWindow::rangesStartAgainOnlyOnANewConnection_data()
+{
+    QTest::addColumn<bool>("newConnection");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("a new connection") << true << false;
+    QTest::newRow("hidden and shown again") << false << false;
+    QTest::newRow("closed and shown again") << false << true;
+}
+
+void TestPadWindow::rangesStartAgainOnlyOnANewConnection()
+{
+    QFETCH(bool, newConnection);
+    QFETCH(bool, closed);
     showPressurePad();
     m_form->showFullPoll(pressurePoll(pressing(PressureButton::Up, 0x33)));
     m_form->showFullPoll(stickPoll(0x10, 0xf0));
-    m_form->hide();
+    const qint64 gathered = m_form->stickStats().answers();
+    QVERIFY(gathered > 0);
+    if (closed)
+        QVERIFY(m_form->close());
+    else
+        m_form->hide();
+    if (newConnection)
+        m_form->startConnection();
     m_form->show();
-    QCOMPARE(m_form->pressureBar(PressureButton::Up)->highest(), PressureBar::kNone);
-    QCOMPARE(m_form->stickStats().answers(), 0);
-    QVERIFY(m_form->leftStickPlot->outline().isEmpty());
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QCOMPARE(m_form->pressureBar(PressureButton::Up)->highest(),
+             newConnection ? PressureBar::kNone : 0x33);
+    QCOMPARE(m_form->pressureRanges()[int(PressureButton::Up)].highest,
+             newConnection ? PressureBar::kNone : 0x33);
+    QCOMPARE(m_form->stickStats().answers(), newConnection ? 0 : gathered);
+    QCOMPARE(m_form->leftStickPlot->outline().isEmpty(), newConnection);
+    QCOMPARE(m_form->leftXCentreBox->text().isEmpty(), newConnection);
 }
 
 void TestPadWindow::countersAndTheirReset()
 {
     m_form->showCounters({123456, 7, 3000000000u, 2, 1, 5});
-    QLineEdit* const boxes[] = {m_form->exchangesBox, m_form->noAckBox, m_form->allFFBox,
-                                m_form->bad5ABox, m_form->padGoneBox, m_form->padBackBox};
+    QLineEdit* const boxes[] = {m_form->exchangesBox, m_form->noAckBox,   m_form->allFFBox,
+                                m_form->bad5ABox,     m_form->padGoneBox, m_form->padBackBox};
     const QStringList texts{"123456", "7", "3000000000", "2", "1", "5"};
     for (int i = 0; i < 6; ++i)
         QCOMPARE(boxes[i]->text(), texts[i]);
@@ -784,10 +830,10 @@ void TestPadWindow::aStickShortOfItsGateShowsADent()
     }
     m_form->showFullPoll(stickPoll(0x80, 0x80));
     QCOMPARE(m_form->leftXCentreBox->text(), QStringLiteral("128"));  // L Joy L-R centre
-    QCOMPARE(m_form->leftXNoiseBox->text(), QStringLiteral("4"));    // its noise at rest
+    QCOMPARE(m_form->leftXNoiseBox->text(), QStringLiteral("4"));     // its noise at rest
     QCOMPARE(m_form->leftXLowestBox->text(), QStringLiteral("1"));    // lowest
-    QCOMPARE(m_form->leftXHighestBox->text(), QStringLiteral("255"));  // highest
-    QCOMPARE(m_form->leftYNoiseBox->text(), QStringLiteral("2"));    // L Joy U-D noise
+    QCOMPARE(m_form->leftXHighestBox->text(), QStringLiteral("255")); // highest
+    QCOMPARE(m_form->leftYNoiseBox->text(), QStringLiteral("2"));     // L Joy U-D noise
     QCOMPARE(m_form->rightXCentreBox->text(), QStringLiteral("128")); // the right stick never moved
     QCOMPARE(m_form->rightXLowestBox->text(), QStringLiteral("128"));
 

@@ -4,8 +4,8 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "pad_window_wiring.h"
 #include "error_report.h"
+#include "pad_window_wiring.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

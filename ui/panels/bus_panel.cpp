@@ -8,8 +8,8 @@
 
 void BusPanel::findParts()
 {
-    constexpr const char* kNames[] = {"exchangesBox", "noAckBox",     "allFFBox",
-                                      "bad5ABox",     "padGoneBox",   "padBackBox"};
+    constexpr const char* kNames[] = {"exchangesBox", "noAckBox",   "allFFBox",
+                                      "bad5ABox",     "padGoneBox", "padBackBox"};
     for (std::size_t i = 0; i < m_boxes.size(); ++i)
         m_boxes[i] = panelPart<QLineEdit>(this, kNames[i]);
     connect(panelPart<QPushButton>(this, "counterResetButton"), &QPushButton::clicked, this,

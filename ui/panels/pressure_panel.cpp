@@ -13,18 +13,24 @@ namespace
 {
 
 struct PressureRow {
-    const char* bar;   // the bar's name in the form
+    const char* bar;  // the bar's name in the form
     PadButton button; // the button the pressure belongs to
 };
 
 // In the order the pad sends them.
 constexpr PressureRow kPressureRows[kPressureCount] = {
-    {"rightPressureBar", PadButton::Right},   {"leftPressureBar", PadButton::Left},
-    {"upPressureBar", PadButton::Up},         {"downPressureBar", PadButton::Down},
-    {"trianglePressureBar", PadButton::Triangle}, {"circlePressureBar", PadButton::Circle},
-    {"crossPressureBar", PadButton::Cross},   {"squarePressureBar", PadButton::Square},
-    {"l1PressureBar", PadButton::L1},         {"r1PressureBar", PadButton::R1},
-    {"l2PressureBar", PadButton::L2},         {"r2PressureBar", PadButton::R2},
+    {"rightPressureBar", PadButton::Right},
+    {"leftPressureBar", PadButton::Left},
+    {"upPressureBar", PadButton::Up},
+    {"downPressureBar", PadButton::Down},
+    {"trianglePressureBar", PadButton::Triangle},
+    {"circlePressureBar", PadButton::Circle},
+    {"crossPressureBar", PadButton::Cross},
+    {"squarePressureBar", PadButton::Square},
+    {"l1PressureBar", PadButton::L1},
+    {"r1PressureBar", PadButton::R1},
+    {"l2PressureBar", PadButton::L2},
+    {"r2PressureBar", PadButton::R2},
 };
 
 const ButtonRow& rowOf(PadButton button)

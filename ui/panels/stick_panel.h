@@ -21,8 +21,8 @@ class StickPanel : public QGroupBox
     Q_OBJECT
 public:
     // The rows as the form has them: left stick first, as the monitor window's boxes are.
-    static constexpr std::array<StickAxis, 4> kRows = {StickAxis::LX, StickAxis::LY,
-                                                       StickAxis::RX, StickAxis::RY};
+    static constexpr std::array<StickAxis, 4> kRows = {StickAxis::LX, StickAxis::LY, StickAxis::RX,
+                                                       StickAxis::RY};
 
     using QGroupBox::QGroupBox;
     void findParts();
