@@ -39,8 +39,11 @@ int main(int argc, char* argv[])
     auto guard = std::make_unique<ApplicationStart>();
     QApplication app(argc, argv);
     guard.reset();
-    return runStartUp(app, [&](TForm1& form) {
+    const int code = runStartUp(app, [&](TForm1& form) {
         if (!line.logPath.isEmpty())
             form.ComPort1.setTap(&log);
     });
+    // The line log is written as it goes, so nothing of it waits for the teardown.
+    endBeforeToolkitTeardown(code);
+    return code;
 }

@@ -6,8 +6,11 @@
 #include "Unit3.h"
 #include "adapter_view.h"
 #include "beside_placement.h"
+#include "capture_files.h"
+#include "capture_recorder.h"
 #include "error_report.h"
 
+#include <QMessageBox>
 #include <QShortcut>
 
 namespace
@@ -55,11 +58,50 @@ void bringUpPadWindow(TForm1& connection, TForm2& monitor, TForm3& pad)
     pad.activateWindow();
 }
 
+// The one capture the pad window can have under way.
+CaptureRecorder& captureRecorder()
+{
+    static CaptureRecorder recorder;
+    return recorder;
+}
+
+void startCapture(TForm1& connection, TForm3& pad, const QString& vcdPath)
+{
+    // Told from within the session's handling of an answer: the message waits for the event
+    // loop, so that its dialog runs no loop of its own in the middle of the session's work.
+    const auto tell = [&pad, vcdPath](bool ok, const QString& why) {
+        pad.showCapturing(false);
+        QMetaObject::invokeMethod(
+            &pad,
+            [&pad, ok, why, vcdPath] {
+                if (ok)
+                    QMessageBox::information(&pad, QStringLiteral("Rögzítés"),
+                                             QStringLiteral("A busz %1 cseréje elmentve:\n%2\n%3")
+                                                 .arg(kCaptureExchanges)
+                                                 .arg(vcdPath, captureTablePath(vcdPath)));
+                else
+                    QMessageBox::warning(&pad, QStringLiteral("Rögzítés"),
+                                         QStringLiteral("A rögzítés nem sikerült. ") + why);
+            },
+            Qt::QueuedConnection);
+    };
+    if (!captureRecorder().start(connection.Adapter, vcdPath, tell)) {
+        tell(false, QStringLiteral("Ez az adapter nem tudja rögzíteni a buszt (a firmware "
+                                   "3-as protokollverziótól tudja)."));
+        return;
+    }
+    pad.showCapturing(captureRecorder().running());
+}
+
 } // namespace
 
 void wirePadWindow(TForm1& form1, TForm2& form2, TForm3& form3)
 {
     const AdapterView* view = &form1.adapterView();
+    QObject::connect(view, &AdapterView::exchangeDone, &form3, [](const AdapterExchange& exchange) {
+        captureRecorder().requestDone(exchange);
+    });
+    QObject::connect(view, &AdapterView::gone, &form3, [] { captureRecorder().abandon(); });
     QObject::connect(view, &AdapterView::found, &form3,
                      [&form2, &form3](const AdapterSignature& signature) {
                          adapterFound(form2, form3, signature);
@@ -78,6 +120,9 @@ void wirePadWindow(TForm1& form1, TForm2& form2, TForm3& form3)
                      [&form1](MotorState motors) { form1.Adapter.requestMotors(motors); });
     QObject::connect(&form3, &TForm3::countersResetRequested, &form1,
                      [&form1] { form1.Adapter.requestCountersReset(); });
+    QObject::connect(
+        &form3, &TForm3::captureRequested, &form1,
+        [&form1, &form3](const QString& vcdPath) { startCapture(form1, form3, vcdPath); });
 
     // The pad window, once closed, comes back without a new connection.
     auto* padWindowKey = new QShortcut(QKeySequence(kPadWindowKey), &form2);

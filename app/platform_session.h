@@ -45,3 +45,10 @@ std::shared_ptr<void> markRunning();
 // Calls `end` from the event loop when the system asks the program to end (SIGTERM, SIGINT,
 // SIGHUP); for as long as the returned object lives.
 std::unique_ptr<QObject> watchEndRequests(std::function<void()> end);
+
+// Ends the process with `code` once the program's own work is done (its windows closed and its
+// port released), where the toolkit's own teardown is known to hang: in Qt 6.4's Wayland plugin
+// the display's destructor waits for its event thread, which now and then waits for ever in
+// wl_display_read_events for a read no other thread will finish. Returns everywhere else, to
+// let the teardown run.
+void endBeforeToolkitTeardown(int code);

@@ -4,7 +4,14 @@
 #include "graphical_session.h"
 #include "termination_signals.h"
 
+#include <QGuiApplication>
+
 #include <cstdio>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 struct ApplicationStart::Guard {
     ToolkitStartGuard guard;
@@ -38,4 +45,16 @@ std::unique_ptr<QObject> watchEndRequests(std::function<void()> end)
     QObject::connect(endings.get(), &TerminationSignals::received, endings.get(),
                      [end = std::move(end)] { end(); });
     return endings;
+}
+
+void endBeforeToolkitTeardown(int code)
+{
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return;
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The exit below skips the leak check that would run at exit; it is done here instead.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(code);
 }

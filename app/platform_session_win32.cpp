@@ -65,3 +65,5 @@ std::unique_ptr<QObject> watchEndRequests(std::function<void()>)
 {
     return std::make_unique<QObject>();
 }
+
+void endBeforeToolkitTeardown(int) {}

@@ -6,6 +6,7 @@
 #include "Unit3.h"
 #include "adapter_leave.h"
 #include "error_report.h"
+#include "guided_test_wiring.h"
 #include "pad_window_wiring.h"
 #include "platform_session.h"
 #include "port_list.h"
@@ -58,6 +59,7 @@ int runStartUp(QApplication& app, const std::function<void(TForm1&)>& beforeLoop
     Form2 = &form2;
     // The pad window, hidden until discovery finds psxpad's own adapter.
     TForm3 form3;
+    wireGuidedTest(form1, form2);
     wirePadWindow(form1, form2, form3);
     QObject::connect(&form1, &TForm1::closed, &app, [] { QCoreApplication::exit(0); });
     const std::unique_ptr<QObject> endings = watchEndRequests([&form3] { endOnSignal(form3); });

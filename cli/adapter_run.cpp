@@ -6,6 +6,7 @@
 #include "adapter_text.h"
 #include "ecomport.h"
 #include "open_errors.h"
+#include "pad_fields.h"
 #include "serial_link.h"
 
 #include <algorithm>
@@ -312,12 +313,12 @@ void AdapterRun::reopened()
     scheduleDiscovery();
 }
 
-void AdapterRun::deviceLost(const QString& reason, int code)
+void AdapterRun::deviceLost(const LineLoss& loss)
 {
     if (m_closed)
         return;
     m_tally.portLost = true;
-    m_notes(lossLine(port(), reason, code));
+    m_notes(lossLine(port(), loss));
     m_session.closed();
     m_fullPollOut = false;
     if (m_finishing) {
@@ -441,6 +442,11 @@ void AdapterRun::fullPollDone(const AdapterExchange& exchange)
         extras.withPressures = m_options.pressure;
         extras.pressures = poll->pressures ? &*poll->pressures : nullptr;
         extras.damage = damageName(poll->damage());
+        std::optional<PadReading> reading;
+        if (m_options.fields) {
+            reading = readPad(poll->padBytes);
+            extras.reading = &*reading;
+        }
         if (extras.damage)
             ++m_tally.damaged;
         else if (m_options.pressure)
@@ -524,7 +530,7 @@ void AdapterRun::finish(int code)
     bool leaving = false;
     if (!m_link.lost()) {
         try {
-            leaving = m_session.leave(m_channel);
+            leaving = m_session.leave(m_channel, nowMs());
         } catch (const EComPort&) {
             leaving = false;
         }

@@ -5,6 +5,7 @@
 #include "adapter_session.h"
 #include "answer_consumer.h"
 #include "answer_printer.h"
+#include "line_loss.h"
 #include "cli_options.h"
 #include "controller_state.h"
 #include "poll_tally.h"
@@ -80,7 +81,7 @@ private:
     void limitReached();
     void startPolls();
     void reopened();
-    void deviceLost(const QString& reason, int code);
+    void deviceLost(const LineLoss& loss);
     void bytesWaiting(int count);
     void closeNow();
     // After the session has taken what came or what ran out: acts on a line with nothing

@@ -27,23 +27,6 @@ QByteArray percent(double share)
     return number(std::lround(share * 100)) + " %";
 }
 
-const char* idMeaning(std::uint8_t id)
-{
-    switch (id) {
-    case 0x41:
-        return "digital";
-    case 0x73:
-        return "analog";
-    case 0x79:
-        return "analog with pressure";
-    case 0xff:
-        return "no pad";
-    default:
-        break;
-    }
-    return (id & 0xf0) == 0xf0 ? "in configuration mode" : "an ID of no known mode";
-}
-
 QByteArray clockList(std::uint8_t clocks)
 {
     QByteArrayList names;
@@ -66,19 +49,7 @@ QByteArray countsText(const BusCounters& c)
 
 const char* padKindName(PadKind kind)
 {
-    switch (kind) {
-    case PadKind::None:
-        return "no pad";
-    case PadKind::Digital:
-        return "digital pad";
-    case PadKind::DualShock:
-        return "DualShock";
-    case PadKind::DualShock2:
-        return "DualShock 2";
-    case PadKind::Unrecognised:
-        return "pad of an unrecognised type";
-    }
-    return "?";
+    return padKindRow(kind).name;
 }
 
 const char* padModeName(PadMode mode)
@@ -122,7 +93,7 @@ QByteArray padInfoText(const PadInfo& info)
 {
     QByteArray pad = QByteArray("pad: ") + padKindName(info.kind());
     if (info.kind() != PadKind::None) {
-        pad += QByteArray(", ") + idMeaning(info.id) + " (ID " + hex(info.id) + ')';
+        pad += QByteArray(", ") + padIdMeaning(info.id) + " (ID " + hex(info.id) + ')';
         if (info.led != 0xff)
             pad += info.led == 0x01 ? ", LED on" : ", LED off";
     }
@@ -134,7 +105,7 @@ QByteArray padIdLine(std::uint8_t id)
 {
     if (id == 0xff)
         return "pad: no pad\n";
-    return QByteArray("pad: ") + idMeaning(id) + " (ID " + hex(id) + ")\n";
+    return QByteArray("pad: ") + padIdMeaning(id) + " (ID " + hex(id) + ")\n";
 }
 
 QByteArray noPressureLine(const QString& port, const std::optional<PadInfo>& info, std::uint8_t id)
@@ -143,7 +114,7 @@ QByteArray noPressureLine(const QString& port, const std::optional<PadInfo>& inf
     // gave it: another one plugged in since is known by its ID alone.
     const bool known = info && info->id == id && info->kind() != PadKind::None;
     QByteArray pad = known ? QByteArray("a ") + padKindName(info->kind()) + ", " : QByteArray();
-    return port.toLocal8Bit() + ": no pressures: the pad is " + pad + idMeaning(id) + " (ID " +
+    return port.toLocal8Bit() + ": no pressures: the pad is " + pad + padIdMeaning(id) + " (ID " +
            hex(id) + ")\n";
 }
 

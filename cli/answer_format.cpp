@@ -4,6 +4,7 @@
 #include "adapter_answers.h"
 #include "button_table.h"
 #include "controller_state.h"
+#include "kind_format.h"
 
 namespace
 {
@@ -82,6 +83,17 @@ QByteArrayList pressedButtonNames(const ControllerState& state, PressedBit press
 
 QByteArray answerLine(double seconds, const ControllerState& state, const AnswerExtras& extras)
 {
+    if (extras.reading) {
+        QByteArray tail;
+        if (extras.withPressures)
+            tail += QByteArray(kGap, ' ') + pressuresText(extras);
+        if (extras.damage)
+            tail += QByteArray(kGap, ' ') + "damaged: " + extras.damage;
+        const QByteArray time =
+            seconds3(seconds).rightJustified(kTimeColumn) + QByteArray(kGap, ' ');
+        const int room = kLineColumns - int(time.size()) - int(tail.size());
+        return time + kindText(*extras.reading, room) + tail + '\n';
+    }
     if (extras.damage) {
         AnswerExtras clean = extras;
         clean.damage = nullptr;
@@ -138,5 +150,7 @@ QByteArray answerJson(double seconds, const ControllerState& state, const Answer
     }
     if (extras.damage)
         json += ",\"damage\":\"" + QByteArray(extras.damage) + '"';
+    if (extras.reading)
+        json += ',' + kindJson(*extras.reading);
     return json + "}\n";
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct ControllerState;
+struct PadReading;
 
 // The default line fits a console of this width, whatever the answer.
 inline constexpr int kLineColumns = 80;
@@ -27,6 +28,9 @@ struct AnswerExtras {
     const Pressures* pressures = nullptr;
     // Set for a full poll whose exchange the bus reports damaged: why, as the line says it.
     const char* damage = nullptr;
+    // Set with --fields: the answer as its kind reads it, shown instead of the 8 bytes and the
+    // standard pad's button names (kind_format.h).
+    const PadReading* reading = nullptr;
 };
 
 // The names of the pressed buttons, in the order of the button table.

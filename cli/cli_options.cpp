@@ -19,6 +19,7 @@ constexpr Switch kSwitches[] = {
     {"--changes", &CliOptions::changesOnly}, {"--active-high", &CliOptions::activeHigh},
     {"--sticks", &CliOptions::sticks},       {"--info", &CliOptions::info},
     {"--pressure", &CliOptions::pressure},   {"--sweep", &CliOptions::sweep},
+    {"--fields", &CliOptions::fields},       {"--test", &CliOptions::test},
 };
 
 // An option that takes a whole number: "--name N" or "--name=N".
@@ -52,9 +53,10 @@ bool digitsOnly(const QString& value)
     return true;
 }
 
-// The options --info and --sweep have no use for; given with them they would be ignored.
-constexpr const char* kRunOnly[] = {"--interval", "--count",       "--json",     "--changes",
-                                    "--sticks",   "--active-high", "--pressure", "--motors"};
+// The options --info, --sweep and --capture have no use for; given with them they would be ignored.
+constexpr const char* kRunOnly[] = {"--interval", "--count",  "--json",
+                                    "--changes",  "--sticks", "--active-high",
+                                    "--pressure", "--motors", "--fields"};
 
 template <typename Row, std::size_t N> const Row* find(const Row (&rows)[N], const QString& name)
 {
@@ -101,6 +103,7 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             continue;
         }
         if ((flag || name == QLatin1String("--motors") || name == QLatin1String("--log") ||
+             name == QLatin1String("--capture") || name == QLatin1String("--report") ||
              find(kNumbers, name)) &&
             given.contains(name))
             return refuse(QStringLiteral("%1: given twice; give it once").arg(name));
@@ -137,6 +140,18 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             options.logPath = value;
             continue;
         }
+        if (name == QLatin1String("--capture")) {
+            if (!takeValue() || value.isEmpty())
+                return refuse(QStringLiteral("--capture: needs a file"));
+            options.capturePath = value;
+            continue;
+        }
+        if (name == QLatin1String("--report")) {
+            if (!takeValue() || value.isEmpty())
+                return refuse(QStringLiteral("--report: needs a file"));
+            options.reportPath = value;
+            continue;
+        }
         const Number* number = find(kNumbers, name);
         if (!number)
             return refuse(QStringLiteral("unknown option \"%1\"").arg(name));
@@ -154,15 +169,34 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
     }
     if (options.help || options.version)
         return {options, {}};
-    if (options.info && options.sweep)
-        return refuse(QStringLiteral("--info and --sweep: one at a time"));
-    if (options.info || options.sweep) {
+    const bool capture = !options.capturePath.isEmpty();
+    if (int(options.info) + int(options.sweep) + int(capture) > 1)
+        return refuse(options.info && options.sweep
+                          ? QStringLiteral("--info and --sweep: one at a time")
+                          : QStringLiteral("--capture, --info and --sweep: one at a time"));
+    if (options.info || options.sweep || capture) {
+        const QString reporter = options.info    ? QStringLiteral("--info")
+                                 : options.sweep ? QStringLiteral("--sweep")
+                                                 : QStringLiteral("--capture");
         for (const char* runOnly : kRunOnly) {
             if (given.contains(QLatin1String(runOnly)))
-                return refuse(
-                    QStringLiteral("%1 reports and ends: it takes no %2")
-                        .arg(options.info ? QStringLiteral("--info") : QStringLiteral("--sweep"),
-                             QLatin1String(runOnly)));
+                return refuse(QStringLiteral("%1 reports and ends: it takes no %2")
+                                  .arg(reporter, QLatin1String(runOnly)));
+        }
+    }
+    if (!options.reportPath.isEmpty() && !options.test)
+        return refuse(QStringLiteral("--report: is the guided test's; give --test"));
+    if (options.test) {
+        if (options.info || options.sweep || capture)
+            return refuse(QStringLiteral("--test and %1: one at a time")
+                              .arg(options.info    ? QStringLiteral("--info")
+                                   : options.sweep ? QStringLiteral("--sweep")
+                                                   : QStringLiteral("--capture")));
+        // The test polls, sets the motors and the mode itself, and prints its own lines.
+        for (const char* runOnly :
+             {"--count", "--json", "--changes", "--sticks", "--pressure", "--motors"}) {
+            if (given.contains(QLatin1String(runOnly)))
+                return refuse(QStringLiteral("--test takes no %1").arg(QLatin1String(runOnly)));
         }
     }
     if (positional.isEmpty())
@@ -253,6 +287,10 @@ Options:
                  carries the 12 pressures after "p", Right, Left, Up, Down,
                  Triangle, Circle, Cross, Square, L1, R1, L2, R2 (JSON:
                  "pressure":{"right":N,...})
+  --fields       each line names the pad's kind and gives its fields instead of
+                 the 8 bytes: "negcon  twist=128 i=0 ii=255 l=0  start a"
+                 (JSON: "kind", "data", "fields", "held"; docs/pad-kinds.md
+                 of psxpad's source)
   --motors small=on|off,large=0..255
                  run the motors for as long as the run lasts, sent again when
                  the adapter stopped them; they stop when it ends, however it
@@ -260,16 +298,34 @@ Options:
   --sweep        50 full polls at each bus clock the adapter can set: the
                  share answered and how far the bus counters grew per clock;
                  the clock is put back however the sweep ends
+  --capture FILE 8 exchanges with the pad as the adapter recorded them: FILE a
+                 Value Change Dump of ATT, CLK, CMD, DATA and ACK for a logic
+                 analyser's viewer, FILE.txt a table of the bytes and ACKs
+                 (docs/diagnosis.md in the sources); the lines are redrawn
+                 from the adapter's record, not sampled
 
-Each option is given once: a repeated one is refused, as is one that --info or
---sweep would ignore (--json, --count, --interval, ...). Numbers are digits
-alone: no sign, no spaces.
+The guided test, with any adapter (pressure, motors and the bus with psxpad's):
+  --test         step by step through every button, pressure button, stick,
+                 motor and bus clock the pad has; each step says what to do
+                 and passes or fails by the thresholds of diagnosis.md; keys
+                 are lines on standard input (Enter judges the step now, s
+                 skips, r repeats, b goes back, y or n for a motor, q ends)
+  --report FILE  with --test: the record in FILE.json after every step, and
+                 the report as FILE.html and FILE.pdf; a run started again
+                 with the same FILE goes on where the last one ended
+
+
+Each option is given once: a repeated one is refused, as is one that --info,
+--sweep or --capture would ignore (--json, --count, --interval, ...). Numbers
+are digits alone: no sign, no spaces.
 
 Exit status: 0 when every poll was answered, 1 when some were not or came
 damaged or without the pressures asked for, or the port could not be opened or
 was lost, or the adapter lacks what an option needs, or the --log file cannot
 be written; 2
 for a wrong option or value. --info: 0 when an adapter answered. --sweep: 0
-when the highest clock answered every poll.
+when the highest clock answered every poll. --capture: 0 when every exchange
+was recorded and both files written. --test: 0 when every step was done and
+none failed.
 )");
 }

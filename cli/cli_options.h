@@ -28,11 +28,15 @@ struct CliOptions {
     // These need psxpad's own adapter.
     bool info = false;
     bool pressure = false;
+    bool fields = false; // each answer as its kind reads it
     bool sweep = false;
+    QString capturePath; // --capture: the bus's exchanges as FILE and FILE.txt; empty for none
     std::optional<MotorState> motors;
+    bool test = false;  // the guided test
+    QString reportPath; // --report: where the test's record and report go
 
     // A run of polls that needs the extended commands.
-    bool extendedRun() const { return pressure || motors.has_value(); }
+    bool extendedRun() const { return pressure || fields || motors.has_value(); }
 };
 
 struct CliOptionsOrError {

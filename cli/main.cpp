@@ -2,8 +2,10 @@
 #include "adapter_run.h"
 #include "adapter_text.h"
 #include "answer_printer.h"
+#include "capture_report.h"
 #include "cli_options.h"
 #include "ecomport.h"
+#include "guided_report.h"
 #include "info_report.h"
 #include "line_log.h"
 #include "open_errors.h"
@@ -46,6 +48,10 @@ std::unique_ptr<AdapterReport> reportFor(const CliOptions& options)
         return std::make_unique<InfoReport>(printReport);
     if (options.sweep)
         return std::make_unique<SweepReport>(printReport);
+    if (!options.capturePath.isEmpty())
+        return std::make_unique<CaptureReport>(options.capturePath);
+    if (options.test)
+        return std::make_unique<GuidedReport>(options, printReport);
     return nullptr;
 }
 

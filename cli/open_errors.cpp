@@ -32,11 +32,10 @@ QByteArray openErrorLine(const QString& port, const EComPort& error)
            explained(port, error.code()) + '\n';
 }
 
-QByteArray lossLine(const QString& port, const QString& reason, int code)
+QByteArray lossLine(const QString& port, const LineLoss& loss)
 {
-    const PortErrorMeaning m = portErrorMeaning(code);
+    const PortErrorMeaning m = portErrorMeaning(loss.code);
     const QByteArray meaning = m.meaning.isEmpty() ? QByteArray() : ": " + m.meaning;
-    const std::string message = EComPort::message(reason.toStdString(), code);
-    return "psxpad-cli: " + port.toLocal8Bit() + " lost: " + QByteArray::fromStdString(message) +
+    return "psxpad-cli: " + port.toLocal8Bit() + " lost: " + loss.message().toLocal8Bit() +
            meaning + "; polling goes on and reopens it " + reopenCondition() + '\n';
 }

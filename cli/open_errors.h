@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "line_loss.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,5 +22,5 @@ PortErrorMeaning portErrorMeaning(int code);
 //   busy: another program holds the port; fuser -v /dev/ttyUSB0 names it, ...
 QByteArray openErrorLine(const QString& port, const EComPort& error);
 
-// The line for a device that went away while polling, from the link's reason and number.
-QByteArray lossLine(const QString& port, const QString& reason, int code);
+// The line for a device that went away while polling.
+QByteArray lossLine(const QString& port, const LineLoss& loss);

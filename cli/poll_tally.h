@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "series_summary.h"
+
 #include <QByteArray>
 #include <QtGlobal>
-
-#include <vector>
 
 // What became of the polls of one run.
 struct PollTally {
@@ -23,7 +23,7 @@ struct PollTally {
     // Answered by a pad that has no pressures, in a run that asked for them.
     qint64 withoutPressure = 0;
     bool portLost = false;        // the device went away, or the line failed
-    std::vector<qint64> answerUs; // from each answered poll's write to its answer's last byte
+    SeriesHistogram answerUs; // from each answered poll's write to its answer's last byte
 };
 
 // The lines of the summary on standard error, each starting with the program's name.

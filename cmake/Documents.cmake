@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The documents every package carries for a user who has no clone: the README, the adapter's
-# guide, the extended commands' protocol, the line log's format and the wiring picture, with the screenshots the README
+# guide, the extended commands' protocol, the line log's format, the guided test's steps and report, and the wiring picture, with the screenshots the README
 # shows. The .deb keeps them under /usr/share/doc/psxpad as the source tree lays them out, so that
 # their links to each other hold; the Windows packages carry them as text files
 # (WindowsDeploy.cmake). The programs' --help names where they are (psxpad_documents.h).
@@ -11,6 +11,7 @@ set(PSXPAD_DOCUMENTS
     ${PROJECT_SOURCE_DIR}/docs/adapter.md
     ${PROJECT_SOURCE_DIR}/docs/protocol.md
     ${PROJECT_SOURCE_DIR}/docs/line-log.md
+    ${PROJECT_SOURCE_DIR}/docs/diagnosis.md
     ${PROJECT_SOURCE_DIR}/docs/adapter-wiring.svg)
 file(GLOB psxpad_screenshot_files ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
 
@@ -40,7 +41,8 @@ else()
     set(PSXPAD_PROTOCOL_INSTALLED "${psxpad_full_doc_dir}/docs/protocol.md")
     install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${psxpad_doc_dir})
     install(FILES ${PROJECT_SOURCE_DIR}/docs/adapter.md ${PROJECT_SOURCE_DIR}/docs/protocol.md
-                  ${PROJECT_SOURCE_DIR}/docs/line-log.md ${PROJECT_SOURCE_DIR}/docs/adapter-wiring.svg
+                  ${PROJECT_SOURCE_DIR}/docs/line-log.md ${PROJECT_SOURCE_DIR}/docs/diagnosis.md
+                  ${PROJECT_SOURCE_DIR}/docs/adapter-wiring.svg
             DESTINATION ${psxpad_doc_dir}/docs)
     install(FILES ${psxpad_screenshot_files} DESTINATION ${psxpad_doc_dir}/docs/screenshots)
 endif()

@@ -120,7 +120,9 @@ psxpad-cli polls the same way without windows, on a bench, in a firmware's
 continuous integration or over SSH: one line or JSON object per answer, the
 pressures, the motors and a sweep of the bus clocks with psxpad's adapter,
 and a summary of unanswered polls and answer times, with exit codes for
-scripts.
+scripts. Both take a pad through a guided test of every button, pressure
+button, stick, motor and bus clock, and write a repair report as JSON, HTML
+and PDF (psxpad-report makes the PDF for psxpad-cli).
 .
 psxpad-sim, a simulated controller on a pseudo-terminal, stands in for the
 hardware and can play a misbehaving adapter.")

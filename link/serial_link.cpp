@@ -135,8 +135,7 @@ void SerialLink::lineLost(int code)
     if (m_unconfirmed)
         return;
     QMetaObject::invokeMethod(
-        this, [this, code] { emit deviceLost(QString::fromLatin1(ComPortReason::Read), code); },
-        Qt::QueuedConnection);
+        this, [this, code] { emit deviceLost(LineLoss{code}); }, Qt::QueuedConnection);
 }
 
 QByteArray SerialLink::readStr(qint64 count)

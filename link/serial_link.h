@@ -2,6 +2,7 @@
 #pragma once
 
 #include "byte_channel.h"
+#include "line_loss.h"
 #include "line_tap.h"
 #include "serial_backend.h"
 
@@ -62,8 +63,8 @@ signals:
     // link (deleteLater() it).
     void rxChar(int count);
     // The device went away (read error or hang-up); emitted once per loss, from the event loop,
-    // with the reason and the system's error number, as an EComPort would carry them.
-    void deviceLost(const QString& reason, int code);
+    // with the system's error number.
+    void deviceLost(const LineLoss& loss);
 
 private:
     void bytesArrived(Arrival where) override;

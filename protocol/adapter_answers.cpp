@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "adapter_answers.h"
 
+#include "adapter_commands.h"
+
 #include <cstring>
 
 namespace
 {
-constexpr int kNameSize = 6;
-constexpr int kSignatureSize = 10;
-constexpr int kPadInfoSize = 5;
-constexpr int kCountersSize = 24;
-constexpr int kPressureId = 0x79;
-constexpr int kPadBytesWithPressure = 2 + 18;
-
-constexpr std::array<const char*, kPressureCount> kPressureNames{
-    "right", "left", "up", "down", "triangle", "circle", "cross", "square", "l1", "r1", "l2", "r2"};
+constexpr int kSignatureSize = ANSWER_HELLO_SIZE;
 
 std::uint8_t at(const QByteArray& bytes, int i)
 {
@@ -26,47 +20,44 @@ std::uint32_t littleEndian32(const QByteArray& bytes, int offset)
            std::uint32_t(at(bytes, offset + 2)) << 16 | std::uint32_t(at(bytes, offset + 3)) << 24;
 }
 
-bool isCommand(const AdapterFrame& frame, AdapterCommand command)
-{
-    return frame.command == static_cast<std::uint8_t>(command);
-}
+static_assert(ANSWER_FULL_POLL_MAX == 1 + 2 + kPadDataMax,
+              "a full poll carries the longest answer of the family");
 
 // The number of pad bytes the bus result and ID promise.
 int padBytesPromised(std::uint8_t busResult, std::uint8_t id)
 {
-    const int words = id & 0x0f;
-    if ((busResult & (kBusNoPad | kBusBad5A)) != 0 || words == 0 || words > 9)
+    if ((busResult & (kBusNoPad | kBusBad5A)) != 0)
         return 2;
-    return 2 + 2 * words;
+    return 2 + padDataLength(id);
 }
 } // namespace
 
 std::optional<AdapterSignature> decodeHello(const AdapterFrame& frame)
 {
     const QByteArray& p = frame.payload;
-    if (!isCommand(frame, AdapterCommand::Hello) || p.size() < kSignatureSize)
+    if (!adapterFrameHolds(frame, AdapterAnswer::Signature))
         return std::nullopt;
-    if (std::memcmp(p.constData(), kAdapterName, kNameSize) != 0)
+    if (std::memcmp(p.constData(), kAdapterName, HELLO_NAME_SIZE) != 0)
         return std::nullopt;
-    const int version = at(p, 6);
+    const int version = at(p, HELLO_AT_VERSION);
     if (version < kFirstAdapterProtocolVersion)
         return std::nullopt;
     if (version == kFirstAdapterProtocolVersion && p.size() != kSignatureSize)
         return std::nullopt;
-    if (at(p, 9) >= kBusClockCount)
+    if (at(p, HELLO_AT_CLOCK) >= kBusClockCount)
         return std::nullopt;
     AdapterSignature s;
     s.version = version;
-    s.capabilities = at(p, 7);
-    s.clocks = at(p, 8);
-    s.clock = static_cast<BusClock>(at(p, 9));
+    s.capabilities = at(p, HELLO_AT_CAPABILITIES);
+    s.clocks = at(p, HELLO_AT_CLOCKS);
+    s.clock = static_cast<BusClock>(at(p, HELLO_AT_CLOCK));
     return s;
 }
 
 std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame)
 {
     const QByteArray& p = frame.payload;
-    if (!isCommand(frame, AdapterCommand::FullPoll) || p.size() < 3)
+    if (!adapterFrameHolds(frame, AdapterAnswer::FullPoll))
         return std::nullopt;
     FullPoll poll;
     poll.busResult = at(p, 0);
@@ -79,11 +70,14 @@ std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame)
     eight.append(QByteArray(kAnswerSize - eight.size(), '\xff'));
     poll.seedAnswer = decodeAnswer(eight);
 
-    if (poll.busResult == 0 && at(poll.padBytes, 0) == kPressureId &&
-        poll.padBytes.size() == kPadBytesWithPressure) {
+    const std::uint8_t id = at(poll.padBytes, 0);
+    const int promised = 2 + padDataLength(id);
+    if (poll.busResult == 0 && poll.padBytes.size() == promised && answerCarriesPressures(id) &&
+        promised >= 2 + kFirstPressureOffset + kPressureCount) {
         std::array<std::uint8_t, kPressureCount> pressures{};
         for (int i = 0; i < kPressureCount; ++i)
-            pressures[static_cast<std::size_t>(i)] = at(poll.padBytes, kAnswerSize + i);
+            pressures[static_cast<std::size_t>(i)] =
+                at(poll.padBytes, 2 + kFirstPressureOffset + i);
         poll.pressures = pressures;
     }
     return poll;
@@ -102,7 +96,7 @@ PollDamage FullPoll::damage() const
 
 std::optional<std::uint8_t> decodeSync(const AdapterFrame& frame)
 {
-    if (!isCommand(frame, AdapterCommand::Sync) || frame.payload.size() != 1)
+    if (!adapterFrameHolds(frame, AdapterAnswer::Tag))
         return std::nullopt;
     return at(frame.payload, 0);
 }
@@ -110,9 +104,8 @@ std::optional<std::uint8_t> decodeSync(const AdapterFrame& frame)
 std::optional<PadInfo> decodePadInfo(const AdapterFrame& frame)
 {
     const QByteArray& p = frame.payload;
-    if (!isCommand(frame, AdapterCommand::PadInfo) && !isCommand(frame, AdapterCommand::Mode))
-        return std::nullopt;
-    if (p.size() != kPadInfoSize || at(p, 3) > 2 || at(p, 4) > 1)
+    if (!adapterFrameHolds(frame, AdapterAnswer::PadInfo) || at(p, 3) > PAD_MODE_ANALOGUE_LOCKED ||
+        at(p, 4) > 1)
         return std::nullopt;
     PadInfo info;
     info.id = at(p, 0);
@@ -126,7 +119,7 @@ std::optional<PadInfo> decodePadInfo(const AdapterFrame& frame)
 std::optional<MotorState> decodeMotors(const AdapterFrame& frame)
 {
     const QByteArray& p = frame.payload;
-    if (!isCommand(frame, AdapterCommand::Motors) || p.size() != 2 || at(p, 0) > 1)
+    if (!adapterFrameHolds(frame, AdapterAnswer::Motors) || at(p, 0) > 1)
         return std::nullopt;
     return MotorState{at(p, 0) == 1, at(p, 1)};
 }
@@ -134,7 +127,7 @@ std::optional<MotorState> decodeMotors(const AdapterFrame& frame)
 std::optional<BusClockAnswer> decodeBusClock(const AdapterFrame& frame)
 {
     const QByteArray& p = frame.payload;
-    if (!isCommand(frame, AdapterCommand::BusClock) || p.size() != 2 || at(p, 0) >= kBusClockCount)
+    if (!adapterFrameHolds(frame, AdapterAnswer::BusClock) || at(p, 0) >= kBusClockCount)
         return std::nullopt;
     return BusClockAnswer{static_cast<BusClock>(at(p, 0)), at(p, 1)};
 }
@@ -142,10 +135,8 @@ std::optional<BusClockAnswer> decodeBusClock(const AdapterFrame& frame)
 std::optional<BusCounters> decodeCounters(const AdapterFrame& frame)
 {
     const QByteArray& p = frame.payload;
-    if (!isCommand(frame, AdapterCommand::Counters) &&
-        !isCommand(frame, AdapterCommand::CountersReset))
-        return std::nullopt;
-    if (p.size() != kCountersSize)
+    if (!adapterFrameHolds(frame, AdapterAnswer::Counters) &&
+        !adapterFrameHolds(frame, AdapterAnswer::CountsBeforeReset))
         return std::nullopt;
     BusCounters c;
     c.exchanges = littleEndian32(p, 0);
@@ -159,47 +150,47 @@ std::optional<BusCounters> decodeCounters(const AdapterFrame& frame)
 
 PadKind PadInfo::kind() const
 {
-    if (id == 0xff)
-        return PadKind::None;
-    if (type == 0x03)
-        return PadKind::DualShock2;
-    if (type == 0x01)
-        return PadKind::DualShock;
-    if (type != 0xff)
-        return PadKind::Unrecognised;
-    // An analog ID from a pad that has no status command to ask.
-    if ((id & 0xf0) == 0x70)
-        return PadKind::DualShock;
-    return PadKind::Digital;
+    return padKind(id, type);
 }
 
 const char* pressureButtonName(PressureButton button)
 {
-    return kPressureNames[static_cast<std::size_t>(button)];
+    return pressureRow(button).name;
 }
 
 std::optional<PressureButton> pressureButtonNamed(const QByteArray& name)
 {
-    for (int i = 0; i < kPressureCount; ++i) {
-        if (name == kPressureNames[static_cast<std::size_t>(i)])
-            return static_cast<PressureButton>(i);
+    for (const PressureRow& row : pressureRows()) {
+        if (name == row.name)
+            return row.pressure;
     }
     return std::nullopt;
 }
 
+namespace
+{
+struct BusClockText {
+    const char* name;
+    const char* hungarian; // the decimal comma
+};
+constexpr BusClockText kBusClockTexts[kBusClockCount] = {
+    {"62.5 kHz", "62,5 kHz"},
+    {"125 kHz", "125 kHz"},
+    {"250 kHz", "250 kHz"},
+    {"500 kHz", "500 kHz"},
+};
+} // namespace
+
 const char* busClockName(BusClock clock)
 {
-    switch (clock) {
-    case BusClock::Khz62_5:
-        return "62.5 kHz";
-    case BusClock::Khz125:
-        return "125 kHz";
-    case BusClock::Khz250:
-        return "250 kHz";
-    case BusClock::Khz500:
-        return "500 kHz";
-    }
-    return "?";
+    const auto at = static_cast<std::size_t>(clock);
+    return at < std::size(kBusClockTexts) ? kBusClockTexts[at].name : "?";
+}
+
+const char* busClockHungarianName(BusClock clock)
+{
+    const auto at = static_cast<std::size_t>(clock);
+    return at < std::size(kBusClockTexts) ? kBusClockTexts[at].hungarian : "";
 }
 
 int busClockHz(BusClock clock)

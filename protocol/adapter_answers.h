@@ -26,5 +26,7 @@ std::optional<PressureButton> pressureButtonNamed(const QByteArray& name);
 
 // "62.5 kHz", "125 kHz", ...
 const char* busClockName(BusClock clock);
+// "62,5 kHz", "125 kHz", ...: as the windows write it, UTF-8.
+const char* busClockHungarianName(BusClock clock);
 // The pad's bus clock in Hz.
 int busClockHz(BusClock clock);

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "adapter_frame_reader.h"
 
+#include "adapter_commands.h"
+
 namespace
 {
-constexpr int kHeaderSize = 3; // start, command, length
-// A later version's signature may be longer; a bound keeps a noise byte that looks like a hello
-// header from holding back the frames behind it for long.
-constexpr int kHelloMaxPayload = 64;
+constexpr int kHeaderSize = ANSWER_FRAME_HEADER; // start, command, length
 
 std::uint8_t checkOf(const char* bytes, int count)
 {
@@ -19,24 +18,8 @@ std::uint8_t checkOf(const char* bytes, int count)
 
 bool adapterPayloadLengthFits(std::uint8_t command, int length)
 {
-    switch (static_cast<AdapterCommand>(command)) {
-    case AdapterCommand::Hello:
-        return length >= 10 && length <= kHelloMaxPayload;
-    case AdapterCommand::FullPoll:
-        return length >= 1 + 2 && length <= 1 + 20;
-    case AdapterCommand::PadInfo:
-    case AdapterCommand::Mode:
-        return length == 5;
-    case AdapterCommand::Motors:
-    case AdapterCommand::BusClock:
-        return length == 2;
-    case AdapterCommand::Counters:
-    case AdapterCommand::CountersReset:
-        return length == 24;
-    case AdapterCommand::Sync:
-        return length == 1;
-    }
-    return false;
+    const AdapterCommandRow* row = adapterCommandRow(command);
+    return row && length >= row->payloadMin && length <= row->payloadMax;
 }
 
 QByteArray adapterFrameBytes(const AdapterFrame& frame)

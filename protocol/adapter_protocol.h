@@ -3,6 +3,10 @@
 
 #include "button_table.h"
 #include "controller_state.h"
+#include "pad_kinds.h"
+
+// The values on the wire, shared with the firmware.
+#include "../adapter/firmware/wire.h"
 
 #include <QByteArray>
 
@@ -10,57 +14,66 @@
 #include <cstdint>
 #include <optional>
 
-// The extended commands of psxpad's own adapter, versions 1 and 2 (docs/protocol.md), and the
-// plain values their answers decode into. The window and psxpad-cli both use these; nothing here
-// knows a widget or a line.
+// The extended commands of psxpad's own adapter, versions 1 and 2 (docs/protocol.md), as C++
+// types over the firmware's wire.h, and the plain values their answers decode into. The window
+// and psxpad-cli both use these; nothing here knows a widget or a line. What each command takes
+// and answers is in adapter_commands.h.
 
-inline constexpr std::uint8_t kFrameStart = 0xa5;
+inline constexpr std::uint8_t kFrameStart = ANSWER_FRAME_START;
 // The newest version this host knows; an adapter of version 1, as 1.2.0 flashed it, still works.
-inline constexpr std::uint8_t kAdapterProtocolVersion = 2;
-inline constexpr std::uint8_t kFirstAdapterProtocolVersion = 1;
+inline constexpr std::uint8_t kAdapterProtocolVersion = PROTOCOL_VERSION;
+inline constexpr std::uint8_t kFirstAdapterProtocolVersion = PROTOCOL_VERSION_FIRST;
 // From this version on the adapter echoes the sync command's tag.
-inline constexpr std::uint8_t kTaggedProtocolVersion = 2;
-inline constexpr char kAdapterName[] = "PSXPAD";
+inline constexpr std::uint8_t kTaggedProtocolVersion = PROTOCOL_VERSION_TAGGED;
+inline constexpr char kAdapterName[] = HELLO_NAME;
 
 enum class AdapterCommand : std::uint8_t {
-    Hello = 0x3f,
-    FullPoll = 0x50,
-    PadInfo = 0x49,
-    Mode = 0x4d,
-    Motors = 0x52,
-    BusClock = 0x42,
-    Counters = 0x4b,
-    CountersReset = 0x6b,
-    Sync = 0x54, // version 2: answered with its argument, the batch's tag
+    Hello = REQ_HELLO,
+    FullPoll = REQ_FULL_POLL,
+    PadInfo = REQ_PAD_INFO,
+    Mode = REQ_MODE,
+    Motors = REQ_MOTORS,
+    BusClock = REQ_BUS_CLOCK,
+    Counters = REQ_COUNTERS,
+    CountersReset = REQ_COUNTERS_RESET,
+    Sync = REQ_SYNC,       // version 2: answered with its argument, the batch's tag
+    Capture = REQ_CAPTURE, // version 3: one exchange, answered with the record of it
 };
 
 // From the last byte of the request sent to the last byte of the answer received.
-inline constexpr int kAnswerTimeLimitMs = 80;
-inline constexpr int kModeTimeLimitMs = 250;
+inline constexpr int kAnswerTimeLimitMs = ANSWER_LIMIT_MS;
+inline constexpr int kModeTimeLimitMs = ANSWER_MODE_LIMIT_MS;
 // Argument bytes further apart than this drop the request at the adapter.
-inline constexpr int kArgumentGapLimitMs = 20;
+inline constexpr int kArgumentGapLimitMs = REQ_ARGUMENT_GAP_MS;
 // With no request for this long the adapter stops both motors.
-inline constexpr int kMotorWatchdogMs = 1000;
+inline constexpr int kMotorWatchdogMs = REQ_WATCHDOG_MS;
 // Discovery: hello after the settling time, once more this long after the open.
 inline constexpr int kHelloRetryAfterOpenMs = 2000;
 
 enum AdapterCapability : std::uint8_t {
-    kCanFullPoll = 1 << 0,
-    kCanPadInfo = 1 << 1,
-    kCanMode = 1 << 2,
-    kCanMotors = 1 << 3,
-    kCanBusClock = 1 << 4,
-    kCanCounters = 1 << 5,
+    kCanFullPoll = CAN_FULL_POLL,
+    kCanPadInfo = CAN_PAD_INFO,
+    kCanMode = CAN_MODE,
+    kCanMotors = CAN_MOTORS,
+    kCanBusClock = CAN_BUS_CLOCK,
+    kCanCounters = CAN_COUNTERS,
+    kCanCapture = CAN_CAPTURE,
 };
 
-enum class BusClock : std::uint8_t { Khz62_5 = 0, Khz125 = 1, Khz250 = 2, Khz500 = 3 };
-inline constexpr int kBusClockCount = 4;
+enum class BusClock : std::uint8_t {
+    Khz62_5 = PAD_CLOCK_62K5,
+    Khz125 = PAD_CLOCK_125K,
+    Khz250 = PAD_CLOCK_250K,
+    Khz500 = PAD_CLOCK_500K,
+};
+inline constexpr int kBusClockCount = PAD_CLOCK_COUNT;
+static_assert(int(BusClock::Khz500) == kBusClockCount - 1, "the clocks are numbered from 0");
 
 struct AdapterSignature {
     int version = 0;
     std::uint8_t capabilities = 0;
     std::uint8_t clocks = 0; // bit k: BusClock k can be set
-    BusClock clock = BusClock::Khz125;
+    BusClock clock = BusClock(PAD_CLOCK_AT_START);
     friend bool operator==(const AdapterSignature&, const AdapterSignature&) = default;
 };
 
@@ -71,33 +84,19 @@ struct AdapterFrame {
     friend bool operator==(const AdapterFrame&, const AdapterFrame&) = default;
 };
 
-// The 12 pressure-sensitive buttons, in the order the pad sends their pressures.
-enum class PressureButton {
-    Right,
-    Left,
-    Up,
-    Down,
-    Triangle,
-    Circle,
-    Cross,
-    Square,
-    L1,
-    R1,
-    L2,
-    R2
-};
-inline constexpr int kPressureCount = 12;
-
 // Unrecognised: the pad answered its status command with a type byte that is neither of the two
 // known ones; PadInfo::type holds it, to be shown as it came.
-enum class PadKind { None, Digital, DualShock, DualShock2, Unrecognised };
 // The mode the adapter applies to the pad.
-enum class PadMode : std::uint8_t { Digital = 0, Analog = 1, AnalogLocked = 2 };
+enum class PadMode : std::uint8_t {
+    Digital = PAD_MODE_DIGITAL,
+    Analog = PAD_MODE_ANALOGUE,
+    AnalogLocked = PAD_MODE_ANALOGUE_LOCKED,
+};
 
 enum BusResult : std::uint8_t {
-    kBusNoAck = 1 << 0,
-    kBusNoPad = 1 << 1,
-    kBusBad5A = 1 << 2,
+    kBusNoAck = PAD_NO_ACK,
+    kBusNoPad = PAD_NO_PAD,
+    kBusBad5A = PAD_BAD_5A,
 };
 
 // Why a full poll's answer is not the pad's whole answer. With no pad there is no damage: the

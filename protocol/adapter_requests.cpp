@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "adapter_requests.h"
 
+#include "adapter_commands.h"
+
 namespace
 {
 QByteArray request(AdapterCommand command, std::initializer_list<std::uint8_t> arguments)
 {
+    Q_ASSERT(int(arguments.size()) == adapterCommandRow(command).arguments);
     QByteArray bytes(1, static_cast<char>(command));
     for (std::uint8_t a : arguments)
         bytes.append(static_cast<char>(a));
@@ -14,26 +17,14 @@ QByteArray request(AdapterCommand command, std::initializer_list<std::uint8_t> a
 
 int adapterArgumentCount(std::uint8_t command)
 {
-    switch (static_cast<AdapterCommand>(command)) {
-    case AdapterCommand::Hello:
-    case AdapterCommand::FullPoll:
-    case AdapterCommand::PadInfo:
-    case AdapterCommand::Counters:
-    case AdapterCommand::CountersReset:
-        return 0;
-    case AdapterCommand::BusClock:
-    case AdapterCommand::Sync:
-        return 1;
-    case AdapterCommand::Mode:
-    case AdapterCommand::Motors:
-        return 2;
-    }
-    return -1;
+    const AdapterCommandRow* row = adapterCommandRow(command);
+    return row ? row->arguments : -1;
 }
 
 QByteArray adapterRequest(AdapterCommand command)
 {
-    if (adapterArgumentCount(static_cast<std::uint8_t>(command)) != 0)
+    const AdapterCommandRow* row = adapterCommandRow(static_cast<std::uint8_t>(command));
+    if (!row || row->arguments != 0)
         return {};
     return request(command, {});
 }
@@ -65,6 +56,6 @@ QByteArray syncRequest(std::uint8_t tag)
 
 int adapterTimeLimitMs(std::uint8_t command)
 {
-    return command == static_cast<std::uint8_t>(AdapterCommand::Mode) ? kModeTimeLimitMs
-                                                                      : kAnswerTimeLimitMs;
+    const AdapterCommandRow* row = adapterCommandRow(command);
+    return row ? row->timeLimitMs : kAnswerTimeLimitMs;
 }

@@ -2,6 +2,7 @@
 #include "adapter_session.h"
 
 #include "adapter_answers.h"
+#include "adapter_commands.h"
 #include "adapter_consumer.h"
 #include "adapter_requests.h"
 #include "answer_consumer.h"
@@ -80,7 +81,13 @@ void AdapterSession::settled(ByteChannel& link, qint64 nowMs)
 
 bool AdapterSession::tagged() const
 {
-    return m_signature && m_signature->version >= kTaggedProtocolVersion;
+    return m_signature &&
+           m_signature->version >= adapterCommandRow(AdapterCommand::Sync).sinceVersion;
+}
+
+bool AdapterSession::takes(AdapterCommand command) const
+{
+    return m_extended && m_signature && adapterTakes(m_signature->capabilities, command);
 }
 
 bool AdapterSession::batchMayGo() const
@@ -107,7 +114,7 @@ AdapterSession::PollOutcome AdapterSession::poll(ByteChannel& link, qint64 nowMs
     // Nothing reached the adapter for the watchdog's time: it has stopped them by now.
     if (m_lastWriteMs && nowMs - *m_lastWriteMs >= kMotorWatchdogMs)
         resendMotors();
-    if (m_signature->capabilities & kCanCounters && nowMs - m_countersAskedMs >= kCountersEveryMs) {
+    if (takes(AdapterCommand::Counters) && nowMs - m_countersAskedMs >= kCountersEveryMs) {
         queue(adapterRequest(AdapterCommand::Counters));
         m_countersAskedMs = nowMs;
     }
@@ -127,7 +134,7 @@ AdapterSession::PollOutcome AdapterSession::poll(ByteChannel& link, qint64 nowMs
 
 void AdapterSession::resendMotors()
 {
-    if (m_motorsWanted == MotorState{} || !(m_signature->capabilities & kCanMotors))
+    if (m_motorsWanted == MotorState{} || !takes(AdapterCommand::Motors))
         return;
     for (const QByteArray& r : std::as_const(m_waiting))
         if (r.at(0) == kMotorsCommand)
@@ -432,8 +439,11 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
                            AdapterConsumer& view, qint64 nowMs)
 {
     Q_UNUSED(nowMs);
-    switch (static_cast<AdapterCommand>(frame.command)) {
-    case AdapterCommand::FullPoll:
+    const AdapterCommandRow* row = adapterCommandRow(frame.command);
+    if (!row)
+        return;
+    switch (row->answer) {
+    case AdapterAnswer::FullPoll:
         if (const auto poll = decodeFullPoll(frame)) {
             seedView.showAnswer(poll->seedAnswer);
             m_seed.answered = true;
@@ -442,7 +452,7 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
             // A pad plugged in, pulled out, reset or switched shows a new ID: its kind and mode
             // are asked for again.
             const auto id = static_cast<std::uint8_t>(poll->padBytes.at(0));
-            if (m_lastId != id && m_signature->capabilities & kCanPadInfo)
+            if (m_lastId != id && takes(AdapterCommand::PadInfo))
                 queue(adapterRequest(AdapterCommand::PadInfo));
             // The adapter stopped the motors when the pad went; they run again for this one.
             if (m_lastId == 0xff && id != 0xff)
@@ -450,11 +460,10 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
             m_lastId = id;
         }
         break;
-    case AdapterCommand::PadInfo:
-    case AdapterCommand::Mode:
+    case AdapterAnswer::PadInfo:
         if (const auto info = decodePadInfo(frame)) {
-            if (m_foundAsked &&
-                frame.command == static_cast<std::uint8_t>(AdapterCommand::PadInfo)) {
+            // The mode's answer is the state after the setting, not the one found.
+            if (m_foundAsked && row->command == AdapterCommand::PadInfo) {
                 m_found.mode = info->mode;
                 m_found.pressure = info->pressure;
                 m_foundAsked = false;
@@ -462,25 +471,25 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
             view.showPadInfo(*info);
         }
         break;
-    case AdapterCommand::Motors:
+    case AdapterAnswer::Motors:
         if (const auto motors = decodeMotors(frame)) {
             if (m_stopWritten && *motors == MotorState{})
                 m_stopConfirmed = true;
             view.showMotors(*motors);
         }
         break;
-    case AdapterCommand::Counters:
+    case AdapterAnswer::Counters:
         if (const auto counters = decodeCounters(frame))
             view.showCounters(*counters);
         break;
-    case AdapterCommand::CountersReset:
-        // Its payload is the count before the reset; what holds now is zero.
+    case AdapterAnswer::CountsBeforeReset:
         if (decodeCounters(frame))
             view.showCounters(BusCounters{});
         break;
-    case AdapterCommand::Hello:
-    case AdapterCommand::BusClock:
-    case AdapterCommand::Sync:
+    case AdapterAnswer::Signature:
+    case AdapterAnswer::BusClock:
+    case AdapterAnswer::Tag:
+    case AdapterAnswer::Capture: // the record is the asker's, through requestDone()
         break;
     }
 }
@@ -500,7 +509,7 @@ void AdapterSession::writeHelloIfDue(ByteChannel& link, bool lineFree, qint64 no
 
 void AdapterSession::begin(const AdapterSignature& signature, AdapterConsumer& view, qint64 nowMs)
 {
-    if (!(signature.capabilities & kCanFullPoll))
+    if (!adapterTakes(signature.capabilities, AdapterCommand::FullPoll))
         return;
     m_signature = signature;
     m_extended = true;
@@ -509,17 +518,17 @@ void AdapterSession::begin(const AdapterSignature& signature, AdapterConsumer& v
     m_found = {};
     m_found.clock = signature.clock;
     // What the adapter applies before anything is sent: read first, since leave() puts it back.
-    if (signature.capabilities & kCanPadInfo) {
+    if (takes(AdapterCommand::PadInfo)) {
         queue(adapterRequest(AdapterCommand::PadInfo));
         m_foundAsked = true;
     }
     // The adapter may have been reset with the port, and a motor may still run from a run
     // that was killed: both start from a known state.
-    if (signature.capabilities & kCanMotors)
+    if (takes(AdapterCommand::Motors))
         queue(motorsRequest({}));
-    if (signature.capabilities & kCanMode && !m_keepMode)
+    if (takes(AdapterCommand::Mode) && !m_keepMode)
         queue(modeRequest(m_mode, m_pressure));
-    if (signature.capabilities & kCanCounters) {
+    if (takes(AdapterCommand::Counters)) {
         queue(adapterRequest(AdapterCommand::Counters));
         m_countersAskedMs = nowMs;
     }
@@ -531,7 +540,7 @@ void AdapterSession::requestMode(PadMode mode, bool pressure)
     m_mode = mode;
     m_pressure = pressure;
     m_keepMode = false;
-    if (m_extended && m_signature->capabilities & kCanMode)
+    if (takes(AdapterCommand::Mode))
         queue(modeRequest(mode, pressure));
 }
 
@@ -542,7 +551,7 @@ void AdapterSession::keepAdapterMode()
 
 void AdapterSession::requestMotors(MotorState motors)
 {
-    if (!m_extended || !(m_signature->capabilities & kCanMotors))
+    if (!takes(AdapterCommand::Motors))
         return;
     // A dragged slider asks many times between two polls; only its latest value matters.
     dropWaiting(kMotorsCommand);
@@ -553,13 +562,13 @@ void AdapterSession::requestMotors(MotorState motors)
 
 void AdapterSession::requestCountersReset()
 {
-    if (m_extended && m_signature->capabilities & kCanCounters)
+    if (takes(AdapterCommand::CountersReset))
         queue(adapterRequest(AdapterCommand::CountersReset));
 }
 
 void AdapterSession::requestBusClock(BusClock clock)
 {
-    if (m_extended && m_signature->capabilities & kCanBusClock)
+    if (takes(AdapterCommand::BusClock))
         queue(busClockRequest(clock));
 }
 
@@ -578,9 +587,9 @@ quint32 AdapterSession::sendNow(ByteChannel& link, const QByteArray& request, qi
     return writeBatch(link, {}, nowMs) ? id : 0;
 }
 
-bool AdapterSession::stopMotors(ByteChannel& link)
+bool AdapterSession::stopMotors(ByteChannel& link, qint64 nowMs)
 {
-    if (!m_extended || !(m_signature->capabilities & kCanMotors))
+    if (!takes(AdapterCommand::Motors))
         return false;
     dropWaiting(kMotorsCommand);
     m_stopWritten = true;
@@ -589,40 +598,41 @@ bool AdapterSession::stopMotors(ByteChannel& link)
     // At once, on its own: a version-1 batch under way is no reason to let the motors run on.
     const QList<QByteArray> waiting = std::exchange(m_waiting, {});
     const QList<quint32> ids = std::exchange(m_waitingIds, {});
-    const bool written = writeBatch(link, motorsRequest({}), m_lastNowMs);
+    m_lastNowMs = nowMs;
+    const bool written = writeBatch(link, motorsRequest({}), nowMs);
     m_waiting = waiting;
     m_waitingIds = ids;
     return written;
 }
 
-bool AdapterSession::leave(ByteChannel& link)
+bool AdapterSession::leave(ByteChannel& link, qint64 nowMs)
 {
+    m_lastNowMs = nowMs;
     m_leaveWritten = false;
     if (!m_extended)
         return false;
-    const std::uint8_t caps = m_signature->capabilities;
     m_waiting.clear();
     m_waitingIds.clear();
-    if (caps & kCanMotors) {
+    if (takes(AdapterCommand::Motors)) {
         m_stopWritten = true;
         m_stopConfirmed = false;
         m_motorsWanted = {};
         queue(motorsRequest({}));
     }
-    if (caps & kCanMode) {
+    if (takes(AdapterCommand::Mode)) {
         // Never read: the settings the adapter takes at its start.
         m_leaveMode = m_found.mode.value_or(PadMode::AnalogLocked);
         m_leavePressure = m_found.mode && m_found.pressure && m_leaveMode != PadMode::Digital;
         queue(modeRequest(m_leaveMode, m_leavePressure));
     }
-    if (caps & kCanBusClock)
+    if (takes(AdapterCommand::BusClock))
         queue(busClockRequest(m_found.clock));
     if (m_waiting.isEmpty())
         return false;
     m_leaveOutstanding = static_cast<int>(m_waiting.size());
     m_leaveAsFound = true;
     try {
-        m_leaveWritten = writeBatch(link, {}, m_lastNowMs, true);
+        m_leaveWritten = writeBatch(link, {}, nowMs, true);
     } catch (const std::exception&) {
         m_leaveWritten = false;
     }

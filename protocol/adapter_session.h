@@ -90,15 +90,18 @@ public:
     quint32 sendNow(ByteChannel& link, const QByteArray& request, qint64 nowMs);
 
     // Both motors off, written at once rather than behind the next poll. False when the
-    // adapter does not speak the extended commands, so nothing was written.
-    bool stopMotors(ByteChannel& link);
+    // adapter does not speak the extended commands, so nothing was written. nowMs is when: the
+    // answer's time limit runs from it, however long ago the last poll went out.
+    bool stopMotors(ByteChannel& link, qint64 nowMs);
     // The adapter has answered a motors request with both motors off since the latest stop.
     bool motorsStopConfirmed() const { return m_stopConfirmed; }
 
     // Before the port closes, whatever ends the run: writes at once the requests that put the
     // adapter back as discovery found it (motors off; mode, pressure and bus clock as found).
-    // False when nothing was written (no extended adapter, or the write failed).
-    bool leave(ByteChannel& link);
+    // False when nothing was written (no extended adapter, or the write failed). nowMs is when:
+    // the run may have stopped polling long before it ends (an information box shown first), and
+    // the answers' time limits run from the write, not from the last poll.
+    bool leave(ByteChannel& link, qint64 nowMs);
     // The adapter has answered every request leave() wrote, and is as found.
     bool leftConfirmed() const;
 
@@ -180,6 +183,8 @@ private:
     void begin(const AdapterSignature& signature, AdapterConsumer& view, qint64 nowMs);
     quint32 queue(const QByteArray& request);
     bool tagged() const;
+    // The adapter found speaks the extended commands and shows the capability this one needs.
+    bool takes(AdapterCommand command) const;
     bool batchMayGo() const;
     // Writes the waiting requests as one batch, after `first` when given. False when the line
     // took fewer bytes than asked.

@@ -66,6 +66,20 @@ configure_preset() {
     fi
 }
 
+# build_targets DIR: the targets a configured folder can build, one a line (with some names of
+# the build's own among them), whichever generator made it. Makefiles' help lists every target
+# as "... name"; Ninja's lists only some, so Ninja is asked for all of its "name: rule" lines,
+# of which those without a folder are targets.
+build_targets() {
+    local generator
+    generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$1/CMakeCache.txt" 2> /dev/null)
+    if [[ $generator == Ninja* ]]; then
+        cmake --build "$1" -- -t targets all 2> /dev/null | sed -n 's|^\([^/ :][^/ :]*\): .*|\1|p'
+    else
+        cmake --build "$1" --target help 2> /dev/null | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p'
+    fi
+}
+
 # build_preset PRESET WHAT [TARGET...]: builds a configured preset, its own targets or the ones
 # named, one line ("Building WHAT in DIR/"), with the output in DIR/logs/build.log. Returns 1 on
 # failure.

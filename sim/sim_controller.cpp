@@ -98,10 +98,12 @@ void SimController::setOptions(const SimOptions& options)
     m_options = options;
     if (m_options.report.size() != 8)
         m_options.report = defaultReport();
-    // Repeated to a whole write's length, so that one write goes out in one piece.
+    // Repeated so that a whole write's length follows every place a write can start: a block
+    // goes out in one write wherever the pattern wraps inside it, as a frame does.
     const QByteArray pattern =
         m_options.floodPattern.isEmpty() ? countingBytes() : m_options.floodPattern;
-    m_floodPattern = pattern.repeated((kFloodWriteMax + pattern.size() - 1) / pattern.size());
+    m_floodPeriod = pattern.size();
+    m_floodPattern = pattern.repeated((kFloodWriteMax + 2 * pattern.size() - 1) / pattern.size());
     m_floodAt = 0;
     if (m_writeNotifier)
         m_writeNotifier->setEnabled(floodsAtFullSpeed() || !m_queue.empty());
@@ -295,7 +297,7 @@ void SimController::writeFlood(qint64 count)
             ::write(m_pair->masterFd(), m_floodPattern.constData() + m_floodAt, size_t(chunk));
         if (n <= 0)
             return;
-        m_floodAt = (m_floodAt + n) % m_floodPattern.size();
+        m_floodAt = (m_floodAt + n) % m_floodPeriod;
         count -= n;
         emit floodWritten(n);
     }

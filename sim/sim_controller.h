@@ -112,7 +112,8 @@ private:
     bool m_hangupPending = false;
     bool m_strayOnceSent = false; // once per run, not per pair: a new pair is the same device
     QByteArray m_floodPattern;
-    qsizetype m_floodAt = 0;
+    qsizetype m_floodPeriod = 1;                  // the pattern's own length, where m_floodAt wraps
+    qsizetype m_floodAt = 0;                      // always below m_floodPeriod
     std::optional<FloodSchedule> m_floodSchedule; // set while flooding at a set rate
     WakeTimer m_floodTimer;
     QString m_error;

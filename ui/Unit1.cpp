@@ -6,6 +6,7 @@
 #include "error_report.h"
 #include "port_list.h"
 #include "screen_placement.h"
+#include "seed_places.h"
 #include "start_text_selection.h"
 #include "window_font.h"
 
@@ -24,7 +25,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
-    placeOnScreen(this, QPoint(415, 167));
+    placeOnScreen(this, kConnectWindowPlace);
     applyWindowFont(this);
 
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
@@ -96,7 +97,7 @@ void TForm1::ComPort1RxChar(int count)
     Adapter.receive(ComPort1, count, Form2->display(), m_adapterView, sessionNowMs());
 }
 
-void TForm1::ComPort1DeviceLost(const QString& reason, int code)
+void TForm1::ComPort1DeviceLost(const LineLoss& loss)
 {
     Adapter.closed();
     m_adapterView.adapterGone();
@@ -108,8 +109,8 @@ void TForm1::ComPort1DeviceLost(const QString& reason, int code)
     if (Form2->exiting())
         return;
     // Seen while another report is open, it waits for that one; by then the device may be back.
-    const QString message = QString::fromStdString(EComPort::message(reason.toStdString(), code));
-    ErrorReport::showWhenFree(message, [this] { return ComPort1.lost() && !Form2->exiting(); });
+    ErrorReport::showWhenFree(loss.message(),
+                              [this] { return ComPort1.lost() && !Form2->exiting(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -27,7 +27,7 @@ public:
     void Button1Click();
     void ComPort1RxChar(int count);
     void ComboBox1DropDown();
-    void ComPort1DeviceLost(const QString& reason, int code);
+    void ComPort1DeviceLost(const LineLoss& loss);
 
     // What the adapter tells beyond the poll's answer, as signals.
     AdapterView& adapterView() { return m_adapterView; }

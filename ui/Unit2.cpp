@@ -5,6 +5,7 @@
 #include "adapter_leave.h"
 #include "error_report.h"
 #include "screen_placement.h"
+#include "seed_places.h"
 #include "session_clock.h"
 #include "window_font.h"
 
@@ -22,7 +23,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new PollTimer(this)), 
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
-    placeOnScreen(this, QPoint(487, 51));
+    placeOnScreen(this, kMonitorWindowPlace);
     applyWindowFont(this);
     m_display.findIndicators();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Unit3.h"
 
+#include "adapter_answers.h"
 #include "changed_text.h"
 #include "pad_panels.h"
 #include "stick_stats.h"
@@ -11,37 +12,9 @@
 
 namespace
 {
-
-QString clockText(BusClock clock)
-{
-    switch (clock) {
-    case BusClock::Khz62_5:
-        return QStringLiteral("62,5 kHz");
-    case BusClock::Khz125:
-        return QStringLiteral("125 kHz");
-    case BusClock::Khz250:
-        return QStringLiteral("250 kHz");
-    case BusClock::Khz500:
-        return QStringLiteral("500 kHz");
-    }
-    return {};
-}
-
 const QString kNoPad = QStringLiteral("Nincs kontroller.");
 const QString kNoPressure = QStringLiteral("Ez a kontroller nem méri a nyomást.");
 const QString kNoSettings = QStringLiteral("Ez a kontroller nem állítható át.");
-
-// An analog pad's ID has 7 in its upper half, and in its lower the count of 16-bit words that
-// follow: 0x73 with the sticks, 0x79 with the 12 pressures too. A digital pad answers 0x41.
-bool isAnalogId(std::uint8_t id)
-{
-    return (id & 0xf0) == 0x70;
-}
-
-bool carriesPressure(std::uint8_t id)
-{
-    return id == 0x79;
-}
 
 // A damaged exchange is named by the bus counter that counted it; a short answer has none.
 QString damageText(PollDamage damage)
@@ -88,33 +61,23 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent)
     connect(motorPanel, &MotorPanel::stopClicked, this, &TForm3::stopClicked);
     connect(stickPanel, &StickPanel::resetClicked, this, &TForm3::resetSticks);
     connect(busPanel, &BusPanel::resetClicked, this, &TForm3::countersResetRequested);
+    connect(busPanel, &BusPanel::captureRequested, this, &TForm3::captureRequested);
 
     showNoPad();
 }
 
 QString TForm3::kindText(PadKind kind)
 {
-    switch (kind) {
-    case PadKind::None:
-        return QStringLiteral("nincs");
-    case PadKind::Digital:
-        return QStringLiteral("digitális");
-    case PadKind::DualShock:
-        return QStringLiteral("DualShock");
-    case PadKind::DualShock2:
-        return QStringLiteral("DualShock 2");
-    case PadKind::Unrecognised:
-        return QStringLiteral("ismeretlen");
-    }
-    return {};
+    return QString::fromUtf8(padKindRow(kind).hungarian);
 }
 
 void TForm3::showSignature(const AdapterSignature& signature)
 {
-    controllerPanel->setAdapter(QStringLiteral("%1 v%2, %3")
-                                    .arg(QLatin1String(kAdapterName))
-                                    .arg(signature.version)
-                                    .arg(clockText(signature.clock)));
+    controllerPanel->setAdapter(
+        QStringLiteral("%1 v%2, %3")
+            .arg(QLatin1String(kAdapterName))
+            .arg(signature.version)
+            .arg(QString::fromUtf8(busClockHungarianName(signature.clock))));
 }
 
 void TForm3::showPadInfo(const PadInfo& info)
@@ -154,7 +117,7 @@ PadInfo TForm3::padNow() const
 
 PadMode TForm3::modeNow() const
 {
-    if (!isAnalogId(m_padId))
+    if (!answerCarriesSticks(m_padId))
         return PadMode::Digital;
     return m_info && m_info->mode == PadMode::AnalogLocked ? PadMode::AnalogLocked
                                                            : PadMode::Analog;
@@ -203,11 +166,11 @@ void TForm3::showSettings()
     const bool known = m_info.has_value() && padAnswers();
     const bool settable = padTakesSettings();
     const PadMode mode = known ? modeNow() : PadMode::AnalogLocked;
-    const bool measures = settable && padNow().kind() == PadKind::DualShock2;
+    const bool measures = settable && padKindRow(padNow().kind()).pressures;
     ControllerSettingsShown shown;
     shown.analog = mode != PadMode::Digital;
     shown.locked = known && mode == PadMode::AnalogLocked;
-    shown.pressure = measures && m_info->pressure && carriesPressure(m_padId);
+    shown.pressure = measures && m_info->pressure && answerCarriesPressures(m_padId);
     shown.modeEnabled = settable;
     shown.lockEnabled = settable && mode != PadMode::Digital;
     shown.pressureEnabled = measures;
@@ -279,7 +242,7 @@ void TForm3::showSticks(const FullPoll& poll)
         return;
     }
     const ControllerState& answer = poll.seedAnswer;
-    if (!isAnalogId(answer.psxid)) {
+    if (!answerCarriesSticks(answer.psxid)) {
         stickPanel->setReason(QStringLiteral("Digitális mód: nincsenek karértékek."));
         return;
     }
@@ -320,11 +283,11 @@ QString TForm3::pressureReason() const
         return kNoPad;
     if (!m_damage.isEmpty())
         return m_damage;
-    if (padNow().kind() != PadKind::DualShock2)
+    if (!padKindRow(padNow().kind()).pressures)
         return kNoPressure;
     if (!m_info->pressure)
         return QStringLiteral("A nyomásmérés ki van kapcsolva.");
-    if (!carriesPressure(m_padId))
+    if (!answerCarriesPressures(m_padId))
         return QStringLiteral("A kontroller most nem küld nyomást.");
     return {};
 }

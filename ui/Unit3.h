@@ -40,6 +40,8 @@ public:
     // back, or no request reached it for longer than its watchdog allows).
     void showMotorsResent();
     void showCounters(const BusCounters& counters);
+    // A bus capture is under way: "Rögzítés…" waits for it.
+    void showCapturing(bool capturing) { busPanel->setCapturing(capturing); }
     // After a loss, or before the first answer: no pad, nothing to change.
     void showNoPad();
     // The port went away: no pad, and the motors off.
@@ -69,6 +71,8 @@ signals:
     // From the small motor's box, the large motor's slider and "Stop"; closing asks for both off.
     void motorsRequested(MotorState motors);
     void countersResetRequested();
+    // "Rögzítés…": the capture's dump file, the table beside it.
+    void captureRequested(const QString& vcdPath);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include "adapter_session.h"
 #include "serial_link.h"
+#include "session_clock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,7 +13,7 @@ void leaveAdapterBeforeClose(SerialLink& line, AdapterSession& session)
 {
     if (!line.connected() || line.lost())
         return;
-    if (!session.leave(line))
+    if (!session.leave(line, sessionNowMs()))
         return;
     // The answers come through the line's notification, so the loop runs meanwhile; what the
     // user does then waits. The mode takes longest; the others follow it in one batch.

@@ -26,6 +26,11 @@ void AdapterView::showCounters(const BusCounters& counters)
     emit countersArrived(counters);
 }
 
+void AdapterView::requestDone(const AdapterExchange& exchange)
+{
+    emit exchangeDone(exchange);
+}
+
 void AdapterView::adapterGone()
 {
     emit gone();

@@ -20,6 +20,7 @@ public:
     void showMotors(const MotorState& motors) override;
     void showCounters(const BusCounters& counters) override;
     void adapterGone() override;
+    void requestDone(const AdapterExchange& exchange) override;
     void motorsResent(const MotorState& motors) override;
 
 signals:
@@ -29,6 +30,8 @@ signals:
     void fullPollArrived(const FullPoll& poll);
     void motorsArrived(const MotorState& motors);
     void countersArrived(const BusCounters& counters);
+    // Any request of the session answered, or given up on.
+    void exchangeDone(const AdapterExchange& exchange);
     // The port went away: nothing known about the pad holds any more, and the motors are off.
     void gone();
     void motorsWrittenAgain(const MotorState& motors);

@@ -5,29 +5,13 @@
 #include <cmath>
 #include <numbers>
 
-namespace
-{
-// The statistics' own measure of a position, to the bit: a position they would take into a
-// sector's reach is one that is further out than that reach here.
-double shareOfRoom(int value, int centre)
-{
-    const int room = value >= centre ? 255 - centre : centre;
-    return room > 0 ? double(value - centre) / room : 0.0;
-}
-} // namespace
-
 bool StickOutline::mayExtend(QPoint position) const
 {
-    const double dx = shareOfRoom(position.x(), m_centre.x());
-    const double dy = -shareOfRoom(position.y(), m_centre.y());
-    const double r = std::hypot(dx, dy);
-    if (r == 0.0)
-        return false;
-    double degrees = std::atan2(dy, dx) * 180.0 / std::numbers::pi;
-    if (degrees < 0)
-        degrees += 360.0;
-    const int sector = std::min(kGateSectorCount - 1, int(degrees / 10.0));
-    return r > m_reach[std::size_t(sector)];
+    // The statistics' own measure: a position they would take into a sector's reach is one
+    // that is further out than that reach here.
+    const std::optional<GatePoint> point =
+        gatePoint(position.x(), position.y(), m_centre.x(), m_centre.y());
+    return point && point->reach > m_reach[std::size_t(point->sector)];
 }
 
 bool StickOutline::update(const StickStats& stats, QPoint centre, QPoint position)

@@ -5,6 +5,8 @@
 #include "pad_model.h"
 #include "sim_options.h"
 
+#include "../firmware/wire.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -16,7 +18,10 @@ namespace
 // UBRR=34 on 16 MHz.
 constexpr std::uint64_t kCyclesPerBit = 35 * 8;
 constexpr std::uint64_t kSimByteCycles = 11 * kCyclesPerBit;
-constexpr int kAnswerBytes = 3 + 1 + 20 + 1; // frame head, bus result, 20 pad bytes, check
+// A full poll with pressure: frame head, bus result, the ID, 0x5A and 18 data bytes, check.
+constexpr int kPressurePadBytes = 2 + 18;
+constexpr int kAnswerBytes = ANSWER_FRAME_HEADER + 1 + kPressurePadBytes + 1;
+constexpr int kFrameBytes = ANSWER_FRAME_HEADER + 1; // and a payload
 constexpr double kLineBaud = 16e6 / kCyclesPerBit;
 
 class Rig
@@ -104,7 +109,8 @@ void fullPollFigures(const QString& firmware, int polls)
     if (!rig.load(firmware))
         return;
     // Mode: analogue locked, pressure on; answered with the 5-byte pad info.
-    if (!rig.ask({0x4d, 2, 1}, 9) || rig.bytes()[3] != 0x79) {
+    if (!rig.ask({REQ_MODE, PAD_MODE_ANALOGUE_LOCKED, 1}, kFrameBytes + ANSWER_MODE_SIZE) ||
+        rig.bytes()[3] != 0x79) {
         std::fprintf(stderr, "the pad did not come up with pressure\n");
         return;
     }
@@ -115,15 +121,16 @@ void fullPollFigures(const QString& firmware, int polls)
                 "pad exchange (ATT low, simulated) | wire + exchange | answer within it by | "
                 "real board, estimated: wire (10 bits) + exchange |\n"
                 "|---|---|---|---|---|---|---|---|\n");
-    static constexpr double kClocksHz[] = {62500, 125000, 250000, 500000};
-    for (int clock = 0; clock < 4; ++clock) {
-        if (!rig.ask({0x42, std::uint8_t(clock)}, 6) || rig.bytes()[3] != clock)
+    static constexpr double kClocksHz[PAD_CLOCK_COUNT] = {62500, 125000, 250000, 500000};
+    for (int clock = 0; clock < PAD_CLOCK_COUNT; ++clock) {
+        if (!rig.ask({REQ_BUS_CLOCK, std::uint8_t(clock)}, kFrameBytes + ANSWER_BUS_CLOCK_SIZE) ||
+            rig.bytes()[3] != clock)
             continue; // not a clock this board can make
         std::vector<double> answers;
         std::vector<double> exchanges;
         for (int i = 0; i < polls; ++i) {
             rig.idle(2000 + 37 * (i % 53));
-            if (!rig.ask({0x50}, kAnswerBytes) || rig.bytes()[3] != 0) {
+            if (!rig.ask({REQ_FULL_POLL}, kAnswerBytes) || rig.bytes()[3] != 0) {
                 std::fprintf(stderr, "full poll %d at clock %d failed:", i, clock);
                 for (std::uint8_t byte : rig.bytes())
                     std::fprintf(stderr, " %02x", byte);

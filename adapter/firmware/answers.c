@@ -2,6 +2,7 @@
 #include "answers.h"
 
 #include "board.h"
+#include "bus_capture.h"
 #include "pad_bus.h"
 #include "pad_control.h"
 #include "serial.h"
@@ -9,22 +10,17 @@
 #include <stdint.h>
 #include <string.h>
 
-#define FRAME_START 0xa5
-#define PROTOCOL_VERSION 2
-#define CAPABILITIES 0x3f /* full poll, pad info, mode, motors, bus clock, counters */
-#define POLL_ANSWER_SIZE 8
-
 /* The frame's first two bytes depend on nothing the pad says: a full poll sends them before its
  * exchange, so that the line is busy while the bus is. */
 static void start_frame(uint8_t command)
 {
-    const uint8_t head[2] = {FRAME_START, command};
+    const uint8_t head[2] = {ANSWER_FRAME_START, command};
     serial_write(head, sizeof head);
 }
 
 static void finish_frame(uint8_t command, const uint8_t* payload, uint8_t length)
 {
-    uint8_t check = FRAME_START + command + length;
+    uint8_t check = ANSWER_FRAME_START + command + length;
     for (uint8_t i = 0; i < length; ++i)
         check += payload[i];
     serial_write(&length, 1);
@@ -43,12 +39,12 @@ static void answer_poll(void)
     struct pad_reply reply;
     pad_poll(&reply);
     /* From the ID on, cut or filled with the pull-up's 0xFF to eight, whatever the mode. */
-    uint8_t answer[POLL_ANSWER_SIZE];
-    for (uint8_t i = 0; i < POLL_ANSWER_SIZE; ++i) {
+    uint8_t answer[ANSWER_POLL_SIZE];
+    for (uint8_t i = 0; i < ANSWER_POLL_SIZE; ++i) {
         const uint8_t at = PAD_AT_ID + i;
         answer[i] = at < reply.count ? reply.bytes[at] : 0xff;
     }
-    serial_write(answer, POLL_ANSWER_SIZE);
+    serial_write(answer, ANSWER_POLL_SIZE);
     pad_keep_mode();
 }
 
@@ -64,6 +60,18 @@ static void answer_full_poll(void)
     const uint8_t pad_bytes = reply.count - PAD_AT_ID;
     memcpy(payload + 1, reply.bytes + PAD_AT_ID, pad_bytes);
     finish_frame(REQ_FULL_POLL, payload, 1 + pad_bytes);
+    pad_keep_mode();
+}
+
+/* The same exchange as a full poll's, recorded on its way. */
+static void answer_capture(void)
+{
+    struct pad_reply reply;
+    capture_arm();
+    pad_poll(&reply);
+    const uint8_t* payload;
+    const uint8_t length = capture_payload(&payload);
+    send_frame(REQ_CAPTURE, payload, length);
     pad_keep_mode();
 }
 
@@ -106,16 +114,13 @@ void answer(const struct request* request)
         /* A hello opens a new host session: whatever the last host left running stops. */
         if (pad_motors_running())
             (void)pad_set_motors(0, 0);
-        const uint8_t payload[] = {'P',
-                                   'S',
-                                   'X',
-                                   'P',
-                                   'A',
-                                   'D',
-                                   PROTOCOL_VERSION,
-                                   CAPABILITIES,
-                                   pad_bus_clocks(),
-                                   pad_bus_clock()};
+        const uint8_t payload[] = {
+            HELLO_NAME[0], HELLO_NAME[1],    HELLO_NAME[2], HELLO_NAME[3],    HELLO_NAME[4],
+            HELLO_NAME[5], PROTOCOL_VERSION, CAPABILITIES,  pad_bus_clocks(), pad_bus_clock()};
+        _Static_assert(HELLO_NAME_SIZE == sizeof HELLO_NAME - 1 &&
+                           HELLO_AT_VERSION == HELLO_NAME_SIZE &&
+                           HELLO_AT_CLOCK == ANSWER_HELLO_SIZE - 1,
+                       "the signature's layout");
         _Static_assert(sizeof payload == ANSWER_HELLO_SIZE, "the signature");
         send_frame(REQ_HELLO, payload, sizeof payload);
         break;
@@ -149,6 +154,9 @@ void answer(const struct request* request)
     case REQ_COUNTERS_RESET:
         send_counters(REQ_COUNTERS_RESET);
         pad_reset_counters();
+        break;
+    case REQ_CAPTURE:
+        answer_capture();
         break;
     case REQ_SYNC:
         /* Requests are answered one after the other, so this answer follows all of theirs. */

@@ -38,17 +38,8 @@
 #define PAD_SPI_LSB_FIRST 1
 #endif
 
-/* The bus clocks a host can choose from, by number. The SPI divides F_CPU by a power of two from
- * 2 to 128, so only some of them exist on a given board: 125 to 500 kHz at 16 MHz, all four at
- * 8 MHz. Pads take 500 kHz at most; 125 kHz, the clock at start, is kind to long cables, slow
- * pull-ups and clone pads. */
-#define PAD_CLOCK_62K5 0
-#define PAD_CLOCK_125K 1
-#define PAD_CLOCK_250K 2
-#define PAD_CLOCK_500K 3
-#define PAD_CLOCK_COUNT 4
-#define PAD_CLOCK_AT_START PAD_CLOCK_125K
-
+/* Which of the bus clocks (wire.h) this board can make: the SPI divides F_CPU by a power of two
+ * from 2 to 128, which gives 125 to 500 kHz at 16 MHz and all four at 8 MHz. */
 #define PAD_DIVIDER_FITS(hz)                                                                       \
     (F_CPU % (hz) == 0 && F_CPU / (hz) >= 2 && F_CPU / (hz) <= 128 &&                              \
      ((F_CPU / (hz)) & (F_CPU / (hz)-1)) == 0)

@@ -2,6 +2,7 @@
 #include "pad_bus.h"
 
 #include "board.h"
+#include "bus_capture.h"
 
 #include <avr/interrupt.h>
 #include <util/delay.h>
@@ -30,6 +31,7 @@ static volatile bool ack_seen;
 ISR(INT0_vect)
 {
     ack_seen = true;
+    capture_ack_in_isr();
 }
 
 static const uint32_t clock_hz[PAD_CLOCK_COUNT] = {62500UL, 125000UL, 250000UL, 500000UL};
@@ -101,9 +103,12 @@ void pad_bus_init(void)
 static uint8_t exchange(uint8_t out)
 {
     ack_seen = false;
+    capture_byte_start();
     SPDR = out;
     loop_until_bit_is_set(SPSR, SPIF);
-    return SPDR;
+    const uint8_t in = SPDR;
+    capture_byte_done(out, in);
+    return in;
 }
 
 static bool acknowledged(void)
@@ -129,9 +134,7 @@ static uint8_t announced_length(struct pad_reply* reply)
         return 0;
     }
     const uint8_t words = id & 0x0f;
-    if (words == 0 || words > 9)
-        return 0;
-    return PAD_AT_DATA + 2 * words;
+    return PAD_AT_DATA + 2 * (words == 0 ? 16 : words);
 }
 
 void pad_transaction(const uint8_t* command, uint8_t length, struct pad_reply* reply)
@@ -142,6 +145,7 @@ void pad_transaction(const uint8_t* command, uint8_t length, struct pad_reply* r
     uint8_t total = PAD_REPLY_MAX;
 
     PAD_PORT &= ~_BV(PAD_ATT);
+    capture_selected();
     _delay_us(ATT_SETUP_US);
     for (uint8_t i = 0; i < total && i < PAD_TRANSACTION_LIMIT; ++i) {
         reply->bytes[i] = exchange(i < length ? command[i] : 0x00);
@@ -168,6 +172,7 @@ void pad_transaction(const uint8_t* command, uint8_t length, struct pad_reply* r
         _delay_us(BYTE_GAP_US);
     }
     PAD_PORT |= _BV(PAD_ATT);
+    capture_released(current_clock, reply->result);
     _delay_us(ATT_IDLE_US);
     /* A transaction cut short (by the limit the tests build in) still keeps the length its ID
      * announced, the missing bytes read as the pull-up's. */

@@ -2,6 +2,8 @@
 #ifndef PAD_BUS_H
 #define PAD_BUS_H
 
+#include "wire.h"
+
 #include <stdbool.h>
 #include <stdint.h>
 
@@ -12,13 +14,10 @@
 #define PAD_ID_CONFIG 0xf3
 #define PAD_READY 0x5a
 
-/* What went wrong in one transaction, as the full poll reports it. */
-#define PAD_NO_ACK 0x01
-#define PAD_NO_PAD 0x02
-#define PAD_BAD_5A 0x04
-
-/* Address, ID, 0x5A and at most 18 data bytes (ID 0x79). */
-#define PAD_REPLY_MAX 21
+/* Address, ID, 0x5A and at most 32 data bytes: the ID's low nibble counts halfwords, and 0 counts
+ * 16 of them (a multitap's four slots of 8 bytes). */
+#define PAD_DATA_MAX 32
+#define PAD_REPLY_MAX (3 + PAD_DATA_MAX)
 /* Where the ID byte and the first data byte sit in a transaction. */
 #define PAD_AT_ID 1
 #define PAD_AT_READY 2
@@ -37,7 +36,7 @@ void pad_bus_init(void);
  * the rest of the announced length reads 0xFF. */
 void pad_transaction(const uint8_t* command, uint8_t length, struct pad_reply* reply);
 
-/* Clocks by number (board.h). False, and the clock unchanged, for one this board cannot make. */
+/* Clocks by number (wire.h). False, and the clock unchanged, for one this board cannot make. */
 bool pad_bus_set_clock(uint8_t clock);
 uint8_t pad_bus_clock(void);
 /* Bit k set: clock k can be made. */

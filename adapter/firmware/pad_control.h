@@ -7,11 +7,6 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-/* The mode the adapter keeps the pad in. */
-#define PAD_MODE_DIGITAL 0
-#define PAD_MODE_ANALOGUE 1
-#define PAD_MODE_ANALOGUE_LOCKED 2
-
 /* Unknown: from the pad's status command, which a pad without configuration does not answer. */
 #define PAD_UNKNOWN 0xff
 

@@ -44,6 +44,8 @@ static int8_t argument_count(uint8_t command)
         return REQ_BUS_CLOCK_ARGUMENTS;
     case REQ_SYNC:
         return REQ_SYNC_ARGUMENTS;
+    case REQ_CAPTURE:
+        return REQ_CAPTURE_ARGUMENTS;
 #endif
     default:
         return -1;

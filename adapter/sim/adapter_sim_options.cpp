@@ -13,6 +13,8 @@ namespace
 
 constexpr std::uint32_t kMinClockHz = 1000000;
 constexpr std::uint32_t kMaxClockHz = 20000000;
+// Beyond a millisecond the ACK would come after the next byte had long started.
+constexpr std::uint32_t kMaxAckDelayUs = 1000;
 
 QString adapterKeyHelp()
 {
@@ -49,8 +51,20 @@ QList<QCommandLineOption> optionList(const QString& defaultFirmware)
                         "is flashed through the boot loader.")},
         {QStringLiteral("pad"),
          QStringLiteral("The pad: dualshock2 (configuration, pressures, motors; the default), "
-                        "dualshock (no pressures), digital (ID 0x41 only) or none."),
+                        "dualshock (no pressures), digital (ID 0x41 only), none, or another kind "
+                        "of the family, each listed below with its buttons and fields: %1.")
+             .arg(padKindKeys()),
          QStringLiteral("KIND")},
+        {QStringLiteral("field"),
+         QStringLiteral("Fields of the pad's kind, as listed below, any subset: KEY=N,... "
+                        "(e.g. --pad negcon --field twist=200,i=30). Fields named as sticks "
+                        "otherwise follow the report's sticks, the others rest."),
+         QStringLiteral("KEY=N,...")},
+        {QStringLiteral("slots"),
+         QStringLiteral("A multitap in the socket instead of one pad, with these four kinds in "
+                        "its slots A to D (none: empty), e.g. dualshock2,none,mouse,negcon. The "
+                        "other pad options then do not apply."),
+         QStringLiteral("KIND,KIND,KIND,KIND")},
         {QStringLiteral("pressure"),
          QStringLiteral("Pressures of the 12 pressure-sensitive buttons, 0 to 255, any subset: "
                         "right=N,left=N,up=N,down=N,triangle=N,circle=N,cross=N,square=N,"
@@ -67,6 +81,14 @@ QList<QCommandLineOption> optionList(const QString& defaultFirmware)
              "go of the bus after two data bytes), no-ack (a sound pad on a board without "
              "the ACK wire) or none."),
          QStringLiteral("FAULT")},
+        {QStringLiteral("ack-delay"),
+         QStringLiteral("A slow pad: its ACK comes US microseconds after the end of each byte "
+                        "(0 to 1000; default: a few microseconds into the byte)."),
+         QStringLiteral("US")},
+        {QStringLiteral("bus-log"),
+         QStringLiteral("Write every transaction on the pad's bus to FILE, one line each: "
+                        "sent>answered for each byte, in hexadecimal."),
+         QStringLiteral("FILE")},
         {QStringLiteral("no-pad"), QStringLiteral("Start with no pad plugged in (--pad none).")},
         {QStringLiteral("digital-only"),
          QStringLiteral("A pad without an analogue mode: it ignores configuration (--pad "
@@ -87,8 +109,8 @@ AdapterSimCommandLine refused(const QString& why)
     return line;
 }
 
-// A whole number of Hz within [low, high], digits only.
-std::optional<std::uint32_t> hertz(const QString& text, std::uint32_t low, std::uint32_t high)
+// A whole number within [low, high], digits only.
+std::optional<std::uint32_t> wholeNumber(const QString& text, std::uint32_t low, std::uint32_t high)
 {
     if (text.isEmpty() ||
         !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
@@ -112,7 +134,7 @@ AdapterSimCommandLine parseAdapterSimOptions(const QStringList& arguments,
             "16 MHz (--clock), paced to the wall clock, with a controller on its SPI pins and "
             "its serial line on a pseudo-terminal announced as a port; the first line "
             "on stdout is the port's path.\n\n") +
-        keyHelpText() + adapterKeyHelp());
+        keyHelpText() + adapterKeyHelp() + u'\n' + padKindHelp());
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOptions(optionList(defaultFirmware));
@@ -150,7 +172,7 @@ AdapterSimCommandLine parseAdapterSimOptions(const QStringList& arguments,
     if (isSet("clock")) {
         // The ATmega328P runs at 20 MHz at most; its factory setting, 1 MHz from the internal
         // oscillator, is the slowest board worth simulating.
-        const auto clock = hertz(value("clock"), kMinClockHz, kMaxClockHz);
+        const auto clock = wholeNumber(value("clock"), kMinClockHz, kMaxClockHz);
         if (!clock)
             return refused(
                 QStringLiteral("--clock needs a whole number of Hz from %1 to %2, got \"%3\"")
@@ -162,10 +184,22 @@ AdapterSimCommandLine parseAdapterSimOptions(const QStringList& arguments,
     if (isSet("pad")) {
         const auto parsed = parsePadKind(value("pad"));
         if (!parsed)
-            return refused(
-                QStringLiteral("--pad needs dualshock2, dualshock, digital or none, got \"%1\"")
-                    .arg(value("pad")));
+            return refused(QStringLiteral("--pad needs one of %1, got \"%2\"")
+                               .arg(padKindKeys(), value("pad")));
         o.pad = *parsed;
+    }
+    if (isSet("field")) {
+        QString error;
+        const auto parsed = parseFields(value("field"), o.pad.kind, &error);
+        if (!parsed)
+            return refused(QStringLiteral("--field: ") + error);
+        o.fields = *parsed;
+    }
+    if (isSet("slots")) {
+        QString error;
+        o.multitapSlots = parseSlots(value("slots"), &error);
+        if (!o.multitapSlots)
+            return refused(QStringLiteral("--slots: ") + error);
     }
     if (isSet("no-pad"))
         o.pad.plugged = false;
@@ -178,7 +212,7 @@ AdapterSimCommandLine parseAdapterSimOptions(const QStringList& arguments,
         o.pressures = *parsed;
     }
     if (isSet("max-clock")) {
-        const auto limit = hertz(value("max-clock"), 1, UINT32_MAX);
+        const auto limit = wholeNumber(value("max-clock"), 1, UINT32_MAX);
         if (!limit)
             return refused(QStringLiteral("--max-clock needs a whole number of Hz above 0, got "
                                           "\"%1\"")
@@ -193,6 +227,16 @@ AdapterSimCommandLine parseAdapterSimOptions(const QStringList& arguments,
                                .arg(value("fault")));
         o.fault = *parsed;
     }
+    if (isSet("ack-delay")) {
+        const auto delay = wholeNumber(value("ack-delay"), 0, kMaxAckDelayUs);
+        if (!delay)
+            return refused(QStringLiteral("--ack-delay needs a whole number of microseconds from "
+                                          "0 to %1, got \"%2\"")
+                               .arg(kMaxAckDelayUs)
+                               .arg(value("ack-delay")));
+        o.ackDelayUs = *delay;
+    }
+    o.busLog = value("bus-log");
     o.name = value("name");
     if (!PortAnnouncer::isValidName(o.name))
         return refused(QStringLiteral("--name needs a plain file name, got \"%1\"").arg(o.name));

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 // Everything psxpad-adapter-sim's command line can say: the board, its firmware, the pad in its
 // socket and where the port is announced.
@@ -19,10 +20,14 @@ struct AdapterSimOptions {
     QByteArray report; // the pad's starting buttons and sticks
     std::uint32_t clockHz = 16000000;
     PadKindChoice pad;
+    FieldSet fields;                        // of the pad's kind
+    std::optional<SlotKinds> multitapSlots; // a multitap instead of the pad
     bool digitalOnly = false;
     PressureSet pressures;
     std::uint32_t maxBusClockHz = 0; // 0: the pad takes any bus clock
     PadModel::Fault fault = PadModel::Fault::None;
+    std::optional<std::uint32_t> ackDelayUs; // after each byte's end; none: a quick pad's
+    QString busLog; // every transaction on the pad's bus written there; empty: none
     QString name = QStringLiteral("psxpad-adapter0");
     QString folder; // empty: the usual folder of simulated ports
 };

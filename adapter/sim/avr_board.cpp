@@ -45,7 +45,7 @@ constexpr int kWdtcsr = 0x60;
 constexpr int kWde = 3;
 constexpr int kWdie = 6;
 constexpr std::uint8_t kWdpMask = 0x27; // WDP3 (bit 5), WDP2..0
-constexpr int kAckPin = 2; // PD2
+constexpr int kAckPin = 2;              // PD2
 
 // A pad pulls ACK low a few microseconds after each byte it acknowledges, for a few more.
 constexpr std::uint32_t kAckDelayUs = 3;
@@ -340,7 +340,11 @@ void AvrBoard::onSpiOutput(avr_irq_t*, std::uint32_t value, void* param)
             spiClockHz({self->m_avr->data[kSpcr], self->m_avr->data[kSpsr]}, self->m_frequency));
         reply = self->m_pad.exchange(std::uint8_t(value));
         if (self->m_pad.acknowledged())
-            avr_cycle_timer_register_usec(self->m_avr, kAckDelayUs, onAckFalls, self);
+            avr_cycle_timer_register_usec(
+                self->m_avr, self->m_ackDelayUs ? *self->m_ackDelayUs : kAckDelayUs,
+                onAckFalls, self);
+        if (self->onBusByte)
+            self->onBusByte(std::uint8_t(value), reply);
     }
     // Raised inside the callback, the reply is what the firmware then reads from SPDR.
     avr_raise_irq(self->m_spiInput, reply);

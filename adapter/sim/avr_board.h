@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 
 struct avr_t;
 struct avr_irq_t;
@@ -58,6 +59,12 @@ public:
     std::function<void(std::uint8_t byte, std::uint64_t cycle)> onByteFromBoard;
     // Called when ATT falls (true) and rises (false), with the cycle.
     std::function<void(bool selected, std::uint64_t cycle)> onAttention;
+    // Called with each byte on the pad's bus: what the firmware sent, what the pad answered.
+    std::function<void(std::uint8_t sent, std::uint8_t reply)> onBusByte;
+    // The pad's ACK this many microseconds after each byte it acknowledges, a slow pad's or a
+    // wireless receiver's; nothing: a quick pad's few, which simavr delivers before the firmware
+    // sees its SPI's flag for the byte.
+    void setAckDelayUs(std::optional<std::uint32_t> delay) { m_ackDelayUs = delay; }
 
     std::uint32_t frequency() const { return m_frequency; }
     std::uint64_t usToCycles(double us) const { return std::uint64_t(us * (m_frequency / 1e6)); }
@@ -92,4 +99,5 @@ private:
     std::uint64_t m_cyclesBeforeReset = 0;
     std::uint64_t m_lastCoreCycle = 0;
     std::uint8_t m_watchdogPrescaler = 0;
+    std::optional<std::uint32_t> m_ackDelayUs;
 };

@@ -183,9 +183,10 @@ bool BoardAtWork::applyAdapterKey(const QByteArray& key)
     if (key[0] == kKeyAnalogButton) {
         if (!m_pad.pressAnalogButton()) {
             std::fprintf(stderr, "analog button: no change (%s)\n",
-                         !m_pad.connected()                        ? "no pad"
-                         : m_pad.kind() == PadModel::Kind::Digital ? "a digital pad"
-                                                                   : "mode locked");
+                         !m_pad.connected()                      ? "no pad"
+                         : padKindRow(m_pad.kind()).configurable ? "mode locked"
+                         : m_pad.kind() == PadKind::Digital      ? "a digital pad"
+                                                                 : padKindRow(m_pad.kind()).name);
             std::fflush(stderr);
         }
         reportPadChanges();

@@ -4,6 +4,7 @@
 #include "avr_board.h"
 #include "board_at_work.h"
 #include "firmware_path.h"
+#include "multitap_model.h"
 #include "port_announcer.h"
 #include "psxpad_version.h"
 #include "pty_pair.h"
@@ -11,6 +12,7 @@
 #include "signal_pipe.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <unistd.h>
@@ -65,6 +67,8 @@ int main(int argc, char* argv[])
 
     PadModel pad(options.report);
     pad.setKind(options.pad.kind);
+    for (const auto& [key, value] : options.fields)
+        pad.setField(key, value);
     pad.setConnected(options.pad.plugged);
     pad.setDigitalOnly(options.digitalOnly);
     for (int i = 0; i < PadModel::kPressureCount; ++i) {
@@ -73,7 +77,40 @@ int main(int argc, char* argv[])
     }
     pad.setMaxClockHz(options.maxBusClockHz);
     pad.setFault(options.fault);
+    if (options.multitapSlots) {
+        auto multitap = std::make_unique<MultitapModel>();
+        for (int slot = 0; slot < MultitapModel::kSlots; ++slot) {
+            if (const auto kind = (*options.multitapSlots)[std::size_t(slot)]) {
+                auto slotPad = std::make_unique<PadModel>(options.report);
+                slotPad->setKind(*kind);
+                multitap->setPad(slot, std::move(slotPad));
+            }
+        }
+        pad.setMultitap(std::move(multitap));
+    }
     AvrBoard board(pad, options.clockHz);
+    board.setAckDelayUs(options.ackDelayUs);
+    QFile busLog(options.busLog);
+    QByteArray transaction; // the bytes since ATT fell
+    if (!options.busLog.isEmpty()) {
+        if (!busLog.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            printError(
+                QStringLiteral("cannot write %1: %2").arg(options.busLog, busLog.errorString()));
+            return 1;
+        }
+        board.onBusByte = [&transaction](std::uint8_t sent, std::uint8_t reply) {
+            if (!transaction.isEmpty())
+                transaction += ' ';
+            transaction += QByteArray::number(sent, 16).rightJustified(2, '0') + '>' +
+                           QByteArray::number(reply, 16).rightJustified(2, '0');
+        };
+        board.onAttention = [&busLog, &transaction](bool selected, std::uint64_t) {
+            if (!selected && !transaction.isEmpty()) {
+                busLog.write(transaction.toUpper() + '\n');
+                transaction.clear();
+            }
+        };
+    }
     if (!board.load(options.firmware)) {
         printError(board.errorString());
         return 1;

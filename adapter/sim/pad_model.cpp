@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "pad_model.h"
 
+#include "multitap_model.h"
+#include "pad_fields.h"
+
 namespace
 {
 
@@ -22,25 +25,40 @@ constexpr std::uint8_t kLockKey = 0x03;
 constexpr std::uint8_t kUnmapped = 0xff;
 constexpr std::uint8_t kMapSmall = 0x00;
 constexpr std::uint8_t kMapLarge = 0x01;
-constexpr std::uint8_t kTypeDualShock2 = 0x03;
-constexpr std::uint8_t kTypeDualShock = 0x01;
 
 // Data bytes of a transaction start after address, ID and 0x5A.
 constexpr int kHeaderLength = 3;
 // After this many data bytes a pad with the Short fault lets go of the bus.
 constexpr int kShortDataLength = 2;
-constexpr int kLongestTransaction = kHeaderLength + 18;
+constexpr int kLongestTransaction = kHeaderLength + kPadDataMax;
 
-// Where each pressure's button sits in the report, in the pad's order of pressures.
-struct PressureBit {
+std::uint8_t idOf(PadKind kind)
+{
+    return padKindRow(kind).id;
+}
+
+// Where a button sits in the report, which is laid out as the serial answer.
+struct ReportBit {
     int byteIndex;
     std::uint8_t mask;
 };
-constexpr PressureBit kPressureBits[PadModel::kPressureCount] = {
-    {2, 0x20}, {2, 0x80}, {2, 0x10}, {2, 0x40}, // Right Left Up Down
-    {3, 0x10}, {3, 0x20}, {3, 0x40}, {3, 0x80}, // Triangle Circle Cross Square
-    {3, 0x04}, {3, 0x08}, {3, 0x01}, {3, 0x02}, // L1 R1 L2 R2
-};
+ReportBit reportBit(PadButton button)
+{
+    const ButtonRow& row = buttonRow(button);
+    return {row.answerByte - 1, std::uint8_t(1u << row.bit)};
+}
+ReportBit pressureBit(int index)
+{
+    return reportBit(pressureRows()[std::size_t(index)].button);
+}
+bool isStick(const PadField& field)
+{
+    for (const char* key : {"rx", "ry", "lx", "ly"}) {
+        if (QByteArrayView(field.key) == QByteArrayView(key))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -48,6 +66,71 @@ PadModel::PadModel(const QByteArray& report)
     : m_report(report.size() == 8 ? report : QByteArray(8, char(0xff)))
 {
     m_motorMap.fill(kUnmapped);
+}
+
+PadModel::~PadModel() = default;
+
+void PadModel::setMultitap(std::unique_ptr<MultitapModel> multitap)
+{
+    m_multitap = std::move(multitap);
+}
+
+QByteArray PadModel::pollAnswer() const
+{
+    if (!m_connected)
+        return {};
+    QByteArray answer;
+    answer.append(char(id()));
+    answer.append(char(kReady));
+    if (!row().configurable && m_kind != PadKind::Digital)
+        return answer + kindData();
+    for (int i = 0; i < padDataLength(id()); ++i)
+        answer.append(char(pollReply(i)));
+    return answer;
+}
+
+bool PadModel::setKind(PadKind kind)
+{
+    if (kind == PadKind::None || kind == PadKind::Config || kind == PadKind::Multitap)
+        return false;
+    m_kind = kind;
+    m_fields.fill(std::nullopt);
+    return true;
+}
+
+bool PadModel::setField(QByteArrayView key, int value)
+{
+    const std::span<const PadField> fields = row().fields;
+    for (std::size_t i = 0; i < fields.size() && i < m_fields.size(); ++i) {
+        if (QByteArrayView(fields[i].key) == key) {
+            m_fields[i] = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray PadModel::kindData() const
+{
+    const PadKindRow& kind = row();
+    QByteArray data(padDataLength(kind.id), char(0xff));
+    data[0] = char(kind.restButtons & 0xff);
+    data[1] = char(kind.restButtons >> 8);
+    for (const KindButton& button : kind.buttons) {
+        const ReportBit bit = reportBit(button.bit);
+        if ((quint8(m_report[bit.byteIndex]) & bit.mask) == 0)
+            data[bit.byteIndex - 2] = char(quint8(data[bit.byteIndex - 2]) & ~bit.mask);
+    }
+    for (std::size_t i = 0; i < kind.fields.size(); ++i) {
+        const PadField& field = kind.fields[i];
+        int value = field.rest;
+        if (i < m_fields.size() && m_fields[i])
+            value = *m_fields[i];
+        else if (isStick(field))
+            value = quint8(m_report[2 + field.offset]);
+        putField(field, value, data);
+    }
+    return data;
 }
 
 bool PadModel::setReport(const QByteArray& report)
@@ -79,7 +162,7 @@ void PadModel::resetToDigital()
 
 bool PadModel::pressAnalogButton()
 {
-    if (!m_connected || m_kind == Kind::Digital || m_locked || m_config)
+    if (!m_connected || !row().configurable || m_locked || m_config)
         return false;
     m_analogue = !m_analogue;
     m_pressure = false;
@@ -90,7 +173,7 @@ std::array<std::uint8_t, PadModel::kPressureCount> PadModel::pressures() const
 {
     std::array<std::uint8_t, kPressureCount> values = m_pressures;
     for (int i = 0; i < kPressureCount; ++i) {
-        const PressureBit bit = kPressureBits[i];
+        const ReportBit bit = pressureBit(i);
         if ((quint8(m_report[bit.byteIndex]) & bit.mask) == 0)
             values[i] = m_pressedLevel;
     }
@@ -105,6 +188,11 @@ void PadModel::setPressure(int index, std::uint8_t value)
 
 void PadModel::select()
 {
+    if (m_multitap) {
+        m_multitap->select();
+        m_acknowledged = false;
+        return;
+    }
     m_selected = true;
     m_cutShort.reset();
     m_garbled = false;
@@ -114,6 +202,11 @@ void PadModel::select()
 
 std::uint8_t PadModel::exchange(std::uint8_t command)
 {
+    if (m_multitap) {
+        const std::uint8_t out = m_multitap->exchange(command);
+        m_acknowledged = m_multitap->acknowledged();
+        return out;
+    }
     if (!m_selected) {
         m_acknowledged = false;
         return kIdle;
@@ -136,6 +229,11 @@ std::uint8_t PadModel::exchange(std::uint8_t command)
 
 void PadModel::deselect()
 {
+    if (m_multitap) {
+        m_multitap->deselect();
+        m_acknowledged = false;
+        return;
+    }
     if (!m_selected)
         return;
     m_selected = false;
@@ -144,7 +242,7 @@ void PadModel::deselect()
         m_cutShort = CutShort{int(m_received.size()), kHeaderLength + dataLength(), m_answerId};
     m_acknowledged = false;
     if (!m_connected || m_garbled || m_received.size() < 4 || quint8(m_received[0]) != kAddress ||
-        m_kind == Kind::Digital)
+        !row().configurable)
         return;
     const std::uint8_t command = quint8(m_received[1]);
     if (!commandKnown(command))
@@ -187,7 +285,7 @@ void PadModel::applyConfiguration(std::uint8_t command)
         }
         break;
     case kCmdAnswerFormat:
-        if (m_kind == Kind::DualShock2) {
+        if (row().pressures) {
             // All 18 data bytes, or the analogue mode's 6.
             m_pressure = first == 0xff && received(1) == 0xff && received(2) == 0x03;
             m_analogue = true;
@@ -226,18 +324,19 @@ void PadModel::setMotors(bool small, std::uint8_t large)
 
 std::uint8_t PadModel::id() const
 {
+    if (!row().configurable && m_kind != PadKind::Digital)
+        return row().id;
     if (m_config)
-        return kIdConfig;
+        return idOf(PadKind::Config);
     if (!m_analogue)
-        return kIdDigital;
-    return m_pressure ? kIdPressure : kIdAnalogue;
+        return idOf(PadKind::Digital);
+    return m_pressure ? idOf(PadKind::DualShock2) : idOf(PadKind::DualShock);
 }
 
 int PadModel::dataLength() const
 {
-    // The ID's low nibble counts the 16-bit words that follow the header.
     const std::uint8_t announced = m_received.size() >= 2 ? m_answerId : id();
-    return (announced & 0x0f) * 2;
+    return padDataLength(announced);
 }
 
 bool PadModel::commandKnown(std::uint8_t command) const
@@ -263,6 +362,8 @@ std::uint8_t PadModel::reply() const
         return kIdle;
     if (m_fault == Fault::Short && dataIndex >= kShortDataLength)
         return kIdle;
+    if (!row().configurable && m_kind != PadKind::Digital)
+        return quint8(kindData()[dataIndex]);
     if (!m_config && (command == kCmdPoll || command == kCmdConfig))
         return pollReply(dataIndex);
     return configReply(command, dataIndex);
@@ -287,7 +388,7 @@ std::uint8_t PadModel::buttonByte(int dataIndex) const
 {
     std::uint8_t byte = quint8(m_report[2 + dataIndex]);
     for (int i = 0; i < kPressureCount; ++i) {
-        const PressureBit bit = kPressureBits[i];
+        const ReportBit bit = pressureBit(i);
         if (bit.byteIndex == 2 + dataIndex && m_pressures[i] > 0)
             byte &= std::uint8_t(~bit.mask);
     }
@@ -312,7 +413,7 @@ std::uint8_t PadModel::configReply(std::uint8_t command, int dataIndex) const
     case kCmdPoll:
         return pollReply(dataIndex);
     case kCmdStatus: {
-        const std::uint8_t type = m_kind == Kind::DualShock2 ? kTypeDualShock2 : kTypeDualShock;
+        const std::uint8_t type = row().type;
         const std::uint8_t status[6] = {type, 0x02, std::uint8_t(m_analogue ? 0x01 : 0x00),
                                         0x02, 0x01, 0x00};
         return status[dataIndex];

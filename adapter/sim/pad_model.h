@@ -1,30 +1,32 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "pad_kinds.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class MultitapModel;
 
 // A PlayStation 2 style controller as its bus shows it. The bus is full duplex, so reply N is
 // chosen from the host's bytes 0..N-1 alone. Buttons and sticks are an 8-byte report laid out
 // like the serial answer (ID, 0x5A, two active-low button bytes, RX RY LX LY); the ID given is
 // that of the pad's mode, whatever the report's first byte says.
+//
+// The kind comes from the kinds table: a configurable kind (DualShock, DualShock 2) takes the
+// configuration commands, one with pressures sends them; every other kind answers the poll with
+// its own ID and data alone. Those data are the report's buttons where the kind has them, and its
+// fields: the report's sticks for fields named as sticks, else the value set, else the rest value.
 class PadModel
 {
 public:
-    static constexpr std::uint8_t kIdDigital = 0x41;
-    static constexpr std::uint8_t kIdAnalogue = 0x73;
-    static constexpr std::uint8_t kIdPressure = 0x79;
-    static constexpr std::uint8_t kIdConfig = 0xf3;
-    static constexpr int kPressureCount = 12;
-
-    // DualShock 2: configuration, pressures, motors. DualShock: configuration and motors, no
-    // pressures (its answer format command changes nothing). Digital: ID 0x41 only, no
-    // configuration, no motors.
-    enum class Kind { DualShock2, DualShock, Digital };
+    static constexpr int kPressureCount = ::kPressureCount;
     // Faults of a worn pad or a bad cable, for the adapter's counters.
     enum class Fault {
         None,
@@ -34,6 +36,15 @@ public:
     };
 
     explicit PadModel(const QByteArray& report);
+    ~PadModel();
+
+    // A multitap in the socket instead of a pad: every transaction goes to it, and through it
+    // to the slot it addresses.
+    void setMultitap(std::unique_ptr<MultitapModel> multitap);
+    MultitapModel* multitap() const { return m_multitap.get(); }
+    // The ID, 0x5A and data bytes a poll would read now, with no effect on the pad; empty when
+    // unplugged.
+    QByteArray pollAnswer() const;
 
     // ATT falls: a transaction starts.
     void select();
@@ -57,10 +68,14 @@ public:
     // Anything but 8 bytes is refused.
     bool setReport(const QByteArray& report);
 
-    Kind kind() const { return m_kind; }
-    void setKind(Kind kind) { m_kind = kind; }
+    PadKind kind() const { return m_kind; }
+    // Kinds that no device is (no pad, configuration mode, multitap) are refused.
+    bool setKind(PadKind kind);
     // A pad without an analogue mode: it takes no configuration and stays digital.
-    void setDigitalOnly(bool digitalOnly) { m_kind = digitalOnly ? Kind::Digital : m_kind; }
+    void setDigitalOnly(bool digitalOnly) { m_kind = digitalOnly ? PadKind::Digital : m_kind; }
+    // A field of the kind's data (psxpad-cli's JSON key: "twist", "dx", "x" ...); false for a key
+    // the kind has not.
+    bool setField(QByteArrayView key, int value);
     void setFault(Fault fault) { m_fault = fault; }
 
     // Unplugged, nothing drives DATA: every byte reads 0xFF, and the motors lose their supply.
@@ -102,13 +117,18 @@ private:
     bool acknowledges(int index) const;
     std::uint8_t pollReply(int dataIndex) const;
     std::uint8_t configReply(std::uint8_t command, int dataIndex) const;
+    const PadKindRow& row() const { return padKindRow(m_kind); }
+    // The whole answer's data of a kind that is not configured: buttons and fields.
+    QByteArray kindData() const;
     std::uint8_t buttonByte(int dataIndex) const;
     void applyConfiguration(std::uint8_t command);
     void driveMotors();
     void setMotors(bool small, std::uint8_t large);
 
+    std::unique_ptr<MultitapModel> m_multitap;
     QByteArray m_report;
-    Kind m_kind = Kind::DualShock2;
+    PadKind m_kind = PadKind::DualShock2;
+    std::array<std::optional<int>, 8> m_fields{}; // by the index of the kind's field
     Fault m_fault = Fault::None;
     bool m_connected = true;
     bool m_analogue = false;

@@ -33,7 +33,7 @@ QByteArray request(std::uint8_t command, std::initializer_list<int> arguments = 
 
 QByteArray signature(int clocks, int clock)
 {
-    return QByteArray("PSXPAD") + bytes({2, 0x3f, clocks, clock});
+    return QByteArray("PSXPAD") + bytes({3, 0x7f, clocks, clock});
 }
 
 } // namespace
@@ -84,6 +84,46 @@ void TestAdapterCommands::everyCommandHasItsFrame_data()
     QTest::newRow("full poll, no pad: ID and the byte after it")
         << QStringList{"--pad", "none"} << request(kFullPoll)
         << frame(kFullPoll, bytes({0x02, 0xff, 0xff}));
+    // Each kind through the firmware, its bytes written by hand from the device's description.
+    QTest::newRow("full poll, neGcon: twist, I, II, L")
+        << QStringList{"--pad", "negcon", "--field", "twist=127,ii=255"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x23, 0x5a, 0xff, 0xff, 0x7f, 0x00, 0xff, 0x00}));
+    QTest::newRow("full poll, mouse: 4 data bytes, movement signed")
+        << QStringList{"--pad", "mouse", "--field", "dx=-1,dy=127"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x12, 0x5a, 0xff, 0xfc, 0xff, 0x7f}));
+    QTest::newRow("full poll, analog joystick")
+        << QStringList{"--pad", "analog-joystick"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x53, 0x5a, 0xff, 0xff}) + kRestSticks);
+    QTest::newRow("full poll, Jogcon")
+        << QStringList{"--pad", "jogcon", "--field", "dial=300,turned-right=1"}
+        << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0xe3, 0x5a, 0xff, 0xff, 0x2c, 0x01, 0xfe, 0xff}));
+    QTest::newRow("full poll, Konami gun: the seed's poll byte as an ID")
+        << QStringList{"--pad", "konami-gun"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x31, 0x5a, 0xff, 0xff}));
+    QTest::newRow("full poll, GunCon: X and Y halfwords")
+        << QStringList{"--pad", "guncon", "--field", "x=461,y=295"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x63, 0x5a, 0xff, 0xff, 0xcd, 0x01, 0x27, 0x01}));
+    QTest::newRow("full poll, dance mat: up and down at once")
+        << QStringList{"--pad", "dance-mat", "--report", "65,90,175,255,128,128,128,128"}
+        << request(kFullPoll) << frame(kFullPoll, bytes({0, 0x41, 0x5a, 0xaf, 0xff}));
+    QTest::newRow("full poll, guitar: left held, whammy")
+        << QStringList{"--pad", "guitar", "--field", "whammy=0"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x73, 0x5a, 0x7f, 0xff, 0xff, 0xff, 0xff, 0x00}));
+    QTest::newRow("full poll, an unknown ID: the length its low nibble gives")
+        << QStringList{"--pad", "unknown"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0, 0x96, 0x5a}) + QByteArray(12, '\xff'));
+    // The adapter's own polls go to slot A alone, so a multitap shows its first pad as the
+    // socket would, configured as ever.
+    QTest::newRow("full poll behind a multitap: slot A's pad alone")
+        << QStringList{"--slots", "dualshock2,none,mouse,negcon"} << request(kFullPoll)
+        << frame(kFullPoll, bytes({0}) + analogue);
+    QTest::newRow("pad info behind a multitap: slot A's DualShock 2")
+        << QStringList{"--slots", "dualshock2,none,mouse,negcon"} << request(kPadInfo)
+        << frame(kPadInfo, bytes({0x73, 3, 1, 2, 0}));
+    QTest::newRow("pad info, mouse: no status")
+        << QStringList{"--pad", "mouse"} << request(kPadInfo)
+        << frame(kPadInfo, bytes({0x12, 0xff, 0xff, 2, 0}));
     QTest::newRow("pad info, DualShock 2 at start: analogue locked, pressure off")
         << QStringList{} << request(kPadInfo) << frame(kPadInfo, bytes({0x73, 3, 1, 2, 0}));
     QTest::newRow("pad info, DualShock") << QStringList{"--pad", "dualshock"} << request(kPadInfo)
@@ -251,15 +291,27 @@ void TestAdapterCommands::watchdogStopsTheMotors()
     QFETCH(QStringList, board);
     AdapterProcess adapter;
     QVERIFY(adapter.start(board));
-    QElapsedTimer sinceRequest;
+    // The watchdog counts from when the request's last byte arrived, which lies between the
+    // start of sending and the answer's return: early is judged from the first, late from the
+    // second, so that a test process woken late for the answer moves neither bound.
+    QElapsedTimer sinceSending;
+    sinceSending.start();
     QCOMPARE(ask(adapter, request(kMotors, {1, 200})), frame(kMotors, bytes({1, 200})));
-    sinceRequest.start();
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
     QVERIFY(adapter.waitForMessage("motors: small=on large=200\n"));
     QVERIFY2(adapter.waitForMessage("motors: small=off large=0\n"), adapter.errors().constData());
-    const qint64 elapsed = sinceRequest.elapsed();
-    // 1 s after the request's last byte arrived, give or take the simulation's pacing and the
-    // time the request took to come back.
-    QVERIFY2(elapsed >= 900 && elapsed <= 1400, qPrintable(QString::number(elapsed)));
+    const qint64 fromSending = sinceSending.elapsed();
+    const qint64 fromAnswer = sinceAnswer.elapsed();
+    const QString times =
+        QStringLiteral("stopped %1 ms after sending began, %2 ms after the answer")
+            .arg(fromSending)
+            .arg(fromAnswer);
+    // The simulation never runs ahead of the wall clock, so never before 1 s, give or take the
+    // firmware's millisecond ticks. It may fall behind on a busy machine, so late is a bound
+    // that only a watchdog far longer than 1 s breaks.
+    QVERIFY2(fromSending >= 990, qPrintable(times));
+    QVERIFY2(fromAnswer < 2500, qPrintable(times));
     // Stopped in the adapter too: a poll does not start them again.
     QCOMPARE(adapter.poll().size(), 8);
     QTest::qWait(100);

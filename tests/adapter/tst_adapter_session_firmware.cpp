@@ -6,14 +6,19 @@
 #include "adapter_session.h"
 #include "answer_consumer.h"
 #include "byte_channel.h"
+#include "capture_files.h"
+#include "capture_recorder.h"
 #include "controller_state.h"
 #include "receive_state.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -71,6 +76,7 @@ public:
     int answered = 0;
     int missing = 0;
     std::optional<PadInfo> info;
+    std::function<void(const AdapterExchange&)> alsoDone;
 
     void adapterFound(const AdapterSignature& s) override { found = s; }
     void showPadInfo(const PadInfo& i) override { info = i; }
@@ -80,6 +86,8 @@ public:
     void adapterGone() override {}
     void requestDone(const AdapterExchange& e) override
     {
+        if (alsoDone)
+            alsoDone(e);
         ++ends[e.id];
         if (e.command != std::uint8_t(AdapterCommand::FullPoll))
             return;
@@ -160,18 +168,20 @@ class TestAdapterSessionFirmware : public QObject
 {
     Q_OBJECT
 private slots:
-    void versionTwoIsFoundAndEveryPollEndsOnce();
+    void versionThreeIsFoundAndEveryPollEndsOnce();
     void aStoppedAdapterCostsAnswersNeverShiftsThem();
     void leaveRestoresWhatDiscoveryFound();
+    void windowsCaptureRecordsBetweenThePolls();
+    void aCaptureWithoutItsAnswerWritesNoFiles();
 };
 
-void TestAdapterSessionFirmware::versionTwoIsFoundAndEveryPollEndsOnce()
+void TestAdapterSessionFirmware::versionThreeIsFoundAndEveryPollEndsOnce()
 {
     Host host;
     QVERIFY(host.start());
     host.run(20, 2500, [](qint64) {});
     QVERIFY(host.ledger.found);
-    QCOMPARE(host.ledger.found->version, 2);
+    QCOMPARE(host.ledger.found->version, 3);
     QVERIFY(host.session.extended());
     QVERIFY2(host.ledger.answered > 0, "no full poll answered");
     for (qsizetype i = 0; i + 1 < host.pollIds.size(); ++i)
@@ -210,7 +220,9 @@ void TestAdapterSessionFirmware::leaveRestoresWhatDiscoveryFound()
     QVERIFY(host.start());
     host.session.requestMode(PadMode::Analog, true);
     bool clockAsked = false;
-    host.run(50, 2000, [&](qint64 now) {
+    // Long enough for discovery's second hello, 2 s after the open: a simulated board that a
+    // busy machine holds up misses the first one's time limit as a slow real board does.
+    host.run(50, 3500, [&](qint64 now) {
         if (!clockAsked && host.session.extended() && now >= 1000) {
             host.session.requestBusClock(BusClock::Khz500);
             host.session.requestMotors({true, 120});
@@ -224,7 +236,7 @@ void TestAdapterSessionFirmware::leaveRestoresWhatDiscoveryFound()
     QVERIFY(host.ledger.info);
     QCOMPARE(host.ledger.info->mode, PadMode::Analog);
 
-    QVERIFY(host.session.leave(*host.line));
+    QVERIFY(host.session.leave(*host.line, host.clock.elapsed()));
     QDeadlineTimer deadline(AdapterProcess::kWaitMs);
     while (!host.session.leftConfirmed() && !deadline.hasExpired())
         host.take();
@@ -233,6 +245,84 @@ void TestAdapterSessionFirmware::leaveRestoresWhatDiscoveryFound()
     QCOMPARE(ask(host.adapter, request(0x49)), frame(0x49, bytes({0x73, 3, 1, 2, 0})));
     QCOMPARE(ask(host.adapter, request(0x42, {4})), frame(0x42, bytes({1, 0x0e})));
     QCOMPARE(ask(host.adapter, request(0x52, {2, 0})), frame(0x52, bytes({0, 0})));
+}
+
+// The pad window's capture: one record at a time behind the polls of a running session, each
+// answered within its limit although its frame is 114 bytes long, then both files.
+void TestAdapterSessionFirmware::windowsCaptureRecordsBetweenThePolls()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString vcd = dir.filePath(QStringLiteral("pad.vcd"));
+    Host host;
+    CaptureRecorder recorder;
+    host.ledger.alsoDone = [&recorder](const AdapterExchange& e) {
+        recorder.requestDone(e);
+    };
+    QVERIFY(host.start());
+    std::optional<bool> ok;
+    QString why;
+    int polls = 0;
+    host.run(50, 8000, [&](qint64) {
+        if (ok)
+            return;
+        if (!recorder.running() && host.ledger.found && polls == 0) {
+            QVERIFY(recorder.start(host.session, vcd, [&](bool done, const QString& reason) {
+                ok = done;
+                why = reason;
+            }));
+            // One at a time: a second is refused while the first runs.
+            QVERIFY(!recorder.start(host.session, vcd, {}));
+            polls = int(host.pollIds.size());
+        }
+    });
+    QVERIFY2(ok.has_value(), "the capture did not end");
+    QVERIFY2(*ok, qPrintable(why));
+    // The polls went on meanwhile.
+    QVERIFY(host.pollIds.size() > polls + kCaptureExchanges);
+    QFile dump(vcd);
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    QCOMPARE(dump.readAll().count("\n0a\n"), kCaptureExchanges);
+    QFile table(captureTablePath(vcd));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    QCOMPARE(table.readAll().count(" 125 kHz, ATT low "), kCaptureExchanges);
+}
+
+// An adapter that stalls (stopped here) while a capture is under way: the record goes missing at
+// its limit, the capture ends saying so, and no file is left with a gap in it.
+void TestAdapterSessionFirmware::aCaptureWithoutItsAnswerWritesNoFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString vcd = dir.filePath(QStringLiteral("pad.vcd"));
+    Host host;
+    CaptureRecorder recorder;
+    host.ledger.alsoDone = [&recorder](const AdapterExchange& e) {
+        recorder.requestDone(e);
+    };
+    QVERIFY(host.start());
+    const pid_t pid = pid_t(host.adapter.process().processId());
+    std::optional<bool> ok;
+    QString why;
+    bool stopped = false;
+    host.run(50, 3000, [&](qint64) {
+        if (stopped || !host.ledger.found)
+            return;
+        ::kill(pid, SIGSTOP);
+        stopped = true;
+        QVERIFY(recorder.start(host.session, vcd, [&](bool done, const QString& reason) {
+            ok = done;
+            why = reason;
+        }));
+    });
+    ::kill(pid, SIGCONT);
+    QVERIFY(stopped);
+    QVERIFY2(ok.has_value(), "the capture did not end");
+    QVERIFY(!*ok);
+    QVERIFY(!why.isEmpty());
+    QVERIFY(!recorder.running());
+    QVERIFY(!QFile::exists(vcd));
+    QVERIFY(!QFile::exists(captureTablePath(vcd)));
 }
 
 QTEST_GUILESS_MAIN(TestAdapterSessionFirmware)

@@ -173,7 +173,7 @@ void TestAdapterSim::otherBytesAreIgnored_data()
            }();
     // The extended commands' bytes start requests of their own.
     QTest::newRow("every value but 0x31 and the commands' bytes") << QStringList{} << [] {
-        const QByteArray commands("1?PIMRBKkT");
+        const QByteArray commands("1?PIMRBKkTC");
         QByteArray all;
         for (int value = 0; value < 256; ++value) {
             if (!commands.contains(char(value)))
@@ -362,10 +362,10 @@ void TestAdapterSim::helpAndVersion()
     QVERIFY(help.waitForFinished(AdapterProcess::kWaitMs));
     QCOMPARE(help.exitCode(), 0);
     const QByteArray text = help.readAllStandardOutput();
-    for (const char* expected : {"--firmware", "--clock", "--no-pad", "--digital-only", "--report",
-                                 "--bootloader", "--erased", "unplug the pad", "Ctrl-D", "--pad",
-                                 "--pressure", "--max-clock", "--fault", "Analog button",
-                                 "pressure 1, 64, 128 or 255"})
+    for (const char* expected :
+         {"--firmware", "--clock", "--no-pad", "--digital-only", "--report", "--bootloader",
+          "--erased", "unplug the pad", "Ctrl-D", "--pad", "--pressure", "--max-clock", "--fault",
+          "Analog button", "pressure 1, 64, 128 or 255"})
         QVERIFY2(text.contains(expected), expected);
 
     QProcess wrong;
@@ -456,7 +456,8 @@ void TestAdapterSim::padOptionsOutOfRangeAreUsageErrors_data()
     QTest::addColumn<QByteArray>("why");
     QTest::newRow("an unknown pad")
         << QStringList{"--pad", "dualshock3"}
-        << QByteArray("--pad needs dualshock2, dualshock, digital or none");
+        << QByteArray(
+               "--pad needs one of digital, dualshock, dualshock2, unknown, analog-joystick");
     QTest::newRow("an unknown button")
         << QStringList{"--pressure", "select=3"} << QByteArray("\"select=3\" is not NAME=N");
     QTest::newRow("a pressure above 255") << QStringList{"--pressure", "cross=256"}
@@ -466,8 +467,8 @@ void TestAdapterSim::padOptionsOutOfRangeAreUsageErrors_data()
     QTest::newRow("no value") << QStringList{"--pressure", "up"} << QByteArray("\"up\" is not");
     QTest::newRow("a clock limit of 0")
         << QStringList{"--max-clock", "0"} << QByteArray("--max-clock needs a whole number of Hz");
-    QTest::newRow("an unknown fault")
-        << QStringList{"--fault", "loose"} << QByteArray("--fault needs drop-5a, short, no-ack or none");
+    QTest::newRow("an unknown fault") << QStringList{"--fault", "loose"}
+                                      << QByteArray("--fault needs drop-5a, short, no-ack or none");
 }
 
 void TestAdapterSim::padOptionsOutOfRangeAreUsageErrors()

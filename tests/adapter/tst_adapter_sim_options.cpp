@@ -16,6 +16,7 @@ private slots:
     void refused_data();
     void refused();
     void helpAndVersion();
+    void kindsFieldsAndSlots();
 };
 
 namespace
@@ -37,7 +38,7 @@ void TestAdapterSimOptions::defaults()
     QCOMPARE(o.firmware, kDefaultFirmware);
     QCOMPARE(o.report, QByteArray("\x73\x5a\xff\xff\x80\x80\x80\x80", 8));
     QCOMPARE(o.clockHz, 16000000u);
-    QCOMPARE(o.pad.kind, PadModel::Kind::DualShock2);
+    QCOMPARE(o.pad.kind, PadKind::DualShock2);
     QVERIFY(o.pad.plugged);
     QVERIFY(!o.digitalOnly);
     QCOMPARE(o.maxBusClockHz, 0u);
@@ -66,7 +67,7 @@ void TestAdapterSimOptions::everyOptionIsTaken()
     const AdapterSimOptions& o = line.options;
     QCOMPARE(o.report, QByteArray("\x41\x5a\xfe\xff\x80\x80\x80\x80", 8));
     QCOMPARE(o.clockHz, 8000000u);
-    QCOMPARE(o.pad.kind, PadModel::Kind::DualShock);
+    QCOMPARE(o.pad.kind, PadKind::DualShock);
     QVERIFY(!o.pad.plugged);
     QVERIFY(o.digitalOnly);
     QCOMPARE(o.pressures[6], std::optional<std::uint8_t>(200)); // cross
@@ -97,6 +98,16 @@ void TestAdapterSimOptions::refused_data()
     QTest::newRow("clock with a sign") << QStringList{"--clock", "+8000000"} << "--clock";
     QTest::newRow("clock with a space") << QStringList{"--clock", " 8000000"} << "--clock";
     QTest::newRow("unknown pad") << QStringList{"--pad", "guitar2"} << "--pad";
+    QTest::newRow("a field the kind has not")
+        << QStringList{"--pad", "mouse", "--field", "twist=3"} << "one of dx, dy";
+    QTest::newRow("a field out of its range")
+        << QStringList{"--pad", "mouse", "--field", "dx=128"} << "from -128 to 127";
+    QTest::newRow("fields of a kind with none")
+        << QStringList{"--pad", "digital", "--field", "x=1"} << "has no fields";
+    QTest::newRow("three slots") << QStringList{"--slots", "digital,mouse,none"}
+                                 << "needs four kinds";
+    QTest::newRow("a slot of no kind")
+        << QStringList{"--slots", "digital,mouse,none,multitap"} << "slot D";
     QTest::newRow("pressure of an unknown button")
         << QStringList{"--pressure", "start=3"} << "--pressure";
     QTest::newRow("max-clock 0") << QStringList{"--max-clock", "0"} << "--max-clock";
@@ -123,7 +134,26 @@ void TestAdapterSimOptions::helpAndVersion()
     for (const char* part : {"--fault", "--pad", "unplug the pad", "Analog button",
                              "/usr/lib/psxpad/psxpad-adapter.elf"})
         QVERIFY2(help.text.contains(QLatin1String(part)), part);
+    // Each kind with its buttons and fields, from the kinds table.
+    for (const char* part : {"negcon: neGcon steering controller, ID 0x23; buttons start up right "
+                             "down left r b a; fields twist i ii l",
+                             "mouse: mouse, ID 0x12; buttons right left; fields dx dy",
+                             "guncon: GunCon light gun, ID 0x63; buttons a trigger b; fields x y",
+                             "--slots", "--field"})
+        QVERIFY2(help.text.contains(QLatin1String(part)), part);
     QCOMPARE(parse({"--version"}).action, AdapterSimCommandLine::Action::Version);
+}
+
+void TestAdapterSimOptions::kindsFieldsAndSlots()
+{
+    const AdapterSimCommandLine line = parse(
+        {"--pad", "negcon", "--field", "twist=200, i=3", "--slots", "guitar,none,mouse,jogcon"});
+    QCOMPARE(line.action, AdapterSimCommandLine::Action::Run);
+    QCOMPARE(line.options.pad.kind, PadKind::NeGcon);
+    QCOMPARE(line.options.fields, (FieldSet{{"twist", 200}, {"i", 3}}));
+    QVERIFY(line.options.multitapSlots);
+    const SlotKinds expected = {PadKind::Guitar, std::nullopt, PadKind::Mouse, PadKind::Jogcon};
+    QVERIFY(*line.options.multitapSlots == expected);
 }
 
 QTEST_GUILESS_MAIN(TestAdapterSimOptions)

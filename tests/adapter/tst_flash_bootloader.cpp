@@ -144,7 +144,7 @@ void TestFlashBootLoader::flashedFirmwareAnswersPolls()
     const CliRun after = runCli({"--count", QString::number(count), "--interval",
                                  QString::number(kIntervalMs), board.port()});
     const Summary s = summaryOf(after.err);
-    QCOMPARE(s.sent, count);
+    QVERIFY2(s.sent == count, after.err.constData());
     QVERIFY2(s.answers >= count - 4, after.err.constData());
     QCOMPARE(after.out.size(), s.answers);
     // Once the firmware runs, every poll is answered: the answers are those of the last polls,

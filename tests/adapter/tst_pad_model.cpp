@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "multitap_model.h"
+#include "pad_fields.h"
 #include "pad_model.h"
 
 #include <QTest>
@@ -78,7 +80,7 @@ QList<int> range(int count)
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Bytes>)
-Q_DECLARE_METATYPE(PadModel::Kind)
+Q_DECLARE_METATYPE(PadKind)
 Q_DECLARE_METATYPE(PadModel::Fault)
 
 class TestPadModel : public QObject
@@ -100,20 +102,27 @@ private slots:
     void pressuresAndTheButtonsTheyPress();
     void replyComesBeforeTheByteItAnswers();
     void pluggingInAgainComesBackDigital();
+    void answersAsItsKind_data();
+    void answersAsItsKind();
+    void kindsAreReadBackAsThemselves();
+    void multitapAnswersEachSlotAndTheLongAnswer();
+    void multitapRequestEveryTimeGivesGarbageBetween();
+    void multitapSlotUnpluggedAndBack();
+    void aPadSwappedForAnotherKind();
 };
 
 // Each row: transactions before the last one (replies not checked), the last one and its reply.
 void TestPadModel::answersTransactions_data()
 {
     QTest::addColumn<QByteArray>("report");
-    QTest::addColumn<PadModel::Kind>("kind");
+    QTest::addColumn<PadKind>("kind");
     QTest::addColumn<QList<Bytes>>("before");
     QTest::addColumn<Bytes>("command");
     QTest::addColumn<Bytes>("reply");
 
-    constexpr PadModel::Kind kDualShock2 = PadModel::Kind::DualShock2;
-    constexpr PadModel::Kind kDualShock = PadModel::Kind::DualShock;
-    constexpr PadModel::Kind kDigital = PadModel::Kind::Digital;
+    constexpr PadKind kDualShock2 = PadKind::DualShock2;
+    constexpr PadKind kDualShock = PadKind::DualShock;
+    constexpr PadKind kDigital = PadKind::Digital;
     const QList<Bytes> toAnalogue = {kEnterConfig, kAnalogueLocked, kExitConfig};
     QTest::newRow("digital at power-up: two button bytes, then DATA released")
         << kButtonsAndSticks << kDualShock2 << QList<Bytes>{} << kPoll
@@ -192,7 +201,7 @@ void TestPadModel::answersTransactions_data()
 void TestPadModel::answersTransactions()
 {
     QFETCH(QByteArray, report);
-    QFETCH(PadModel::Kind, kind);
+    QFETCH(PadKind, kind);
     QFETCH(QList<Bytes>, before);
     QFETCH(Bytes, command);
     QFETCH(Bytes, reply);
@@ -206,14 +215,14 @@ void TestPadModel::answersTransactions()
 
 void TestPadModel::acknowledgesAllButTheLastByte_data()
 {
-    QTest::addColumn<PadModel::Kind>("kind");
+    QTest::addColumn<PadKind>("kind");
     QTest::addColumn<PadModel::Fault>("fault");
     QTest::addColumn<bool>("plugged");
     QTest::addColumn<QList<Bytes>>("before");
     QTest::addColumn<Bytes>("command");
     QTest::addColumn<QList<bool>>("acks");
 
-    const auto ds2 = PadModel::Kind::DualShock2;
+    const auto ds2 = PadKind::DualShock2;
     const auto none = PadModel::Fault::None;
     const Bytes poll21 = longPoll();
     QTest::newRow("digital: 5 bytes, the 4 before the last")
@@ -240,7 +249,7 @@ void TestPadModel::acknowledgesAllButTheLastByte_data()
 
 void TestPadModel::acknowledgesAllButTheLastByte()
 {
-    QFETCH(PadModel::Kind, kind);
+    QFETCH(PadKind, kind);
     QFETCH(PadModel::Fault, fault);
     QFETCH(bool, plugged);
     QFETCH(QList<Bytes>, before);
@@ -307,14 +316,14 @@ void TestPadModel::pressuresAndTheButtonsTheyPress()
 
 void TestPadModel::motorsFollowTheMappedBytes_data()
 {
-    QTest::addColumn<PadModel::Kind>("kind");
+    QTest::addColumn<PadKind>("kind");
     QTest::addColumn<Bytes>("map");
     QTest::addColumn<int>("small"); // the poll's data bytes 0 and 1
     QTest::addColumn<int>("large");
     QTest::addColumn<bool>("smallOn");
     QTest::addColumn<int>("largeValue");
 
-    const auto ds2 = PadModel::Kind::DualShock2;
+    const auto ds2 = PadKind::DualShock2;
     QTest::newRow("the usual map") << ds2 << kMotorMap << 0x01 << 0x80 << true << 0x80;
     QTest::newRow("small motor: bit 0 only") << ds2 << kMotorMap << 0xfe << 0xff << false << 0xff;
     QTest::newRow("no map: neither turns")
@@ -322,15 +331,14 @@ void TestPadModel::motorsFollowTheMappedBytes_data()
         << 0;
     QTest::newRow("map swapped") << ds2 << Bytes{0x01, 0x4d, 0, 0x01, 0x00, 0xff, 0xff, 0xff, 0xff}
                                  << 0x60 << 0x01 << true << 0x60;
-    QTest::newRow("DualShock") << PadModel::Kind::DualShock << kMotorMap << 0x01 << 0x50 << true
-                               << 0x50;
+    QTest::newRow("DualShock") << PadKind::DualShock << kMotorMap << 0x01 << 0x50 << true << 0x50;
     QTest::newRow("digital pad: no motors")
-        << PadModel::Kind::Digital << kMotorMap << 0x01 << 0x80 << false << 0;
+        << PadKind::Digital << kMotorMap << 0x01 << 0x80 << false << 0;
 }
 
 void TestPadModel::motorsFollowTheMappedBytes()
 {
-    QFETCH(PadModel::Kind, kind);
+    QFETCH(PadKind, kind);
     QFETCH(Bytes, map);
     QFETCH(int, small);
     QFETCH(int, large);
@@ -516,6 +524,231 @@ void TestPadModel::pluggingInAgainComesBackDigital()
     QVERIFY(!pad.analogue());
     QCOMPARE(transaction(pad, kPoll),
              (Bytes{0xff, 0x41, 0x5a, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}));
+}
+
+// Each kind's poll answer, written by hand from the public description of the device: the ID
+// and its length, the buttons where the device has them, its fields at rest or as set.
+void TestPadModel::answersAsItsKind_data()
+{
+    QTest::addColumn<PadKind>("kind");
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<Bytes>("reply");
+    const QByteArray circle("\x41\x5a\xff\xdf\x80\x80\x80\x80", 8);
+    const QByteArray crossAndL3("\x41\x5a\xfd\xbf\x10\x20\x30\x40", 8);
+    const QByteArray leftAndRight("\x41\x5a\x5f\xff\x80\x80\x80\x80", 8);
+    QTest::newRow("neGcon at rest: twist centred, I, II and L out")
+        << PadKind::NeGcon << kRest << QStringList{}
+        << Bytes{0xff, 0x23, 0x5a, 0xff, 0xff, 0x80, 0x00, 0x00, 0x00};
+    QTest::newRow("neGcon: A is the circle's bit, twist and I as set")
+        << PadKind::NeGcon << circle << QStringList{"twist=200", "i=30"}
+        << Bytes{0xff, 0x23, 0x5a, 0xff, 0xdf, 0xc8, 0x1e, 0x00, 0x00};
+    QTest::newRow("neGcon has no cross: its bit stays released")
+        << PadKind::NeGcon << crossAndL3 << QStringList{}
+        << Bytes{0xff, 0x23, 0x5a, 0xff, 0xff, 0x80, 0x00, 0x00, 0x00};
+    QTest::newRow("analog joystick: sticks from the report, no L3")
+        << PadKind::AnalogJoystick << crossAndL3 << QStringList{}
+        << Bytes{0xff, 0x53, 0x5a, 0xff, 0xbf, 0x10, 0x20, 0x30, 0x40};
+    QTest::newRow("mouse: bits 8 and 9 read 0, signed movement")
+        << PadKind::Mouse << kRest << QStringList{"dx=-3", "dy=4"}
+        << Bytes{0xff, 0x12, 0x5a, 0xff, 0xfc, 0xfd, 0x04};
+    QTest::newRow("Jogcon: the dial two steps back")
+        << PadKind::Jogcon << kRest << QStringList{"dial=-2"}
+        << Bytes{0xff, 0xe3, 0x5a, 0xff, 0xff, 0xfe, 0xff, 0xfc, 0xff};
+    QTest::newRow("Konami gun: buttons only")
+        << PadKind::KonamiGun << kRest << QStringList{} << Bytes{0xff, 0x31, 0x5a, 0xff, 0xff};
+    QTest::newRow("GunCon at rest: no light")
+        << PadKind::GunCon << kRest << QStringList{}
+        << Bytes{0xff, 0x63, 0x5a, 0xff, 0xff, 0x01, 0x00, 0x0a, 0x00};
+    QTest::newRow("GunCon aimed, trigger held")
+        << PadKind::GunCon << circle << QStringList{"x=300", "y=100"}
+        << Bytes{0xff, 0x63, 0x5a, 0xff, 0xdf, 0x2c, 0x01, 0x64, 0x00};
+    QTest::newRow("dance mat: left and right at once")
+        << PadKind::DanceMat << leftAndRight << QStringList{}
+        << Bytes{0xff, 0x41, 0x5a, 0x5f, 0xff};
+    QTest::newRow("guitar: left held for ever, blue fret, whammy at rest")
+        << PadKind::Guitar << crossAndL3 << QStringList{}
+        << Bytes{0xff, 0x73, 0x5a, 0x7f, 0xbf, 0xff, 0xff, 0xff, 0x80};
+    QTest::newRow("an unknown device: its ID, its length, nothing decoded")
+        << PadKind::Unrecognised << kRest << QStringList{}
+        << Bytes{0xff, 0x96, 0x5a, 0xff, 0xff, 0xff, 0xff, 0xff,
+                 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+}
+
+void TestPadModel::answersAsItsKind()
+{
+    QFETCH(PadKind, kind);
+    QFETCH(QByteArray, report);
+    QFETCH(QStringList, fields);
+    QFETCH(Bytes, reply);
+    PadModel pad(report);
+    QVERIFY(pad.setKind(kind));
+    for (const QString& field : fields) {
+        const QStringList parts = field.split(u'=');
+        QVERIFY(pad.setField(parts[0].toLatin1(), parts[1].toInt()));
+    }
+    Bytes poll = kPoll;
+    poll.resize(reply.size(), 0);
+    QList<bool> acks;
+    QCOMPARE(transaction(pad, poll, &acks), reply);
+    // Acknowledged every byte but its last, whatever its length.
+    QCOMPARE(acks, acksFor(range(int(reply.size()) - 1), int(reply.size())));
+    // The kind takes no configuration: it stays as it is.
+    transaction(pad, kEnterConfig);
+    QCOMPARE(transaction(pad, poll), reply);
+}
+
+// The model and the decoders read the same table: what the model sends for a kind is read back
+// as that kind, wherever its answer tells it.
+void TestPadModel::kindsAreReadBackAsThemselves()
+{
+    const QByteArray leftAndRight("\x41\x5a\x5f\xff\x80\x80\x80\x80", 8);
+    for (const PadKindRow& row : padKinds()) {
+        PadModel pad(row.sign == KindSign::OppositeArrows ? leftAndRight : kRest);
+        if (!pad.setKind(row.kind) || row.configurable)
+            continue;
+        Bytes poll = kPoll;
+        poll.resize(3 + kPadDataMax, 0);
+        const Bytes reply = transaction(pad, poll);
+        QByteArray padBytes;
+        for (int i = 1; i < reply.size(); ++i)
+            padBytes.append(char(reply[i]));
+        const PadReading reading = readPad(padBytes);
+        const PadKind expected =
+            row.sign == KindSign::NeverFromAnswer ? answerKind(row.id, reading.data) : row.kind;
+        QVERIFY2(reading.kind == expected, row.key);
+        const PadKindRow& read = padKindRow(expected);
+        QCOMPARE(int(reading.fields.size()), int(read.fields.size()));
+        for (const PadField& field : read.fields)
+            QVERIFY2(reading.field(field.key), field.key);
+    }
+}
+
+namespace
+{
+// Slot A a digital pad, B a DualShock (digital at power-up, so ID 0x41 too until configured:
+// made analog here), C empty, D a mouse.
+std::unique_ptr<PadModel> tapWithFourKinds()
+{
+    auto socket = std::make_unique<PadModel>(kRest);
+    auto tap = std::make_unique<MultitapModel>();
+    auto a = std::make_unique<PadModel>(QByteArray("\x41\x5a\xfe\xff\x80\x80\x80\x80", 8));
+    a->setKind(PadKind::Digital);
+    auto b = std::make_unique<PadModel>(kButtonsAndSticks);
+    b->setKind(PadKind::DualShock);
+    auto d = std::make_unique<PadModel>(kRest);
+    d->setKind(PadKind::Mouse);
+    d->setField("dx", -2);
+    tap->setPad(0, std::move(a));
+    tap->setPad(1, std::move(b));
+    tap->setPad(3, std::move(d));
+    socket->setMultitap(std::move(tap));
+    for (const Bytes& step : QList<Bytes>{kEnterConfig, kAnalogueLocked, kExitConfig}) {
+        Bytes toB = step;
+        toB[0] = 0x02;
+        transaction(*socket, toB);
+    }
+    return socket;
+}
+
+Bytes tapPoll(int address, int tap)
+{
+    Bytes poll(3 + 32, 0);
+    poll[0] = address;
+    poll[1] = 0x42;
+    poll[2] = tap;
+    return poll;
+}
+
+Bytes filled(Bytes bytes, int length)
+{
+    while (bytes.size() < length)
+        bytes.append(0xff);
+    return bytes;
+}
+} // namespace
+
+void TestPadModel::multitapAnswersEachSlotAndTheLongAnswer()
+{
+    const auto tapped = tapWithFourKinds();
+    PadModel& socket = *tapped;
+    const Bytes slotA = filled({0xff, 0x41, 0x5a, 0xfe, 0xff}, 35);
+    // Asking for the long answer changes nothing in the answer that asks.
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x01)), slotA);
+    QList<bool> acks;
+    const Bytes longAnswer = {0xff, 0x80, 0x5a, 0x41, 0x5a, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, // A
+                              0x73, 0x5a, 0xfe, 0x7f, 0x10, 0x20, 0x30, 0x40,                   // B
+                              0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,                   // C
+                              0x12, 0x5a, 0xff, 0xfc, 0xfe, 0x00, 0xff, 0xff};                  // D
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x00), &acks), longAnswer);
+    QCOMPARE(acks, acksFor(range(34), 35));
+    // Toggled off, the next is slot A's own again.
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x00)), slotA);
+    // An address of 0n reaches slot n alone, at its own length.
+    QCOMPARE(transaction(socket, tapPoll(0x02, 0x00)).mid(0, 9),
+             (Bytes{0xff, 0x73, 0x5a, 0xfe, 0x7f, 0x10, 0x20, 0x30, 0x40}));
+    QCOMPARE(transaction(socket, tapPoll(0x04, 0x00)).mid(0, 7),
+             (Bytes{0xff, 0x12, 0x5a, 0xff, 0xfc, 0xfe, 0x00}));
+    acks.clear();
+    QCOMPARE(transaction(socket, tapPoll(0x03, 0x00), &acks), Bytes(35, 0xff));
+    QCOMPARE(acks, QList<bool>(35, false));
+}
+
+void TestPadModel::multitapRequestEveryTimeGivesGarbageBetween()
+{
+    const auto tapped = tapWithFourKinds();
+    PadModel& socket = *tapped;
+    transaction(socket, tapPoll(0x01, 0x01));
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x01))[1], 0x80);
+    QList<bool> acks;
+    // HiZ, 0x80, 0x5A, the low byte of slot A's ID, and no more.
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x01), &acks), filled({0xff, 0x80, 0x5a, 0x41}, 35));
+    QCOMPARE(acks, acksFor({0, 1, 2}, 35));
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x01)).mid(0, 4), (Bytes{0xff, 0x80, 0x5a, 0x41}));
+}
+
+void TestPadModel::multitapSlotUnpluggedAndBack()
+{
+    const auto tapped = tapWithFourKinds();
+    PadModel& socket = *tapped;
+    socket.multitap()->pad(1)->setConnected(false);
+    transaction(socket, tapPoll(0x01, 0x01));
+    Bytes answer = transaction(socket, tapPoll(0x01, 0x00));
+    QCOMPARE(answer.mid(11, 8), Bytes(8, 0xff));
+    socket.multitap()->pad(1)->setConnected(true);
+    transaction(socket, tapPoll(0x01, 0x01));
+    answer = transaction(socket, tapPoll(0x01, 0x00));
+    // Back at power-up: digital.
+    QCOMPARE(answer.mid(11, 8), (Bytes{0x41, 0x5a, 0xfe, 0x7f, 0xff, 0xff, 0xff, 0xff}));
+    // With slot A gone the request cannot be sent: the access ends after its first byte.
+    socket.multitap()->pad(0)->setConnected(false);
+    transaction(socket, tapPoll(0x01, 0x01));
+    QCOMPARE(transaction(socket, tapPoll(0x01, 0x00)), Bytes(35, 0xff));
+}
+
+// A DualShock 2 pulled out and a mouse plugged in: the next answers are the mouse's, at its own
+// length, and read as a mouse's.
+void TestPadModel::aPadSwappedForAnotherKind()
+{
+    PadModel pad(kRest);
+    for (const Bytes& step : configured(kAnalogueLocked, false))
+        transaction(pad, step);
+    QCOMPARE(transaction(pad, kPoll),
+             (Bytes{0xff, 0x73, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80}));
+    pad.setConnected(false);
+    QCOMPARE(transaction(pad, kPoll), Bytes(9, 0xff));
+    QVERIFY(pad.setKind(PadKind::Mouse));
+    pad.setConnected(true);
+    const Bytes reply = transaction(pad, kPoll);
+    QCOMPARE(reply, (Bytes{0xff, 0x12, 0x5a, 0xff, 0xfc, 0x00, 0x00, 0xff, 0xff}));
+    QByteArray padBytes;
+    for (int i = 1; i < 7; ++i)
+        padBytes.append(char(reply[i]));
+    QCOMPARE(readPad(padBytes).kind, PadKind::Mouse);
+    // The mouse takes no configuration: the adapter's attempt leaves it a mouse.
+    for (const Bytes& step : configured(kAnalogueLocked, true))
+        transaction(pad, step);
+    QCOMPARE(transaction(pad, kPoll), reply);
 }
 
 QTEST_GUILESS_MAIN(TestPadModel)

@@ -128,7 +128,8 @@ void TestBenchRuns::scenarioReports()
     QVERIFY2(keysOf(json).contains(key), qPrintable(keysOf(json).join(QLatin1Char(' '))));
     for (const QJsonValue row : json.value(QStringLiteral("rows")).toArray())
         if (row.toObject().value(QStringLiteral("key")).toString() == key)
-            QVERIFY(row.toObject().value(QStringLiteral("value")).toDouble() > 0);
+            QVERIFY2(row.toObject().value(QStringLiteral("value")).toDouble() > 0,
+                     run.out.constData());
 }
 
 // Each row: the arguments, and the problem the output must name.

@@ -86,17 +86,25 @@ private slots:
         QCOMPARE(padIdLine(0x73), QByteArray("pad: analog (ID 0x73)\n"));
         QCOMPARE(padIdLine(0x41), QByteArray("pad: digital (ID 0x41)\n"));
         QCOMPARE(padIdLine(0xff), QByteArray("pad: no pad\n"));
-        QCOMPARE(padIdLine(0x12), QByteArray("pad: an ID of no known mode (ID 0x12)\n"));
+        QCOMPARE(padIdLine(0x12), QByteArray("pad: mouse (ID 0x12)\n"));
+        QCOMPARE(padIdLine(0x23), QByteArray("pad: neGcon (ID 0x23)\n"));
+        QCOMPARE(padIdLine(0xf3), QByteArray("pad: in configuration mode (ID 0xF3)\n"));
+        QCOMPARE(padIdLine(0x96), QByteArray("pad: an ID of no known mode (ID 0x96)\n"));
     }
 
     void sticks()
     {
         StickStats stats;
         QCOMPARE(stickText(stats), QByteArray("sticks: no answer from a pad in analog mode\n"));
-        for (int x : {128, 129, 127, 128, 0, 255})
+        // Held with a tremor of one step, then pushed to either rim.
+        QList<int> xs;
+        for (int i = 0; i < 10; ++i)
+            xs << 128 << 129 << 127 << 128;
+        xs << 0 << 255;
+        for (int x : xs)
             stats.add(decodeAnswer(byteList({0x73, 0x5a, 0xff, 0xff, x, 128, 3, 250})));
         QCOMPARE(stickText(stats),
-                 QByteArray("RX: centre 128, noise   2, lowest   0, highest 255\n"
+                 QByteArray("RX: centre 128, noise   1, lowest   0, highest 255\n"
                             "RY: centre 128, noise   0, lowest 128, highest 128\n"
                             "LX: centre   3, noise   0, lowest   3, highest   3\n"
                             "LY: centre 250, noise   0, lowest 250, highest 250\n"
@@ -106,9 +114,9 @@ private slots:
                             "degrees)\n"));
         const QJsonObject o =
             QJsonDocument::fromJson(stickJson(stats)).object().value("sticks").toObject();
-        QCOMPARE(o.value("answers").toInt(), 6);
+        QCOMPARE(o.value("answers").toInt(), 42);
         QCOMPARE(o.value("rx").toObject(),
-                 (QJsonObject{{"centre", 128}, {"noise", 2}, {"lowest", 0}, {"highest", 255}}));
+                 (QJsonObject{{"centre", 128}, {"noise", 1}, {"lowest", 0}, {"highest", 255}}));
         QCOMPARE(o.value("ly").toObject(),
                  (QJsonObject{{"centre", 250}, {"noise", 0}, {"lowest", 250}, {"highest", 250}}));
         QCOMPARE(o.value("gate").toObject().value("right").toDouble(), 0.0556);

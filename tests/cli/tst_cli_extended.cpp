@@ -118,6 +118,8 @@ private slots:
     void seedAdapter();
     void sticksWithAnyAdapter_data();
     void sticksWithAnyAdapter();
+    void fieldsNameEachKind_data();
+    void fieldsNameEachKind();
 };
 
 void TestCliExtended::pressuresArriveExactly_data()
@@ -355,7 +357,7 @@ void TestCliExtended::infoNamesAdapterPadAndMode()
     const CliRun run = runCli({"--info", adapter.port()});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY2(run.out.size() == 7, run.out.join('\n').constData());
-    QCOMPARE(run.out.at(0), adapter.port().toLocal8Bit() + ": psxpad adapter, protocol 2");
+    QCOMPARE(run.out.at(0), adapter.port().toLocal8Bit() + ": psxpad adapter, protocol 3");
     QCOMPARE(run.out.at(1),
              QByteArray("commands: full poll, pad info, mode, motors, bus clock, counters"));
     QCOMPARE(run.out.at(3), line);
@@ -583,6 +585,63 @@ void TestCliExtended::sticksWithAnyAdapter()
     QCOMPARE(tail.at(2), QByteArray("LX: centre   3, noise   0, lowest   3, highest   3"));
     QCOMPARE(tail.at(3), QByteArray("LY: centre 250, noise   0, lowest 250, highest 250"));
     QVERIFY2(tail.at(4).startsWith("right stick: 0 % of the round gate"), tail.at(4).constData());
+}
+
+// Each kind through the firmware and psxpad-cli --fields: the line names it and gives its fields,
+// written here by hand from the device's description.
+void TestCliExtended::fieldsNameEachKind_data()
+{
+    QTest::addColumn<QStringList>("pad");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("jsonFields");
+    QTest::newRow("neGcon") << QStringList{"--pad", "negcon", "--field", "twist=20,l=255"}
+                            << QByteArray("negcon  twist=20 i=0 ii=0 l=255")
+                            << QByteArray(R"({"i":0,"ii":0,"l":255,"twist":20})");
+    QTest::newRow("mouse") << QStringList{"--pad", "mouse", "--field", "dx=-5"}
+                           << QByteArray("mouse  dx=-5 dy=0") << QByteArray(R"({"dx":-5,"dy":0})");
+    QTest::newRow("GunCon aimed") << QStringList{"--pad", "guncon", "--field", "x=200,y=100"}
+                                  << QByteArray("guncon  x=200 y=100")
+                                  << QByteArray(R"({"x":200,"y":100})");
+    QTest::newRow("Konami gun: no fields")
+        << QStringList{"--pad", "konami-gun"} << QByteArray("konami-gun") << QByteArray("{}");
+    QTest::newRow("an unknown ID") << QStringList{"--pad", "unknown"}
+                                   << QByteArray("unknown  id=150 255 255 255 255 255 255 255 255 "
+                                                 "255 255 255 255")
+                                   << QByteArray("{}");
+    QTest::newRow("DualShock 2 set to analog by the run")
+        << QStringList{} << QByteArray("dualshock  rx=128 ry=128 lx=128 ly=128")
+        << QByteArray(R"({"lx":128,"ly":128,"rx":128,"ry":128})");
+    QTest::newRow("multitap: slot A alone, as the socket shows it")
+        << QStringList{"--slots", "mouse,negcon,none,guncon"} << QByteArray("mouse  dx=0 dy=0")
+        << QByteArray(R"({"dx":0,"dy":0})");
+}
+
+void TestCliExtended::fieldsNameEachKind()
+{
+    QFETCH(QStringList, pad);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, jsonFields);
+    SimProcess adapter;
+    QVERIFY(adapter.start(adapterSim(), pad));
+    const CliRun lines = runCli({"--fields", "--count", "3", "--interval", "30", adapter.port()});
+    QVERIFY2(lines.exitCode == 0, lines.err.constData());
+    QCOMPARE(lines.out.size(), 3);
+    for (const QByteArray& line : lines.out) {
+        QVERIFY2(line.size() <= 80, line.constData());
+        // The time, then the kind and its fields.
+        QCOMPARE(line.trimmed().mid(line.trimmed().indexOf(' ')).trimmed(), text);
+    }
+    const CliRun json =
+        runCli({"--fields", "--json", "--count", "2", "--interval", "30", adapter.port()});
+    QVERIFY2(json.exitCode == 0, json.err.constData());
+    QCOMPARE(json.out.size(), 2);
+    for (const QByteArray& line : json.out) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        QCOMPARE(object.value("kind").toString().toLatin1(),
+                 text.left(text.indexOf(' ') < 0 ? text.size() : text.indexOf(' ')));
+        QCOMPARE(QJsonDocument(object.value("fields").toObject()).toJson(QJsonDocument::Compact),
+                 jsonFields);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliExtended)

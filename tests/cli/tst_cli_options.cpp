@@ -126,6 +126,17 @@ void TestCliOptions::refuses_data()
         << QStringList{"--interval=+100", "p"} << "got \"+100\"";
     QTest::newRow("count with a trailing space")
         << QStringList{"--count", "3 ", "p"} << "got \"3 \"";
+    QTest::newRow("report without the test")
+        << QStringList{"--report", "pad", "p"} << "--report: is the guided test's; give --test";
+    QTest::newRow("report without its file")
+        << QStringList{"--test", "p", "--report"} << "--report: needs a file";
+    QTest::newRow("report given twice")
+        << QStringList{"--test", "--report", "a", "--report", "b", "p"} << "given twice";
+    QTest::newRow("test and info") << QStringList{"--test", "--info", "p"} << "one at a time";
+    QTest::newRow("test with a count")
+        << QStringList{"--test", "--count", "5", "p"} << "--test takes no --count";
+    QTest::newRow("test with motors")
+        << QStringList{"--test", "--motors", "small=on", "p"} << "--test takes no --motors";
     QTest::newRow("motors large with a plus sign")
         << QStringList{"--motors", "large=+7", "p"} << "got \"large=+7\"";
     QTest::newRow("motors large with a space")
@@ -158,6 +169,16 @@ void TestCliOptions::refuses_data()
                                                "no --active-high";
     QTest::newRow("sweep with json")
         << QStringList{"--json", "--sweep", "p"} << "it takes no --json";
+    QTest::newRow("capture without its file")
+        << QStringList{"p", "--capture"} << "--capture: needs a file";
+    QTest::newRow("capture with an empty file")
+        << QStringList{"--capture=", "p"} << "--capture: needs a file";
+    QTest::newRow("capture given twice")
+        << QStringList{"--capture", "a.vcd", "--capture=b.vcd", "p"} << "--capture: given twice";
+    QTest::newRow("capture and info") << QStringList{"--capture", "a.vcd", "--info", "p"}
+                                      << "--capture, --info and --sweep: one at a time";
+    QTest::newRow("capture with a count") << QStringList{"--capture", "a.vcd", "--count", "3", "p"}
+                                          << "--capture reports and ends: it takes no --count";
     QTest::newRow("/? is no port after --")
         << QStringList{"--", "/?", "p"} << "unexpected argument \"p\"";
 }
@@ -200,6 +221,9 @@ void TestCliOptions::adapterOptions_data()
     QTest::newRow("info") << QStringList{"--info", "p"} << false << QByteArray("info") << -1 << 0;
     QTest::newRow("sweep") << QStringList{"p", "--sweep"} << false << QByteArray("sweep") << -1
                            << 0;
+    QTest::newRow("capture, with the line logged beside it")
+        << QStringList{"--capture=pad.vcd", "--log", "line.log", "p"} << false
+        << QByteArray("capture=pad.vcd") << -1 << 0;
     QTest::newRow("pressure, sticks, active high")
         << QStringList{"--pressure", "--sticks", "--active-high", "p"} << false
         << QByteArray("pressure sticks activeHigh") << -1 << 0;
@@ -215,6 +239,11 @@ void TestCliOptions::adapterOptions_data()
     QTest::newRow("large at its top, digits alone")
         << QStringList{"--motors", "large=255,small=off", "p"} << false << QByteArray("motors") << 0
         << 255;
+    QTest::newRow("test with its report, an inverting adapter")
+        << QStringList{"--test", "--report", "pad.pdf", "--active-high", "p"} << false
+        << QByteArray("test report activeHigh") << -1 << 0;
+    QTest::newRow("test alone") << QStringList{"p", "--test"} << false << QByteArray("test") << -1
+                                << 0;
     QTest::newRow("small alone: large stays 0")
         << QStringList{"--motors", "small=on", "--pressure", "p"} << false
         << QByteArray("pressure motors") << 1 << 0;
@@ -236,12 +265,18 @@ void TestCliOptions::adapterOptions()
         set << "info";
     if (o.sweep)
         set << "sweep";
+    if (!o.capturePath.isEmpty())
+        set << "capture=" + o.capturePath.toUtf8();
     if (o.pressure)
         set << "pressure";
     if (o.motors)
         set << "motors";
     if (o.sticks)
         set << "sticks";
+    if (o.test)
+        set << "test";
+    if (!o.reportPath.isEmpty())
+        set << "report";
     if (o.activeHigh)
         set << "activeHigh";
     QCOMPARE(set.join(' '), what);
@@ -257,8 +292,8 @@ void TestCliOptions::helpFitsEightyColumns()
     const QStringList lines = cliHelpText().split(u'\n');
     for (const QString& line : lines)
         QVERIFY2(line.size() <= 80, qPrintable(line));
-    for (const char* option :
-         {"--info", "--pressure", "--motors", "--sweep", "--sticks", "--active-high", "/?"})
+    for (const char* option : {"--info", "--pressure", "--motors", "--sweep", "--sticks",
+                               "--active-high", "/?", "--test", "--report"})
         QVERIFY2(cliHelpText().contains(QLatin1String(option)), option);
 }
 

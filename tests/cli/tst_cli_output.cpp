@@ -392,7 +392,8 @@ void TestCliOutput::answeredButNotWhole()
     QFETCH(int, exitCode);
     PollTally tally;
     tally.sent = tally.answered = 4;
-    tally.answerUs = {1000, 1000, 1000, 1000};
+    for (int i = 0; i < 4; ++i)
+        tally.answerUs.push_back(1000);
     QCOMPARE(exitCodeFor(tally), 0);
     tally.damaged = damaged;
     tally.withoutPressure = withoutPressure;
@@ -495,7 +496,7 @@ void TestCliOutput::lossLineNamesTheReasonNumberAndMeaning()
 {
     QFETCH(int, code);
     QFETCH(QByteArray, said);
-    QCOMPARE(lossLine("pad", QString::fromLatin1(ComPortReason::Read), code), said);
+    QCOMPARE(lossLine("pad", LineLoss{code}), said);
 }
 
 QTEST_GUILESS_MAIN(TestCliOutput)

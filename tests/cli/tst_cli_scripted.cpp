@@ -211,8 +211,8 @@ private:
         case AdapterCommand::Motors:
             return send(m_delivery.noise + frameBytes(AdapterCommand::Motors, request.mid(1)));
         case AdapterCommand::Counters:
-            return send(m_delivery.noise +
-                        frameBytes(AdapterCommand::Counters, countersPayload({m_polls})));
+            return send(m_delivery.noise + frameBytes(AdapterCommand::Counters,
+                                                      countersPayload({std::uint32_t(m_polls)})));
         case AdapterCommand::BusClock:
             return send(m_delivery.noise +
                         frameBytes(AdapterCommand::BusClock, request.mid(1) + byteList({0x0e})));
@@ -291,25 +291,7 @@ private:
 // Runs psxpad-cli while the scripted adapter answers from this event loop.
 CliRun runAgainst(const QStringList& arguments)
 {
-    QProcess cli;
-    cli.start(cliProgram(), arguments);
-    CliRun run;
-    QDeadlineTimer deadline(30000);
-    while (cli.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        cli.waitForFinished(1);
-    }
-    if (cli.state() != QProcess::NotRunning) {
-        cli.kill();
-        cli.waitForFinished();
-        return run;
-    }
-    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    run.out = cli.readAllStandardOutput().split('\n');
-    if (!run.out.isEmpty() && run.out.constLast().isEmpty())
-        run.out.removeLast();
-    run.err = cli.readAllStandardError();
-    return run;
+    return runCli(arguments, 30000, true);
 }
 
 } // namespace
@@ -327,15 +309,24 @@ private slots:
     {
         QTest::addColumn<Delivery>("delivery");
         QTest::addColumn<int>("hellos");
+        // Each row's way of misbehaving, set on a clean adapter's.
+        const auto delivery = [](int bootMs, bool burst, bool singly, const QByteArray& noise) {
+            Delivery d;
+            d.bootMs = bootMs;
+            d.burst = burst;
+            d.singly = singly;
+            d.noise = noise;
+            return d;
+        };
         QTest::newRow("clean") << Delivery{} << 1;
-        QTest::newRow("byte by byte") << Delivery{0, false, true, {}} << 1;
+        QTest::newRow("byte by byte") << delivery(0, false, true, {}) << 1;
         QTest::newRow("noise before every answer")
-            << Delivery{0, false, false, QByteArray("\xa5\x50\x15\x00\xa5\x31\xff", 7)} << 1;
+            << delivery(0, false, false, QByteArray("\xa5\x50\x15\x00\xa5\x31\xff", 7)) << 1;
         QTest::newRow("byte by byte behind noise")
-            << Delivery{0, false, true, QByteArray("\xa5\xa5\x4d\x05\x00", 5)} << 1;
+            << delivery(0, false, true, QByteArray("\xa5\xa5\x4d\x05\x00", 5)) << 1;
         // The first hello goes unheard; the one 2 s after the open finds the adapter.
         QTest::newRow("a board that resets on open and boots for 1 s")
-            << Delivery{1000, true, true, QByteArray("\x00", 1)} << 2;
+            << delivery(1000, true, true, QByteArray("\x00", 1)) << 2;
     }
     void pressuresThroughAMisbehavingLine()
     {
@@ -451,14 +442,9 @@ private slots:
                           "\"$1\")\"",
                           cliProgram(), folder.path()});
         cli.start();
-        QDeadlineTimer deadline(20000);
-        while (cli.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            cli.waitForFinished(1);
-        }
-        const QByteArray err = cli.readAllStandardError();
-        QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0, err.constData());
-        QCOMPARE(cli.readAllStandardOutput().count("115,90,255,255,128,128,128,128"), 3);
+        const CliRun run = finishCli(cli, 20000, true);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.out.join('\n').count("115,90,255,255,128,128,128,128"), 3);
     }
 
     // An adapter that stalls answers late; each line must still carry its own poll's answer.

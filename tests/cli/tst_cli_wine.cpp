@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli_run.h"
+#include "cli_wine_run.h"
 #include "psxpad_version.h"
 
 #include <QTest>
@@ -13,24 +13,6 @@ namespace
 constexpr char kReport[] = "1,2,254,191,5,6,7,8";
 // Bits 0 of byte 3 and 6 of byte 4 are 0: Select and Cross are pressed, as a pad sends them.
 constexpr char kReportNames[] = "Select Cross";
-
-QString portOf(const char* device)
-{
-    return qEnvironmentVariable(QByteArray("PSXPAD_TEST_") + device);
-}
-
-// A Windows console program ends its lines with CR LF in text mode, as Windows programs do; the
-// checks below read them as lines.
-CliRun runOnWindows(const QStringList& arguments)
-{
-    CliRun run = runCli(arguments, 60000);
-    for (QByteArray& line : run.out) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
-    run.err.replace("\r\n", "\n");
-    return run;
-}
 
 QByteArray joined(const QByteArrayList& lines)
 {

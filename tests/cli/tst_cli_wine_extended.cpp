@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli_run.h"
+#include "cli_wine_run.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -14,28 +14,11 @@
 namespace
 {
 
-QString portOf(const char* device)
-{
-    return qEnvironmentVariable(QByteArray("PSXPAD_TEST_") + device);
-}
-
 // What the device has said on stderr so far.
 QByteArray deviceNotes(const char* device)
 {
     QFile out(qEnvironmentVariable(QByteArray("PSXPAD_TEST_") + device + "_OUT"));
     return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
-}
-
-// A Windows console program ends its lines with CR LF.
-CliRun runOnWindows(const QStringList& arguments)
-{
-    CliRun run = runCli(arguments, 60000);
-    for (QByteArray& line : run.out) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
-    run.err.replace("\r\n", "\n");
-    return run;
 }
 
 } // namespace
@@ -55,7 +38,7 @@ private slots:
         const CliRun run = runOnWindows({"--info", portOf("ADAPTER")});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QVERIFY2(run.out.size() == 7, run.out.join('\n').constData());
-        QCOMPARE(run.out.at(0), portOf("ADAPTER").toLatin1() + ": psxpad adapter, protocol 2");
+        QCOMPARE(run.out.at(0), portOf("ADAPTER").toLatin1() + ": psxpad adapter, protocol 3");
         QCOMPARE(run.out.at(3), QByteArray("pad: DualShock 2, analog (ID 0x73), LED on"));
     }
 

@@ -153,6 +153,13 @@ wait_until 5 motors_are "small=off large=255" || fail "the large motor did not s
 killed_at=$(date +%s%N)
 kill -KILL "$app_pid"
 wait "$app_pid" 2> /dev/null
+# A killed program cannot remove its port's lock file; left behind, it would name a process
+# number that the system gives out again, and another program's check of the port would take
+# it for held.
+for folder in /var/lock /run/lock; do
+    lock=$folder/LCK..${sim_port//\//_}
+    [[ -f $lock && $(head -n 1 "$lock" | tr -d ' ') == "$app_pid" ]] && rm -f "$lock"
+done
 app_pid=
 wait_until 3 motors_are "small=off large=0" || fail "the motors still run 3 s after psxpad was killed"
 stopped_ms=$((($(date +%s%N) - killed_at) / 1000000))

@@ -35,7 +35,8 @@ while read -r width height scale; do
     QT_SCALE_FACTOR=$scale session_start_app "$app_exe" ||
         case_fail "psxpad did not show its connection window"
     if [[ $scale == 1 ]] && ((width >= 1280 && height >= 1024)); then
-        inside Form1 "$connect_win" "$width" "$height" 415 167
+        # shellcheck disable=SC2086,SC2154  # two numbers, from the window facts
+        inside Form1 "$connect_win" "$width" "$height" $form1_place
     else
         inside Form1 "$connect_win" "$width" "$height"
     fi
@@ -46,7 +47,8 @@ while read -r width height scale; do
         case_fail "typing the port and pressing Kapcsolat did not connect; see typed.png and psxpad.err"
     fi
     if [[ $scale == 1 ]] && ((width >= 1280 && height >= 1024)); then
-        inside Form2 "$monitor_win" "$width" "$height" 487 51
+        # shellcheck disable=SC2086,SC2154  # two numbers, from the window facts
+        inside Form2 "$monitor_win" "$width" "$height" $form2_place
     else
         inside Form2 "$monitor_win" "$width" "$height"
     fi

@@ -2,6 +2,7 @@
 #include "Unit3.h"
 #include "adapter_answers.h"
 #include "adapter_frames.h"
+#include "capture_button.h"
 #include "paint_counter.h"
 #include "pressure_bar.h"
 #include "stick_plot.h"
@@ -112,6 +113,7 @@ private slots:
     void rangesStartAgainOnlyOnANewConnection_data();
     void rangesStartAgainOnlyOnANewConnection();
     void countersAndTheirReset();
+    void theCaptureButtonSitsOnTheBusPanel();
     void aStickShortOfItsGateShowsADent();
     void theSameAnswerAgainDrawsNothing();
     void oneChangedPressureDrawsOneBar();
@@ -223,11 +225,10 @@ void TestPadWindow::everyTextIsInTheReadmesGlossary()
         texts << l->text();
     for (int i = 0; i < m_form->modeBox->count(); ++i)
         texts << m_form->modeBox->itemText(i);
-    for (PadKind kind : {PadKind::None, PadKind::Digital, PadKind::DualShock, PadKind::DualShock2,
-                         PadKind::Unrecognised})
-        texts << TForm3::kindText(kind);
+    for (const PadKindRow& row : padKinds())
+        texts << TForm3::kindText(row.kind);
     // The texts that come and go: each reason, and the adapter's box.
-    m_form->showSignature({2, 0x3f, 0x0e, BusClock::Khz125});
+    m_form->showSignature({kAdapterProtocolVersion, 0x3f, 0x0e, BusClock::Khz125});
     texts << m_form->adapterBox->text();
     for (const QByteArray& info :
          {byteList({0x73, 0x01, 0x01, 2, 1}), byteList({0x73, 0x03, 0x01, 2, 0}),
@@ -815,13 +816,32 @@ void TestPadWindow::countersAndTheirReset()
     QCOMPARE(m_form->exchangesBox->text(), QStringLiteral("123456"));
 }
 
+// "Rögzítés…" is the Busz panel's: its file comes out as the window's request, and it waits,
+// greyed out, while a capture runs.
+void TestPadWindow::theCaptureButtonSitsOnTheBusPanel()
+{
+    auto* capture = m_form->busPanel->findChild<CaptureButton*>(QStringLiteral("captureButton"));
+    QVERIFY(capture);
+    QCOMPARE(capture->text(), QStringLiteral("Rögzítés…"));
+    QSignalSpy spy(m_form, &TForm3::captureRequested);
+    emit capture->captureRequested(QStringLiteral("/tmp/bus.vcd"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("/tmp/bus.vcd"));
+    m_form->showCapturing(true);
+    QVERIFY(!capture->isEnabled());
+    m_form->showCapturing(false);
+    QVERIFY(capture->isEnabled());
+}
+
 void TestPadWindow::aStickShortOfItsGateShowsADent()
 {
     showPressurePad();
-    // At rest, shaking by 2 either way; then the left stick round its gate, except that
-    // straight up (80 to 100 degrees) it gets only half way.
+    // At rest, shaking by 2 either way (back and forth, not climbing as a saw would) and by 1;
+    // then the left stick round its gate, except that straight up (80 to 100 degrees) it gets
+    // only half way.
+    constexpr int kShake[] = {0, 2, -1, -2, 1};
     for (int i = 0; i < 40; ++i)
-        m_form->showFullPoll(stickPoll(0x80 + (i % 5) - 2, 0x80 + (i % 3) - 1));
+        m_form->showFullPoll(stickPoll(0x80 + kShake[i % 5], 0x80 + (i % 3) - 1));
     for (int degrees = 0; degrees < 360; degrees += 2) {
         const double a = degrees * std::numbers::pi / 180;
         const double r = degrees >= 80 && degrees <= 100 ? 0.5 : 1.0;
@@ -830,10 +850,10 @@ void TestPadWindow::aStickShortOfItsGateShowsADent()
     }
     m_form->showFullPoll(stickPoll(0x80, 0x80));
     QCOMPARE(m_form->leftXCentreBox->text(), QStringLiteral("128"));  // L Joy L-R centre
-    QCOMPARE(m_form->leftXNoiseBox->text(), QStringLiteral("4"));     // its noise at rest
+    QCOMPARE(m_form->leftXNoiseBox->text(), QStringLiteral("2"));     // its noise at rest, ±2
     QCOMPARE(m_form->leftXLowestBox->text(), QStringLiteral("1"));    // lowest
     QCOMPARE(m_form->leftXHighestBox->text(), QStringLiteral("255")); // highest
-    QCOMPARE(m_form->leftYNoiseBox->text(), QStringLiteral("2"));     // L Joy U-D noise
+    QCOMPARE(m_form->leftYNoiseBox->text(), QStringLiteral("1"));     // L Joy U-D noise, ±1
     QCOMPARE(m_form->rightXCentreBox->text(), QStringLiteral("128")); // the right stick never moved
     QCOMPARE(m_form->rightXLowestBox->text(), QStringLiteral("128"));
 

@@ -32,10 +32,11 @@ double processCpuSeconds()
 // A loss as the link reports it: the read's reason and the hang-up's number.
 QString lossOf(const QSignalSpy& spy, int i)
 {
-    return spy.at(i).at(0).toString() + QLatin1Char(' ') + QString::number(spy.at(i).at(1).toInt());
+    return spy.at(i).at(0).value<LineLoss>().message();
 }
 
-const QString LostMessage = QStringLiteral("ReadFile function failed %1").arg(EIO);
+const QString LostMessage =
+    QStringLiteral("ReadFile function failed (win error code: %1)").arg(EIO);
 
 } // namespace
 

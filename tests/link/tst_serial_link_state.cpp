@@ -79,8 +79,9 @@ void TestSerialLinkState::lossIsReportedOnceFromTheEventLoop()
     QTRY_COMPARE(lostSpy.count(), 1);
     QTest::qWait(20);
     QCOMPARE(lostSpy.count(), 1);
-    QCOMPARE(lostSpy.at(0).at(0).toString(), QStringLiteral("ReadFile function failed"));
-    QCOMPARE(lostSpy.at(0).at(1).toInt(), 5);
+    QCOMPARE(lostSpy.at(0).at(0).value<LineLoss>(), LineLoss{5});
+    QCOMPARE(lostSpy.at(0).at(0).value<LineLoss>().message(),
+             QStringLiteral("ReadFile function failed (win error code: 5)"));
     QCOMPARE(device->drops, 1);
     QVERIFY(device->written.isEmpty());
 }
@@ -142,7 +143,7 @@ void TestSerialLinkState::reopenAfterLoss()
     QCOMPARE(lostSpy.count(), reports);
     QVERIFY(link->lost());
     if (reports == 2)
-        QCOMPARE(lostSpy.at(1).at(1).toInt(), 109);
+        QCOMPARE(lostSpy.at(1).at(0).value<LineLoss>().code, 109);
 }
 
 void TestSerialLinkState::lossMetByAWriteIsTakenUpByTheDeviceBack()
@@ -156,7 +157,7 @@ void TestSerialLinkState::lossMetByAWriteIsTakenUpByTheDeviceBack()
     QCOMPARE(device->opens, 2);
     QVERIFY(!link->lost());
     QTRY_COMPARE(lostSpy.count(), 1);
-    QCOMPARE(lostSpy.at(0).at(1).toInt(), 21);
+    QCOMPARE(lostSpy.at(0).at(0).value<LineLoss>().code, 21);
 }
 
 void TestSerialLinkState::writeUnderWayStallsTheNext()

@@ -91,6 +91,7 @@ for path in \
     ./usr/bin/psxpad \
     ./usr/bin/psxpad-sim \
     ./usr/bin/psxpad-cli \
+    ./usr/bin/psxpad-report \
     ./usr/share/applications/psxpad.desktop \
     ./usr/share/metainfo/io.github.psxpad.psxpad.metainfo.xml \
     ./usr/share/icons/hicolor/32x32/apps/psxpad.png \
@@ -106,6 +107,7 @@ for path in \
     ./usr/share/doc/psxpad/docs/adapter.md \
     ./usr/share/doc/psxpad/docs/protocol.md \
     ./usr/share/doc/psxpad/docs/line-log.md \
+    ./usr/share/doc/psxpad/docs/diagnosis.md \
     ./usr/share/doc/psxpad/docs/adapter-wiring.svg \
     ./usr/share/psxpad/README-firmware.txt \
     ./usr/share/psxpad/psxpad-adapter/psxpad-adapter.ino; do
@@ -157,7 +159,8 @@ done
 # The documents are the source's, and the README's links into docs/ and the pictures it shows
 # lead to files the package holds.
 doc=$root/usr/share/doc/psxpad
-for name in README.md docs/adapter.md docs/protocol.md docs/line-log.md docs/adapter-wiring.svg; do
+for name in README.md docs/adapter.md docs/protocol.md docs/line-log.md docs/diagnosis.md \
+    docs/adapter-wiring.svg; do
     cmp -s "$source_dir/$name" "$doc/$name" || fail "the package's $name is not the source's"
 done
 for page in README.md docs/adapter.md; do

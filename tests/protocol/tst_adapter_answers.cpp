@@ -72,6 +72,27 @@ private slots:
             << byteList({0x79, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80})
             << MaybePressures(Pressures{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xfe, 0xff})
             << PollDamage::None;
+        // Opposite arrows at once (a worn D-pad, or a mat's) do not make the pressures another
+        // kind's.
+        QTest::newRow("pressure mode, left and right at once")
+            << frame(AdapterCommand::FullPoll,
+                     byteList({0, 0x79, 0x5a, 0x5f, 0xff, 0x80, 0x80, 0x80, 0x80}) + pressures)
+            << true << byteList({0x79, 0x5a, 0x5f, 0xff, 0x80, 0x80, 0x80, 0x80})
+            << MaybePressures(Pressures{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xfe, 0xff})
+            << PollDamage::None;
+        // A low nibble of 0 counts 16 halfwords: a multitap's four slots.
+        QTest::newRow("multitap's long answer")
+            << frame(AdapterCommand::FullPoll,
+                     byteList({0, 0x80, 0x5a, 0x41, 0x5a, 0xfe, 0xff}) + QByteArray(28, '\xff'))
+            << true << byteList({0x80, 0x5a, 0x41, 0x5a, 0xfe, 0xff, 0xff, 0xff})
+            << MaybePressures() << PollDamage::None;
+        QTest::newRow("an unknown ID of 6 halfwords")
+            << frame(AdapterCommand::FullPoll, byteList({0, 0x96, 0x5a}) + QByteArray(12, '\x01'))
+            << true << byteList({0x96, 0x5a, 1, 1, 1, 1, 1, 1}) << MaybePressures()
+            << PollDamage::None;
+        QTest::newRow("longer than a multitap's answer")
+            << frame(AdapterCommand::FullPoll, byteList({0, 0x80, 0x5a}) + QByteArray(33, '\xff'))
+            << false << QByteArray() << MaybePressures() << PollDamage::None;
         QTest::newRow("analog") << frame(AdapterCommand::FullPoll,
                                          byteList({0, 0x73, 0x5a, 0xfe, 0x7f, 1, 2, 3, 4}))
                                 << true << byteList({0x73, 0x5a, 0xfe, 0x7f, 1, 2, 3, 4})

@@ -197,16 +197,23 @@ void TestAdapterMatching::answerTimeRunsFromTheWriteToTheLastByte()
     QVERIFY(d.ledger.longestAnswerNs <= qint64(kAnswerTimeLimitMs) * 1000000);
 }
 
+// quietMs: how long after its last poll the run ends. The window stops polling and shows its
+// information box first, so leaving comes well after the last poll: the answers' time limits
+// must run from leaving, or each answer is taken for missing when it comes.
 void TestAdapterMatching::leaveRestoresWhatDiscoveryFound_data()
 {
     QTest::addColumn<int>("version");
-    QTest::newRow("version 2") << 2;
-    QTest::newRow("version 1") << 1;
+    QTest::addColumn<int>("quietMs");
+    QTest::newRow("version 2, in the middle of a poll") << 2 << 0;
+    QTest::newRow("version 1, in the middle of a poll") << 1 << 0;
+    QTest::newRow("version 2, 400 ms after the last poll") << 2 << 400;
+    QTest::newRow("version 1, 400 ms after the last poll") << 1 << 400;
 }
 
 void TestAdapterMatching::leaveRestoresWhatDiscoveryFound()
 {
     QFETCH(int, version);
+    QFETCH(int, quietMs);
     Drive d;
     d.line.version = version;
     d.line.mode = PadMode::Analog;
@@ -231,11 +238,18 @@ void TestAdapterMatching::leaveRestoresWhatDiscoveryFound()
     QCOMPARE(d.line.clock, BusClock::Khz500);
     QCOMPARE(d.line.motors, (MotorState{true, 200}));
 
-    // The run ends in the middle of a poll, its answer still on the line.
+    // The run's last poll; the run ends while its answer is still on the line, or later.
     d.session.poll(d.line, 1100, d.ledger);
-    QVERIFY(d.session.leave(d.line));
+    const qint64 leaveMs = 1100 + quietMs;
+    for (qint64 t = 1100; t < leaveMs; ++t) {
+        d.line.nowMs = t;
+        while (d.line.available() > 0)
+            d.session.receive(d.line, 2, d.seedView, d.ledger, t);
+    }
+    d.line.nowMs = leaveMs;
+    QVERIFY(d.session.leave(d.line, leaveMs));
     QVERIFY(!d.session.leftConfirmed());
-    for (qint64 t = 1100; t < 1300 && !d.session.leftConfirmed(); ++t) {
+    for (qint64 t = leaveMs; t < leaveMs + 200 && !d.session.leftConfirmed(); ++t) {
         d.line.nowMs = t;
         while (d.line.available() > 0)
             d.session.receive(d.line, 2, d.seedView, d.ledger, t);

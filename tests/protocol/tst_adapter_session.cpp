@@ -406,7 +406,7 @@ void TestAdapterSession::stopIsWrittenAtOnceAndConfirmed()
     Run seedOnly;
     seedOnly.connect();
     seedOnly.takeWritten();
-    QVERIFY(!seedOnly.session.stopMotors(seedOnly.line));
+    QVERIFY(!seedOnly.session.stopMotors(seedOnly.line, 0));
     QCOMPARE(seedOnly.takeWritten(), QByteArray());
 
     Run r;
@@ -416,7 +416,7 @@ void TestAdapterSession::stopIsWrittenAtOnceAndConfirmed()
     r.takeWritten();
     r.session.requestMotors({true, 250});
     // Written at once, although the poll's batch is still under way.
-    QVERIFY(r.session.stopMotors(r.line));
+    QVERIFY(r.session.stopMotors(r.line, 295));
     QCOMPARE(r.takeWritten(), motorsRequest({}));
     QVERIFY(!r.session.motorsStopConfirmed());
     r.arrive(fullPollFrame(0, kPressure) + frameBytes(AdapterCommand::Motors, byteList({1, 200})),
@@ -593,7 +593,7 @@ void TestAdapterSession::leaveWithoutThePadInfoRestoresTheStartSettings()
                  frameBytes(AdapterCommand::Counters, countersPayload({})),
              220);
     QVERIFY(!r.session.found().mode);
-    QVERIFY(r.session.leave(r.line));
+    QVERIFY(r.session.leave(r.line, 225));
     QCOMPARE(r.takeWritten(), motorsRequest({}) + modeRequest(PadMode::AnalogLocked, false) +
                                   busClockRequest(BusClock::Khz125));
     // An adapter that answers with something else has not been left as found.

@@ -175,7 +175,9 @@ void TestBadPortNames::badPortName()
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     sim.setReport(numberedReport(code));
     w.connectTo(sim.devicePath());
-    QVERIFY(w.form1->ComPort1.connected());
+    // What was reported says why, when the good port did not open.
+    QVERIFY2(w.form1->ComPort1.connected(), qPrintable(sim.devicePath() + QStringLiteral(": ") +
+                                                       reports.texts.join(QStringLiteral("; "))));
     QVERIFY(w.form2->isVisible());
     QVERIFY(!w.form1->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(w.form2->Edit1->text(), answerText(sim.report()), 3000);

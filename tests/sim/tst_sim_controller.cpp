@@ -239,6 +239,16 @@ void TestSimController::floodKeepsItsRate()
     QVERIFY2(got.size() >= expected * 0.85 - double(rate) * blockUs / 1e6 - 2, qPrintable(counts));
     QVERIFY2(double(written) <= expected + 1, qPrintable(counts));
     QCOMPARE(written, qint64(got.size()));
+    // A block of whole bytes is one write, wherever the pattern wraps in it; blocks a late
+    // wake-up gathered are still whole, unless a stall gathered more than a page of them.
+    const qint64 blockBytes = qint64(rate) * blockUs;
+    if (blockUs > 0 && blockBytes % 1000000 == 0) {
+        for (const QList<QVariant>& write : writes) {
+            const qint64 size = write[0].toLongLong();
+            QVERIFY2(size >= 4096 || size % (blockBytes / 1000000) == 0,
+                     qPrintable(QStringLiteral("a write of %1 bytes; ").arg(size) + counts));
+        }
+    }
     // Each byte, or each block, a write of its own: half of them at least, however busy the
     // machine; bytes gathered up to the millisecond would be a sixth at the line's rate.
     const qint64 due = blockUs > 0 ? elapsedUs / blockUs : written;

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -22,13 +24,23 @@ inline QString cliProgram()
     return QStringLiteral(PSXPAD_CLI_EXE);
 }
 
-// Runs psxpad-cli to its end.
-inline CliRun runCli(const QStringList& arguments, int timeoutMs = 30000)
+// Waits for a started psxpad-cli to end, at most timeoutMs, and takes its output. With
+// serveEvents the test's own event loop runs meanwhile, for a device the test plays from it.
+inline CliRun finishCli(QProcess& cli, int timeoutMs, bool serveEvents = false)
 {
-    QProcess cli;
-    cli.start(cliProgram(), arguments);
+    bool ended = false;
+    if (serveEvents) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (cli.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            cli.waitForFinished(1);
+        }
+        ended = cli.state() == QProcess::NotRunning;
+    } else {
+        ended = cli.waitForFinished(timeoutMs);
+    }
     CliRun run;
-    if (!cli.waitForFinished(timeoutMs)) {
+    if (!ended) {
         cli.kill();
         cli.waitForFinished();
         run.err = "psxpad-cli did not end in time\n" + cli.readAllStandardError();
@@ -40,6 +52,14 @@ inline CliRun runCli(const QStringList& arguments, int timeoutMs = 30000)
         run.out.removeLast();
     run.err = cli.readAllStandardError();
     return run;
+}
+
+// Runs psxpad-cli to its end.
+inline CliRun runCli(const QStringList& arguments, int timeoutMs = 30000, bool serveEvents = false)
+{
+    QProcess cli;
+    cli.start(cliProgram(), arguments);
+    return finishCli(cli, timeoutMs, serveEvents);
 }
 
 // The numbers of the summary: polls sent, answers, unanswered, answer times; -1 when missing.

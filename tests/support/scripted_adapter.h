@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "adapter_commands.h"
 #include "adapter_frames.h"
 #include "adapter_requests.h"
 #include "answer_text.h"
@@ -167,13 +168,17 @@ private:
     {
         while (!m_in.isEmpty()) {
             const auto command = static_cast<std::uint8_t>(m_in.at(0));
-            if (command == 0x31) {
+            if (command == REQ_POLL) {
                 requests.append({nowMs(), m_in.left(1)});
                 m_in.remove(0, 1);
-                send((padBytes() + QByteArray(8, char(0xff))).left(8));
+                send(
+                    (padBytes() + QByteArray(ANSWER_POLL_SIZE, char(0xff))).left(ANSWER_POLL_SIZE));
                 continue;
             }
-            const int arguments = extended ? adapterArgumentCount(command) : -1;
+            // Version 1, as its hello says: the sync byte is no command to it.
+            const AdapterCommandRow* row = extended ? adapterCommandRow(command) : nullptr;
+            const int arguments =
+                row && row->sinceVersion <= kFirstAdapterProtocolVersion ? row->arguments : -1;
             if (arguments < 0) {
                 m_in.remove(0, 1);
                 continue;
@@ -230,6 +235,9 @@ private:
             counts.exchanges = static_cast<std::uint32_t>(requests.size());
             send(frameBytes(command, countersPayload(counts)));
         } break;
+        case AdapterCommand::Sync:
+        case AdapterCommand::Capture: // a version-1 adapter has neither
+            break;
         }
     }
 

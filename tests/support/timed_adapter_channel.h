@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "adapter_commands.h"
 #include "adapter_frames.h"
 #include "adapter_requests.h"
 #include "byte_channel.h"
@@ -101,11 +102,11 @@ private:
     {
         while (!m_in.isEmpty()) {
             const auto command = std::uint8_t(m_in.at(0));
-            int count = adapterArgumentCount(command);
-            if (command == 0x31)
-                count = 0;
-            if (command == std::uint8_t(AdapterCommand::Sync) && version < 2)
-                count = -1;
+            const AdapterCommandRow* row = adapterCommandRow(command);
+            // A version-1 adapter takes the sync byte for no command at all.
+            int count = row && row->sinceVersion <= version ? row->arguments : -1;
+            if (command == REQ_POLL)
+                count = REQ_POLL_ARGUMENTS;
             if (count < 0) {
                 m_in.remove(0, 1);
                 continue;
@@ -165,6 +166,8 @@ private:
             return;
         case AdapterCommand::Sync:
             send(start, frameBytes(AdapterCommand::Sync, r.mid(1, 1)));
+            return;
+        case AdapterCommand::Capture: // not among its capabilities
             return;
         }
         // The poll 0x31.

@@ -5,6 +5,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "error_report.h"
+#include "guided_test_wiring.h"
 #include "pad_window_wiring.h"
 
 #include <QAbstractButton>
@@ -38,6 +39,7 @@ struct Windows {
         form2 = std::make_unique<TForm2>();
         Form2 = form2.get();
         form3 = std::make_unique<TForm3>();
+        wireGuidedTest(*form1, *form2);
         wirePadWindow(*form1, *form2, *form3);
         form1->show();
     }

@@ -340,13 +340,13 @@ void TestWin32SerialLink::deviceThatHangsUpIsLostOnceAndTakenUpAgain()
     QStringList losses;
     QElapsedTimer clock;
     clock.start();
-    connect(&link, &SerialLink::deviceLost, this, [&](const QString& reason, int code) {
+    connect(&link, &SerialLink::deviceLost, this, [&](const LineLoss& loss) {
         if (answersAtLoss < 0)
             answersAtLoss = answers.shown.size();
         losses << QStringLiteral("%1 ms, after %2 answers: %3")
                       .arg(clock.elapsed())
                       .arg(answers.shown.size())
-                      .arg(QString::fromStdString(EComPort::message(reason.toStdString(), code)));
+                      .arg(loss.message());
     });
 
     // The simulator hangs up after every 20 polls of each device it makes: the run stops at the
@@ -358,8 +358,7 @@ void TestWin32SerialLink::deviceThatHangsUpIsLostOnceAndTakenUpAgain()
         poller.runFor(100, 100);
     QVERIFY2(poller.error.isEmpty(), qPrintable(poller.error));
     QVERIFY2(lostSpy.count() == 1, qPrintable(losses.join(QStringLiteral("; "))));
-    const QString message = QString::fromStdString(EComPort::message(
-        lostSpy.at(0).at(0).toString().toStdString(), lostSpy.at(0).at(1).toInt()));
+    const QString message = lostSpy.at(0).at(0).value<LineLoss>().message();
     QVERIFY2(message.startsWith(QStringLiteral("ReadFile function failed (win error code: ")),
              qPrintable(message));
     // Wine reports a hang-up to the waiting read as ERROR_BROKEN_PIPE; a device that vanished

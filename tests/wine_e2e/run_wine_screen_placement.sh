@@ -53,7 +53,8 @@ for dpi in 96 120 144 192; do
     timeout 60 wineserver -w
     start_wine_app "psxpad-$dpi"
     if ((dpi == 96)); then
-        frame_inside Form1 "$CONNECT_TITLE" 415 167
+        # shellcheck disable=SC2086,SC2154  # two numbers, from the window facts
+        frame_inside Form1 "$CONNECT_TITLE" $form1_place
     else
         frame_inside Form1 "$CONNECT_TITLE"
     fi

@@ -8,6 +8,7 @@
 #include "button_table.h"
 #include "form_geometry.h"
 #include "key_map.h"
+#include "seed_places.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -110,6 +111,9 @@ QString shellFacts(const QList<Form>& forms)
             out << "    [" << name << "]=\"" << boxWords(form.geometry[name]) << "\"\n";
         out << ")\n";
     }
+    out << "# Where the connection and the monitor window stand on a screen large enough.\n"
+        << "form1_place=\"" << kConnectWindowPlace.x() << ' ' << kConnectWindowPlace.y() << "\"\n"
+        << "form2_place=\"" << kMonitorWindowPlace.x() << ' ' << kMonitorWindowPlace.y() << "\"\n";
     const QHash<QString, QRect>& monitor = forms.at(1).geometry;
     out << "# The monitor window's shapes alone.\n"
         << "declare -gA shape_box=(\n";

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "pad_panels.h"
 
-// The kinds known so far are the digital pad and the DualShock family, which the window was
-// drawn for: each shows every panel, the parts it lacks greyed out with the reason, so that a
-// pad switching between digital and analog keeps its window as it is. A kind with other data
-// (a guitar's whammy bar, a mouse) gets a row of its own here.
+// The window was drawn for the digital pad and the DualShock family, and every kind shows every
+// panel for now, the parts it lacks greyed out with the reason, so that a pad switching between
+// digital and analog keeps its window as it is. A kind with other data (a guitar's whammy bar, a
+// mouse) gets a row of its own here.
 PadPanels panelsFor(PadKind kind)
 {
     switch (kind) {
@@ -13,6 +13,16 @@ PadPanels panelsFor(PadKind kind)
     case PadKind::DualShock:
     case PadKind::DualShock2:
     case PadKind::Unrecognised:
+    case PadKind::AnalogJoystick:
+    case PadKind::NeGcon:
+    case PadKind::Jogcon:
+    case PadKind::Mouse:
+    case PadKind::KonamiGun:
+    case PadKind::GunCon:
+    case PadKind::DanceMat:
+    case PadKind::Guitar:
+    case PadKind::Multitap:
+    case PadKind::Config:
         return {};
     }
     return {};

@@ -7,45 +7,23 @@
 
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace
 {
 
-struct PressureRow {
-    const char* bar;  // the bar's name in the form
-    PadButton button; // the button the pressure belongs to
+// The bars' names in the form, in the order the pad sends the pressures.
+constexpr const char* kBarNames[kPressureCount] = {
+    "rightPressureBar",    "leftPressureBar",   "upPressureBar",    "downPressureBar",
+    "trianglePressureBar", "circlePressureBar", "crossPressureBar", "squarePressureBar",
+    "l1PressureBar",       "r1PressureBar",     "l2PressureBar",    "r2PressureBar",
 };
-
-// In the order the pad sends them.
-constexpr PressureRow kPressureRows[kPressureCount] = {
-    {"rightPressureBar", PadButton::Right},
-    {"leftPressureBar", PadButton::Left},
-    {"upPressureBar", PadButton::Up},
-    {"downPressureBar", PadButton::Down},
-    {"trianglePressureBar", PadButton::Triangle},
-    {"circlePressureBar", PadButton::Circle},
-    {"crossPressureBar", PadButton::Cross},
-    {"squarePressureBar", PadButton::Square},
-    {"l1PressureBar", PadButton::L1},
-    {"r1PressureBar", PadButton::R1},
-    {"l2PressureBar", PadButton::L2},
-    {"r2PressureBar", PadButton::R2},
-};
-
-const ButtonRow& rowOf(PadButton button)
-{
-    return *std::find_if(kButtonTable.begin(), kButtonTable.end(),
-                         [button](const ButtonRow& row) { return row.button == button; });
-}
 
 } // namespace
 
 void PressurePanel::findParts()
 {
     for (std::size_t i = 0; i < m_bars.size(); ++i) {
-        m_bars[i] = panelPart<PressureBar>(this, kPressureRows[i].bar);
-        m_bars[i]->setToolTip(QString::fromUtf8(rowOf(kPressureRows[i].button).description));
+        m_bars[i] = panelPart<PressureBar>(this, kBarNames[i]);
+        m_bars[i]->setToolTip(QString::fromUtf8(buttonRow(pressureRows()[i].button).description));
     }
     m_reason = panelPart<QLabel>(this, "pressureReasonLabel");
     connect(panelPart<QPushButton>(this, "pressureResetButton"), &QPushButton::clicked, this,

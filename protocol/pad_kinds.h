@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "button_table.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+// Every kind of controller the PlayStation bus carries, one row each. A kind is told by what the
+// device answers: the high nibble of its ID, and for the pads that take configuration the type
+// byte of their 0x45 answer. Whatever needs to know what an ID means, what a kind carries or what
+// it is called reads this table: the decoders, the adapter's model of a pad, the command-line
+// tool and the windows.
+enum class PadKind {
+    None,
+    Digital,
+    DualShock,
+    DualShock2,
+    Unrecognised, // an ID, or a type byte, that no row holds
+    AnalogJoystick,
+    NeGcon,
+    Jogcon,
+    Mouse,
+    KonamiGun,
+    GunCon,
+    DanceMat,
+    Guitar,
+    Multitap,
+    Config,
+};
+
+// How a field's bits sit in the data bytes after the 0x5A byte, counted from 0.
+struct PadField {
+    const char* key;    // as psxpad-cli's JSON and the simulated adapter's keys name it
+    int offset;         // first data byte
+    int size;           // 1, or 2 for a little-endian halfword
+    bool isSigned;      // two's complement in the bits of mask
+    std::uint16_t mask; // the field's bits, contiguous
+    std::uint16_t rest; // the value a device at rest gives
+};
+
+// A button a kind really has, at the bit of the standard pad's button it takes.
+struct KindButton {
+    PadButton bit;
+    const char* name; // as this device labels it, lower case: "a", "trigger", "green"
+};
+
+// What tells a kind apart beyond its ID.
+enum class KindSign {
+    Id,              // the ID alone
+    OppositeArrows,  // a digital or analog answer with left and right, or up and down, at once
+    NeverFromAnswer, // answers as another kind does; named only where the user says so
+};
+
+struct PadKindRow {
+    PadKind kind;
+    const char* key;       // "dualshock2": psxpad-cli's JSON, psxpad-adapter-sim --pad
+    const char* name;      // "DualShock 2": psxpad-cli's text
+    const char* hungarian; // the pad window's text
+    const char* modeName;  // what its answer's ID says of its mode: "analog with pressure"
+    std::uint8_t id;       // the ID of the kind's own mode; 0xFF none
+    bool wholeFamily;      // any ID with the same high nibble is this kind's
+    std::uint8_t type;     // the first data byte of its 0x45 answer; 0xFF when it has none
+    KindSign sign;
+    int motors;        // vibration or force-feedback motors
+    bool configurable; // takes 0x43 and can be set digital or analog
+    bool pressures;    // can be set to send the 12 pressures
+    std::span<const KindButton> buttons;
+    std::span<const PadField> fields;
+    const char* source; // where the facts of its answer come from
+    // The two button bytes of a device at rest, first byte low: bits it has not read 1, but the
+    // mouse's bits 8 and 9 read 0 and a guitar holds its left arrow.
+    std::uint16_t restButtons = 0xffff;
+};
+
+std::span<const PadKindRow> padKinds();
+const PadKindRow& padKindRow(PadKind kind);
+// The row of that key, or nullptr.
+const PadKindRow* padKindNamed(QByteArrayView key);
+
+// The number of data bytes after the 0x5A byte that an ID announces: its low nibble counts
+// halfwords, and 0 counts 16 of them (the multitap's long answer).
+int padDataLength(std::uint8_t id);
+inline constexpr int kPadDataMax = 32;
+// Whether the button's bit reads 0 (held) in the data bytes after the 0x5A; false beyond them.
+bool buttonHeld(QByteArrayView data, PadButton button);
+// What an ID alone says of the pad's mode: "digital", "analog with pressure", "mouse", "no pad",
+// "an ID of no known mode".
+const char* padIdMeaning(std::uint8_t id);
+// Whether the kind an ID names carries both sticks (rx, ry, lx, ly) after its buttons.
+bool answerCarriesSticks(std::uint8_t id);
+// Whether it carries the 12 pressures after them: a DualShock 2's ID 0x79.
+bool answerCarriesPressures(std::uint8_t id);
+// The kind a poll's answer shows, from its ID and its data bytes (those after the 0x5A).
+PadKind answerKind(std::uint8_t id, QByteArrayView data);
+// The kind of the pad itself, from its ID and the type byte of its 0x45 answer (0xFF unknown): a
+// DualShock in digital mode is still a DualShock.
+PadKind padKind(std::uint8_t id, std::uint8_t type);
+
+// The 12 pressures of a DualShock 2, in the order the pad sends them after its sticks.
+enum class PressureButton {
+    Right,
+    Left,
+    Up,
+    Down,
+    Triangle,
+    Circle,
+    Cross,
+    Square,
+    L1,
+    R1,
+    L2,
+    R2
+};
+inline constexpr int kPressureCount = 12;
+struct PressureRow {
+    PressureButton pressure;
+    const char* name; // lower case, as psxpad-cli and the simulated adapter write it: "right"
+    PadButton button; // the button it is the pressure of
+};
+std::span<const PressureRow> pressureRows();
+const PressureRow& pressureRow(PressureButton pressure);
+// The data byte of the first pressure.
+inline constexpr int kFirstPressureOffset = 6;

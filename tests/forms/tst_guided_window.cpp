@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+#include "answer_text.h"
+#include "button_table.h"
+#include "guided_test_window.h"
+#include "record_json.h"
+#include "scripted_adapter.h"
+#include "window_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+// The two button bytes of the pad with these buttons pressed: a pressed button is a 0 bit.
+QByteArray buttonBytes(std::initializer_list<PadButton> pressed)
+{
+    std::uint8_t data[2] = {0xff, 0xff};
+    for (PadButton b : pressed) {
+        const ButtonRow& row = buttonRow(b);
+        data[row.answerByte - 3] &= std::uint8_t(~(1u << row.bit));
+    }
+    return byteList({data[0], data[1]});
+}
+
+const TestStep& stepAt(int index)
+{
+    return GuidedTestForm->test().record().steps[index];
+}
+
+std::optional<TestRecord> recordOnDisk()
+{
+    QFile file(GuidedTestForm->recordPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return recordFromJson(file.readAll());
+}
+
+} // namespace
+
+class TestGuidedWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A folder of its own per test: another run of this test beside it has its own too.
+    void init()
+    {
+        m_records = std::make_unique<QTemporaryDir>();
+        GuidedTestWindow::setRecordsFolder(m_records->filePath("records"));
+    }
+    void cleanup()
+    {
+        delete GuidedTestForm;
+        m_records.reset();
+    }
+
+    // F4 opens the test; a button pressed and let go passes, one pressed with L1 held fails
+    // naming L1, a motor runs while it is asked about and stops after; the adapter pulled out
+    // mid-test keeps every figure, and the test goes on once it is back.
+    void stepsThroughTheAdapter()
+    {
+        QTemporaryDir folder;
+        ScriptedAdapter adapter;
+        adapter.bytesPerWrite = 3; // answers in pieces, as a USB serial converter hands them
+        QVERIFY(adapter.start(folder.filePath(QStringLiteral("pad"))));
+        Windows w;
+        ReportRecorder reports;
+        w.form2->SpinEdit1Change(QStringLiteral("100"));
+        CONNECT_OR_FAIL(w, adapter.devicePath());
+        QTRY_VERIFY_WITH_TIMEOUT(w.form1->Adapter.extended(), 3000);
+        w.form2->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.form2.get()));
+        QTest::keyClick(w.form2.get(), kGuidedTestKey);
+        QTRY_VERIFY_WITH_TIMEOUT(GuidedTestForm && GuidedTestForm->isVisible(), 1000);
+        QCOMPARE(GuidedTestForm->windowTitle(), kGuidedTestTitle);
+        QTRY_VERIFY_WITH_TIMEOUT(GuidedTestForm->test().begun(), 3000);
+        QCOMPARE(GuidedTestForm->test().record().kind, PadKind::DualShock2);
+        QCOMPARE(GuidedTestForm->test().currentIndex(), 0);
+        QCOMPARE(stepAt(0).item, int(PadButton::Select));
+
+        adapter.buttons = buttonBytes({PadButton::Select});
+        QTRY_VERIFY_WITH_TIMEOUT(stepAt(0).figures.pressedAnswers > 0, 2000);
+        adapter.buttons = buttonBytes({});
+        QTRY_COMPARE_WITH_TIMEOUT(stepAt(0).result, StepResult::Passed, 2000);
+
+        const int second = GuidedTestForm->test().currentIndex();
+        adapter.buttons = buttonBytes({PadButton::L1, stepAt(second).item == int(PadButton::R3)
+                                                          ? PadButton::R3
+                                                          : PadButton::Select});
+        QTRY_VERIFY_WITH_TIMEOUT(stepAt(second).figures.othersPressed != 0, 2000);
+        adapter.buttons = buttonBytes({PadButton::L1});
+        QTest::keyClick(GuidedTestForm, Qt::Key_Return);
+        QCOMPARE(stepAt(second).result, StepResult::Failed);
+        QVERIFY(QStringList(buttonNames(stepAt(second).figures.othersPressed)).contains("L1"));
+        adapter.buttons = buttonBytes({});
+        // On disk before anything else happens.
+        const auto kept = recordOnDisk();
+        QVERIFY(kept);
+        QCOMPARE(kept->steps[0].result, StepResult::Passed);
+        QCOMPARE(kept->steps[second].result, StepResult::Failed);
+
+        // Skipped from the keyboard to the small motor.
+        while (GuidedTestForm->test().current() &&
+               GuidedTestForm->test().current()->kind != StepKind::Motor)
+            QTest::keyClick(GuidedTestForm, Qt::Key_S);
+        const int motor = GuidedTestForm->test().currentIndex();
+        QCOMPARE(stepAt(motor).item, int(Motor::Small));
+        QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{true, 0}), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(stepAt(motor).figures.confirmedOn, 2000);
+        QTest::keyClick(GuidedTestForm, Qt::Key_I);
+        QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, MotorState{}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(stepAt(motor).result, StepResult::Passed, 2000);
+        QCOMPARE(stepAt(motor + 1).result, StepResult::Pending);
+        QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{false, 255}), 2000);
+
+        // Pulled out with the large motor's step under way: the figures stay.
+        const TestRecord before = GuidedTestForm->test().record();
+        adapter.unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(reports.texts.size(), 1, 2000);
+        QVERIFY(GuidedTestForm->isVisible());
+        QCOMPARE(GuidedTestForm->test().record().steps[0], before.steps[0]);
+        QCOMPARE(GuidedTestForm->test().currentIndex(), motor + 1);
+        QVERIFY(adapter.plugIn());
+        // The board came back with its motors off; the step asks for its motor again.
+        QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{false, 255}), 4000);
+        QTest::keyClick(GuidedTestForm, Qt::Key_N);
+        QTRY_COMPARE_WITH_TIMEOUT(stepAt(motor + 1).result, StepResult::Failed, 2000);
+        QVERIFY(QStringList(stepAt(motor + 1).failures).contains("motor_not_felt"));
+        QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, MotorState{}, 2000);
+
+        // The report, at any time, beside the record.
+        QTest::keyClick(GuidedTestForm, Qt::Key_P);
+        QString base = GuidedTestForm->recordPath();
+        base.chop(5);
+        QVERIFY(QFile::exists(base + ".html"));
+        QVERIFY(QFile(base + ".pdf").size() > 1000);
+        QVERIFY(w.unexpectedReports.isEmpty());
+    }
+
+    // Closed and opened again for the same kind of pad: the unfinished record goes on.
+    void unfinishedRecordGoesOn()
+    {
+        ScriptedAdapter adapter;
+        QVERIFY(adapter.start());
+        Windows w;
+        w.form2->SpinEdit1Change(QStringLiteral("100"));
+        CONNECT_OR_FAIL(w, adapter.devicePath());
+        QTRY_VERIFY_WITH_TIMEOUT(w.form1->Adapter.extended(), 3000);
+        openGuidedTest();
+        QTRY_VERIFY_WITH_TIMEOUT(GuidedTestForm->test().begun(), 3000);
+        QTest::keyClick(GuidedTestForm, Qt::Key_S);
+        QTest::keyClick(GuidedTestForm, Qt::Key_S);
+        const QString path = GuidedTestForm->recordPath();
+        GuidedTestForm->close();
+        QTRY_VERIFY(!GuidedTestForm);
+        openGuidedTest();
+        QTRY_VERIFY_WITH_TIMEOUT(GuidedTestForm->test().begun(), 3000);
+        QCOMPARE(GuidedTestForm->recordPath(), path);
+        QCOMPARE(GuidedTestForm->test().currentIndex(), 2);
+        QCOMPARE(stepAt(1).result, StepResult::Skipped);
+    }
+
+    // The seed's 8-byte poll: the buttons run on its bytes, what it cannot measure says so.
+    void seedAdapterMeasuresButtonsOnly()
+    {
+        ScriptedAdapter adapter;
+        adapter.extended = false;
+        adapter.bytesPerWrite = 1;
+        QVERIFY(adapter.start());
+        Windows w;
+        w.form2->SpinEdit1Change(QStringLiteral("100"));
+        CONNECT_OR_FAIL(w, adapter.devicePath());
+        openGuidedTest();
+        QTRY_VERIFY_WITH_TIMEOUT(GuidedTestForm->test().begun(), 3000);
+        const TestRecord& record = GuidedTestForm->test().record();
+        QVERIFY(!record.extendedAdapter);
+        int notMeasurable = 0;
+        auto* table = GuidedTestForm->findChild<QTableWidget*>();
+        QVERIFY(table);
+        for (int i = 0; i < record.steps.size(); ++i) {
+            const TestStep& s = record.steps[i];
+            const bool measurable = s.kind == StepKind::Button || s.kind == StepKind::Stick;
+            QCOMPARE(s.result == StepResult::NotMeasurable, !measurable);
+            if (!measurable) {
+                ++notMeasurable;
+                QCOMPARE(table->item(i, 1)->text(),
+                         QStringLiteral("ezzel az adapterrel nem mérhető"));
+            }
+        }
+        QVERIFY(notMeasurable >= 3); // the motors and the bus at least
+        adapter.buttons = buttonBytes({PadButton::Select});
+        QTRY_VERIFY_WITH_TIMEOUT(stepAt(0).figures.pressedAnswers > 0, 2000);
+        adapter.buttons = buttonBytes({});
+        QTRY_COMPARE_WITH_TIMEOUT(stepAt(0).result, StepResult::Passed, 2000);
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("jó"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_records;
+};
+
+QTEST_MAIN(TestGuidedWindow)
+#include "tst_guided_window.moc"

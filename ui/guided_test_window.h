@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "adapter_protocol.h"
+#include "guided_test.h"
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableWidget;
+
+// The guided test in a window of its own ("Vezetett teszt", F4 on the monitor window). It is
+// told every answer while it is open (guided_test_tap.h), asks the connection window's adapter
+// session for the motors and the bus clock a step needs, and keeps its record in a file that is
+// written after every step: the program or the adapter may go away, and the test goes on.
+class GuidedTestWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GuidedTestWindow(QWidget* parent = nullptr);
+    ~GuidedTestWindow() override;
+
+    void takeSeedAnswer(const ControllerState& answer);
+    void takeFullPoll(const FullPoll& poll);
+    void takeMotors(const MotorState& motors);
+    void takeBusClock(BusClock clock);
+    void takePadInfo(const PadInfo& info);
+    void takeAdapter(const AdapterSignature& signature);
+    void adapterGone();
+
+    const GuidedTest& test() const { return m_test; }
+    QString recordPath() const { return m_recordPath; }
+    // Where records are kept: one JSON file per pad, named by the date it began. A test keeps
+    // its own elsewhere.
+    static QString recordsFolder();
+    static void setRecordsFolder(const QString& folder);
+
+    // The HTML page and the PDF beside the record; false when a file could not be written.
+    bool writeReport();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void begin(PadKind kind, int id);
+    void finishStep();
+    void skipStep();
+    void repeatStep();
+    void backStep();
+    void felt(bool yes);
+    // After any change: the table and the labels show the record, the adapter is asked what
+    // the step needs, the record is written when a step ended.
+    void changed();
+    void applyWants();
+    void writeRecord();
+
+    GuidedTest m_test;
+    GuidedTest::AdapterFacts m_facts;
+    bool m_factsKnown = false;
+    std::optional<BusClock> m_foundClock;
+    std::optional<MotorState> m_motorsAsked;
+    std::optional<BusClock> m_clockAsked;
+    std::optional<BusClock> m_clockConfirmed; // as the adapter last answered
+    QString m_recordPath;
+    QList<StepResult> m_written;
+
+    QLabel* m_pad = nullptr;
+    QLabel* m_prompt = nullptr;
+    QLabel* m_seen = nullptr;
+    QTableWidget* m_steps = nullptr;
+    QLineEdit* m_serial = nullptr;
+    QPlainTextEdit* m_note = nullptr;
+    QLabel* m_status = nullptr;
+};
+
+extern GuidedTestWindow* GuidedTestForm;
+
+// The monitor window's key that opens the guided test, and its window's title.
+inline constexpr auto kGuidedTestKey = Qt::Key_F4;
+inline const QString kGuidedTestTitle = QStringLiteral("Vezetett teszt");
+// Opens the guided test window, or brings it up.
+void openGuidedTest();
