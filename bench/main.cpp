@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "group_locks.h"
 #include "scenarios.h"
 #include "termination_signals.h"
 
@@ -91,17 +92,20 @@ constexpr int kGroupGraceMs = 400;
 
 // Ends the scenario's process group: the scenario, the programs it started and their helpers.
 // Its members ignore nothing, but one may be busy in a system call, hence the SIGKILL after.
+// Ended so, they leave the locks of the ports they held, which are removed after them.
 void endGroup(QProcess& child)
 {
     const pid_t group = pid_t(child.processId());
     if (group <= 0)
         return;
+    const QList<pid_t> members = groupMembers(group);
     ::kill(-group, SIGTERM);
     if (!child.waitForFinished(kGroupGraceMs))
         ::kill(-group, SIGKILL);
     child.waitForFinished(kGroupGraceMs);
     // Members that outlived the leader are still in the group until they are reaped by init.
     ::kill(-group, SIGKILL);
+    removeLocksOf(members);
 }
 
 // Each scenario in a process of its own: its helpers are forked before Qt starts a thread, and

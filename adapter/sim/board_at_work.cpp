@@ -22,6 +22,9 @@ constexpr timespec kIdleWait{0, 250000};
 // behind still reads its port and keys while catching up.
 constexpr double kRunSliceUs = 2000;
 constexpr qint64 kWatchIntervalUs = 150000;
+// A board this far behind real time when it sends a byte (its process was not scheduled, the
+// machine is busy) says so: its answers are that late, which no firmware or host caused.
+constexpr std::int64_t kLateNoteUs = 10000;
 
 constexpr char kKeyUnplug = 'p';
 constexpr char kKeyResetPad = 'm';
@@ -96,6 +99,13 @@ int BoardAtWork::run()
 
 void BoardAtWork::onByteFromBoard(std::uint8_t byte)
 {
+    const std::int64_t behindUs = m_clock.behindUs(monotonicUs(), m_board.cycle());
+    if (behindUs >= kLateNoteUs && !m_late) {
+        std::fprintf(stderr, "board behind the wall clock by %lld ms: its bytes go out late\n",
+                     static_cast<long long>(behindUs / 1000));
+        std::fflush(stderr);
+    }
+    m_late = behindUs >= kLateNoteUs;
     const QByteArray sent(1, char(byte));
     m_toPort.append(m_board.hasBootLoader() ? reframe(sent, m_board.uartBaud(), hostBaud()) : sent);
     flushToPort();

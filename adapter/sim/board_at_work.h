@@ -47,6 +47,7 @@ private:
     PacedClock m_clock;
     ClientWatcher m_watcher;
     qint64 m_nextWatchUs = 0;
+    bool m_late = false; // the latest byte from the board went out late; said once
     bool m_lastAnalogue = false;
     bool m_lastPressure = false;
     bool m_lastConnected = true;

@@ -17,3 +17,10 @@ std::uint64_t PacedClock::targetCycle(std::int64_t nowUs, std::uint64_t cycle)
     }
     return target;
 }
+
+std::int64_t PacedClock::behindUs(std::int64_t nowUs, std::uint64_t cycle) const
+{
+    const double boardUs = double(cycle - m_startCycle) / m_cyclesPerUs;
+    const double behind = double(nowUs - m_startUs) - boardUs;
+    return behind > 0 ? std::int64_t(behind) : 0;
+}

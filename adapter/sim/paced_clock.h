@@ -22,6 +22,9 @@ public:
     void start(std::int64_t nowUs, std::uint64_t cycle);
     // The cycle that real time has reached now; past a long stall the clock is re-based first.
     std::uint64_t targetCycle(std::int64_t nowUs, std::uint64_t cycle);
+    // How far the board at cycle is behind real time now, in microseconds (0 when it is not);
+    // the clock is left as it is.
+    std::int64_t behindUs(std::int64_t nowUs, std::uint64_t cycle) const;
     int stalls() const { return m_stalls; }
 
 private:

@@ -144,8 +144,10 @@ void TestFlashBootLoader::flashedFirmwareAnswersPolls()
     const CliRun after = runCli({"--count", QString::number(count), "--interval",
                                  QString::number(kIntervalMs), board.port()});
     const Summary s = summaryOf(after.err);
-    QVERIFY2(s.sent == count, after.err.constData());
-    QVERIFY2(s.answers >= count - 4, after.err.constData());
+    // What the board said belongs with a short run: a board that stopped says why there.
+    const QByteArray said = after.err + "simulated board:\n" + board.errors();
+    QVERIFY2(s.sent == count, said.constData());
+    QVERIFY2(s.answers >= count - 4, said.constData());
     QCOMPARE(after.out.size(), s.answers);
     // Once the firmware runs, every poll is answered: the answers are those of the last polls,
     // each line stamped with its poll's time.

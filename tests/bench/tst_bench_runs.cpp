@@ -200,7 +200,8 @@ void TestBenchRuns::askedToEndEndsTheWholeTree()
     QList<qint64> scenario;
     QTRY_VERIFY_WITH_TIMEOUT(!(scenario = childrenOf(bench.processId())).isEmpty(), 20000);
     // The scenario's helpers, so that the signal comes while the whole tree is there.
-    QTRY_VERIFY_WITH_TIMEOUT(childrenOf(scenario.first()).size() >= 1, 20000);
+    QList<qint64> helpers;
+    QTRY_VERIFY_WITH_TIMEOUT((helpers = childrenOf(scenario.first())).size() >= 1, 20000);
     ::kill(pid_t(bench.processId()), signal);
     // Generous against the 1 s it takes: a tree left behind runs on for the scenario's length.
     QVERIFY(bench.waitForFinished(10000));
@@ -208,6 +209,15 @@ void TestBenchRuns::askedToEndEndsTheWholeTree()
     QVERIFY(bench.readAllStandardError().contains("psxpad-bench: stopped"));
     QTRY_VERIFY_WITH_TIMEOUT(groupGone(scenario.first()), 10000);
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("bench-results.json"))));
+    // Nor the locks of the ports they held: left in the sticky lock folder, a lock of root's
+    // keeps any other user from a pseudo-terminal that gets the same number later.
+    const QList<qint64> tree = scenario + helpers;
+    const QDir locks(QStringLiteral("/var/lock"));
+    for (const QString& name : locks.entryList({QStringLiteral("LCK..*")}, QDir::Files)) {
+        QFile lock(locks.filePath(name));
+        if (lock.open(QIODevice::ReadOnly))
+            QVERIFY2(!tree.contains(lock.readLine().trimmed().toLongLong()), qPrintable(name));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestBenchRuns)

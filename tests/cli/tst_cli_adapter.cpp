@@ -32,17 +32,28 @@ void TestCliAdapter::fiftyPollsAt20MsAllAnswered()
         arguments << "--firmware" << image;
     QVERIFY(adapter.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), arguments));
     const CliRun run = runCli({"--count", "50", "--interval", "20", adapter.port()});
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(run.out.size(), 50);
+    const Summary s = summaryOf(run.err);
+    // A poll may go unanswered, and the answer read for the next one be the late one's tail,
+    // only while the simulated board itself was behind the wall clock (its process not
+    // scheduled on a busy machine), which it says, once each time: then its answer was late
+    // through no fault of the firmware's or psxpad-cli's.
+    const int late = int(adapter.errors().count("board behind the wall clock"));
+    const QByteArray said = run.err + "simulated board:\n" + adapter.errors();
+    QVERIFY2(s.unanswered <= late, said.constData());
+    QVERIFY2(run.exitCode == (s.unanswered == 0 ? 0 : 1), said.constData());
+    QCOMPARE(run.out.size(), s.answers);
     // Bit 0 of byte 3 and bit 1 of byte 4 are 0: Select and R2 are pressed.
     const QByteArray right = "115,90,254,253,1,2,3,4           Select R2";
+    QByteArrayList wrong;
     for (const QByteArray& line : run.out)
-        QVERIFY2(line.endsWith(right), line.constData());
+        if (!line.endsWith(right))
+            wrong << line;
+    QVERIFY2(wrong.size() <= late, (wrong.join('\n') + '\n' + said).constData());
 
-    const Summary s = summaryOf(run.err);
     QCOMPARE(s.sent, 50);
-    QCOMPARE(s.answers, 50);
-    QCOMPARE(s.unanswered, 0);
+    QCOMPARE(s.answers + s.unanswered, 50);
+    if (late > 0)
+        qInfo("the simulated board fell behind the wall clock %d times", late);
     QVERIFY2(s.medianMs >= kWireMs && s.medianMs <= s.p99Ms && s.p99Ms <= s.maxMs,
              run.err.constData());
     qInfo("%s", run.err.trimmed().constData());

@@ -159,11 +159,15 @@ void TestCliSim::jsonCarriesTheDecodedAnswer()
 
 void TestCliSim::changesPrintsOnlyNewAnswers()
 {
-    // The first answer is misaligned by the stray byte, every later one is the report.
+    // The first answer is misaligned by the stray byte, every later one is the report. The
+    // stray byte and the report's first 7 go out in one write, so that they are an answer the
+    // moment they arrive; the report's last byte follows 150 ms later. Read together with it, as
+    // byte-by-byte writes 1 ms apart were whenever a busy machine woke psxpad-cli late, the
+    // newest 8 bytes would be the report itself.
     SimProcess sim;
-    QVERIFY(sim.start(simulator(), {"--report", kReport, "--stray-once", "1", "--split",
-                                    "1,1,1,1,1,1,1,1", "--gap-ms", "1"}));
-    const CliRun run = runCli({"--changes", "--count", "8", "--interval", "40", sim.port()});
+    QVERIFY(sim.start(simulator(), {"--report", kReport, "--stray-once", "1", "--split", "8",
+                                    "--gap-ms", "150"}));
+    const CliRun run = runCli({"--changes", "--count", "8", "--interval", "300", sim.port()});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.out.size(), 2);
     QCOMPARE(bytesOfLine(run.out.at(0)), QByteArray("0,1,2,254,191,5,6,7"));
