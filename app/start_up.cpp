@@ -4,8 +4,10 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "adapter_view.h"
+#include "adapter_leave.h"
 #include "error_report.h"
+#include "guided_test_wiring.h"
+#include "pad_window_wiring.h"
 #include "platform_session.h"
 #include "port_list.h"
 
@@ -23,7 +25,7 @@ void letGoOfThePort()
     Form2->Timer1->stop();
     if (!Form1->ComPort1.connected())
         return;
-    leaveAdapterBeforeClose(*Form1);
+    leaveAdapterBeforeClose(Form1->ComPort1, Form1->Adapter);
     try {
         Form1->ComPort1.close();
     } catch (const std::exception&) {
@@ -34,10 +36,10 @@ void letGoOfThePort()
 }
 
 // A signal ends the program as the exit button does, without asking, and reports success.
-void endOnSignal()
+void endOnSignal(TForm3& padWindow)
 {
     letGoOfThePort();
-    Form3->close();
+    padWindow.close();
     QCoreApplication::exit(0);
 }
 
@@ -57,10 +59,10 @@ int runStartUp(QApplication& app, const std::function<void(TForm1&)>& beforeLoop
     Form2 = &form2;
     // The pad window, hidden until discovery finds psxpad's own adapter.
     TForm3 form3;
-    Form3 = &form3;
-    connectPadWindow(form1, form3);
+    wireGuidedTest(form1, form2);
+    wirePadWindow(form1, form2, form3);
     QObject::connect(&form1, &TForm1::closed, &app, [] { QCoreApplication::exit(0); });
-    const std::unique_ptr<QObject> endings = watchEndRequests([] { endOnSignal(); });
+    const std::unique_ptr<QObject> endings = watchEndRequests([&form3] { endOnSignal(form3); });
 
     if (beforeLoop)
         beforeLoop(form1);
@@ -70,7 +72,6 @@ int runStartUp(QApplication& app, const std::function<void(TForm1&)>& beforeLoop
     // loop with the port still open.
     letGoOfThePort();
     setPortListFaultReport({});
-    Form3 = nullptr;
     Form2 = nullptr;
     Form1 = nullptr;
     return code;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // pad-window: what the pad window costs the poll. One run, in turns: the monitor window alone
 // against a seed adapter, and with the pad window open against psxpad's own, the pad at rest.
+#include "adapter_leave.h"
 #include "cpu_time.h"
 #include "scenarios.h"
 #include "scripted_adapter.h"
@@ -104,7 +105,7 @@ Turn measure(const QString& port, bool padWindow, int intervals, QStringList& pr
     });
     loop.exec();
     w.form2->Timer1->stop();
-    leaveAdapterBeforeClose(*w.form1);
+    leaveAdapterBeforeClose(w.form1->ComPort1, w.form1->Adapter);
     w.form1->ComPort1.close();
     w.form1->Adapter.closed();
     writtenUs.resize(std::min<std::size_t>(writtenUs.size(), intervals + 1));

@@ -5,6 +5,7 @@
 #include "adapter_view.h"
 #include "receive_state.h"
 #include "serial_link.h"
+#include "session_clock.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
@@ -27,6 +28,9 @@ public:
     void ComPort1RxChar(int count);
     void ComboBox1DropDown();
     void ComPort1DeviceLost(const LineLoss& loss);
+
+    // What the adapter tells beyond the poll's answer, as signals.
+    AdapterView& adapterView() { return m_adapterView; }
 
 signals:
     // The main window has closed: the program ends.

@@ -2,18 +2,16 @@
 #include "Unit2.h"
 
 #include "Unit1.h"
-#include "Unit3.h"
-#include "adapter_view.h"
+#include "adapter_leave.h"
 #include "error_report.h"
-#include "guided_test_window.h"
 #include "screen_placement.h"
 #include "seed_places.h"
+#include "session_clock.h"
 #include "window_font.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QScopeGuard>
-#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,11 +33,6 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), Timer1(new PollTimer(this)), 
     connect(Timer1, &PollTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     connect(SpinEdit1, &SpinEdit::changed, this, &TForm2::SpinEdit1Change);
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    // The pad window, once closed, comes back without a new connection.
-    auto* padWindowKey = new QShortcut(QKeySequence(kPadWindowKey), this);
-    connect(padWindowKey, &QShortcut::activated, this, [] { guarded([] { bringUpPadWindow(); }); });
-    auto* guidedTestKey = new QShortcut(QKeySequence(kGuidedTestKey), this);
-    connect(guidedTestKey, &QShortcut::activated, this, [] { guarded([] { openGuidedTest(); }); });
 }
 
 void TForm2::Timer1Timer()
@@ -76,16 +69,13 @@ void TForm2::Button1Click()
         return;
     m_exiting = true;
     Timer1->stop();
-    leaveAdapterBeforeClose(*Form1);
+    leaveAdapterBeforeClose(Form1->ComPort1, Form1->Adapter);
     QMessageBox::information(this, QStringLiteral("Information"),
                              QStringLiteral("A program most kilep."));
     Form1->ComPort1.close();
     Form1->Adapter.closed();
     Form1->Receive.end();
-    if (Form3)
-        Form3->close();
-    if (GuidedTestForm)
-        GuidedTestForm->close();
+    emit windowsClosing();
     m_closeAccepted = true;
     close();
     Form1->close();

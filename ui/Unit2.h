@@ -26,6 +26,10 @@ public:
     // The exit procedure has begun.
     bool exiting() const { return m_exiting; }
 
+signals:
+    // The exit procedure has let go of the port: the windows beside this one close now.
+    void windowsClosing();
+
 protected:
     // A close request from the window system runs the exit procedure rather than hiding a window
     // that would go on polling with no way back to the disabled main window.

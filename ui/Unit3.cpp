@@ -2,21 +2,13 @@
 #include "Unit3.h"
 
 #include "adapter_answers.h"
-#include "button_table.h"
-#include "capture_button.h"
 #include "changed_text.h"
-#include "pressure_bar.h"
-#include "stick_plot.h"
+#include "pad_panels.h"
 #include "stick_stats.h"
 #include "window_font.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QSignalBlocker>
-
-#include <algorithm>
-
-TForm3* Form3 = nullptr;
 
 namespace
 {
@@ -55,36 +47,21 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
     applyWindowFont(this);
+    controllerPanel->findParts();
+    pressurePanel->findParts();
+    motorPanel->findParts();
+    stickPanel->findParts();
+    busPanel->findParts();
 
-    for (int i = 0; i < kPressureCount; ++i) {
-        auto* bar = findChild<PressureBar*>(QStringLiteral("PressureBar%1").arg(i + 1));
-        Q_ASSERT(bar);
-        bar->setToolTip(
-            QString::fromUtf8(buttonRow(pressureRows()[std::size_t(i)].button).description));
-        m_bars[std::size_t(i)] = bar;
-    }
-    m_counterBoxes = {Edit19, Edit20, Edit21, Edit22, Edit23, Edit24};
-    m_axisBoxes = {{{Edit3, Edit4, Edit5, Edit6},
-                    {Edit7, Edit8, Edit9, Edit10},
-                    {Edit11, Edit12, Edit13, Edit14},
-                    {Edit15, Edit16, Edit17, Edit18}}};
-    StickPlot1->setToolTip(QStringLiteral("L Joy"));
-    StickPlot2->setToolTip(QStringLiteral("R Joy"));
-
-    connect(ComboBox1, &QComboBox::activated, this, &TForm3::ComboBox1Change);
-    connect(CheckBox1, &QCheckBox::clicked, this, &TForm3::CheckBox1Click);
-    connect(CheckBox2, &QCheckBox::clicked, this, &TForm3::CheckBox2Click);
-    connect(CheckBox3, &QCheckBox::clicked, this, &TForm3::CheckBox3Click);
-    connect(TrackBar1, &QSlider::valueChanged, this, &TForm3::TrackBar1Change);
-    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm3::resetPressureRanges);
-    connect(Button3, &QPushButton::clicked, this, &TForm3::resetSticks);
-    connect(Button4, &QPushButton::clicked, this, &TForm3::countersResetRequested);
-    // The bus capture, beside the counters it explains (connectPadWindow() finds it).
-    auto* capture = new CaptureButton(GroupBox5);
-    capture->setObjectName(QStringLiteral("CaptureButton1"));
-    capture->setGeometry(88, 134, 75, 25);
-    setTabOrder(Button4, capture);
+    connect(controllerPanel, &ControllerPanel::analogChosen, this, &TForm3::analogChosen);
+    connect(controllerPanel, &ControllerPanel::lockClicked, this, &TForm3::lockClicked);
+    connect(controllerPanel, &ControllerPanel::pressureClicked, this, &TForm3::pressureClicked);
+    connect(pressurePanel, &PressurePanel::resetClicked, this, &TForm3::resetPressureRanges);
+    connect(motorPanel, &MotorPanel::motorsChosen, this, &TForm3::askMotors);
+    connect(motorPanel, &MotorPanel::stopClicked, this, &TForm3::stopClicked);
+    connect(stickPanel, &StickPanel::resetClicked, this, &TForm3::resetSticks);
+    connect(busPanel, &BusPanel::resetClicked, this, &TForm3::countersResetRequested);
+    connect(busPanel, &BusPanel::captureRequested, this, &TForm3::captureRequested);
 
     showNoPad();
 }
@@ -96,10 +73,11 @@ QString TForm3::kindText(PadKind kind)
 
 void TForm3::showSignature(const AdapterSignature& signature)
 {
-    setChangedText(Edit2, QStringLiteral("%1 v%2, %3")
-                              .arg(QLatin1String(kAdapterName))
-                              .arg(signature.version)
-                              .arg(QString::fromUtf8(busClockHungarianName(signature.clock))));
+    controllerPanel->setAdapter(
+        QStringLiteral("%1 v%2, %3")
+            .arg(QLatin1String(kAdapterName))
+            .arg(signature.version)
+            .arg(QString::fromUtf8(busClockHungarianName(signature.clock))));
 }
 
 void TForm3::showPadInfo(const PadInfo& info)
@@ -110,7 +88,7 @@ void TForm3::showPadInfo(const PadInfo& info)
     showSettings();
     showPressureState();
     if (!padAnswers())
-        showStickState(kNoPad);
+        stickPanel->setReason(kNoPad);
 }
 
 void TForm3::showNoPad()
@@ -121,7 +99,13 @@ void TForm3::showNoPad()
     showKind();
     showSettings();
     showPressureState();
-    showStickState(kNoPad);
+    stickPanel->setReason(kNoPad);
+}
+
+void TForm3::showAdapterGone()
+{
+    showNoPad();
+    showMotors({});
 }
 
 PadInfo TForm3::padNow() const
@@ -154,7 +138,24 @@ void TForm3::showKind()
     if (pad.kind() == PadKind::Unrecognised)
         text += QStringLiteral(", 0x%1").arg(
             QString::number(pad.type, 16).toUpper().rightJustified(2, QLatin1Char('0')));
-    setChangedText(Edit1, text);
+    controllerPanel->setKind(text);
+    showPanels(pad.kind());
+}
+
+// Asked at every answer: a panel is shown or hidden only when the kind's row changes it.
+void TForm3::showPanels(PadKind kind)
+{
+    const PadPanels panels = panelsFor(kind);
+    const std::pair<QWidget*, bool> shown[] = {
+        {controllerPanel, panels.controller},
+        {pressurePanel, panels.pressure},
+        {motorPanel, panels.motors},
+        {stickPanel, panels.sticks},
+        {busPanel, panels.bus},
+    };
+    for (const auto& [panel, on] : shown)
+        if (panel->isHidden() == on)
+            panel->setVisible(on);
 }
 
 // The settings show the pad's answer: the mode its ID is in, pressure where its ID carries it;
@@ -162,41 +163,38 @@ void TForm3::showKind()
 // greyed out, the reason in its tip.
 void TForm3::showSettings()
 {
-    const QSignalBlocker blockMode(ComboBox1);
-    const QSignalBlocker blockLock(CheckBox1);
-    const QSignalBlocker blockPressure(CheckBox2);
     const bool known = m_info.has_value() && padAnswers();
     const bool settable = padTakesSettings();
     const PadMode mode = known ? modeNow() : PadMode::AnalogLocked;
     const bool measures = settable && padKindRow(padNow().kind()).pressures;
-    ComboBox1->setCurrentIndex(mode == PadMode::Digital ? 0 : 1);
-    CheckBox1->setChecked(known && mode == PadMode::AnalogLocked);
-    CheckBox2->setChecked(measures && m_info->pressure && answerCarriesPressures(m_padId));
-    ComboBox1->setEnabled(settable);
-    CheckBox1->setEnabled(settable && mode != PadMode::Digital);
-    CheckBox2->setEnabled(measures);
-    const QString why = known && !settable ? kNoSettings : QString();
-    ComboBox1->setToolTip(why);
-    CheckBox1->setToolTip(why);
-    CheckBox2->setToolTip(known && !measures ? (settable ? kNoPressure : kNoSettings) : QString());
+    ControllerSettingsShown shown;
+    shown.analog = mode != PadMode::Digital;
+    shown.locked = known && mode == PadMode::AnalogLocked;
+    shown.pressure = measures && m_info->pressure && answerCarriesPressures(m_padId);
+    shown.modeEnabled = settable;
+    shown.lockEnabled = settable && mode != PadMode::Digital;
+    shown.pressureEnabled = measures;
+    shown.modeTip = known && !settable ? kNoSettings : QString();
+    shown.pressureTip = known && !measures ? (settable ? kNoPressure : kNoSettings) : QString();
+    controllerPanel->setSettings(shown);
 }
 
-void TForm3::ComboBox1Change(int index)
+void TForm3::analogChosen(bool analog)
 {
     if (!m_info)
         return;
-    const PadMode analog =
+    const PadMode analogMode =
         m_info->mode == PadMode::AnalogLocked ? PadMode::AnalogLocked : PadMode::Analog;
-    requestMode(index == 0 ? PadMode::Digital : analog, m_info->pressure);
+    requestMode(analog ? analogMode : PadMode::Digital, m_info->pressure);
 }
 
-void TForm3::CheckBox1Click(bool on)
+void TForm3::lockClicked(bool on)
 {
     if (m_info)
         requestMode(on ? PadMode::AnalogLocked : PadMode::Analog, m_info->pressure);
 }
 
-void TForm3::CheckBox2Click(bool on)
+void TForm3::pressureClicked(bool on)
 {
     if (m_info)
         requestMode(modeNow(), on);
@@ -217,7 +215,7 @@ void TForm3::showFullPoll(const FullPoll& poll)
     m_damage = damageText(poll.damage());
     if (!m_damage.isEmpty()) {
         showPressureState();
-        showStickState(m_damage);
+        stickPanel->setReason(m_damage);
         return;
     }
     m_padId = static_cast<std::uint8_t>(poll.padBytes.at(0));
@@ -228,9 +226,8 @@ void TForm3::showFullPoll(const FullPoll& poll)
     showSettings();
     if (poll.pressures && pressureReason().isEmpty()) {
         m_ranges.take(*poll.pressures);
-        for (int i = 0; i < kPressureCount; ++i)
-            m_bars[std::size_t(i)]->setValue((*poll.pressures)[std::size_t(i)]);
-        showRanges();
+        pressurePanel->setPressures(*poll.pressures);
+        pressurePanel->setRanges(m_ranges);
     }
     showPressureState();
     // The bars are drawn before the sticks' figures are worked out, which can take longer.
@@ -241,34 +238,26 @@ void TForm3::showFullPoll(const FullPoll& poll)
 void TForm3::showSticks(const FullPoll& poll)
 {
     if (poll.busResult & kBusNoPad) {
-        showStickState(kNoPad);
+        stickPanel->setReason(kNoPad);
         return;
     }
     const ControllerState& answer = poll.seedAnswer;
     if (!answerCarriesSticks(answer.psxid)) {
-        showStickState(QStringLiteral("Digitális mód: nincsenek karértékek."));
+        stickPanel->setReason(QStringLiteral("Digitális mód: nincsenek karértékek."));
         return;
     }
     m_sticks.add(answer);
-    StickPlot1->setPosition(answer.ljoyLR, answer.ljoyUD);
-    StickPlot2->setPosition(answer.rjoyLR, answer.rjoyUD);
+    stickPanel->setPositions(answer.ljoyLR, answer.ljoyUD, answer.rjoyLR, answer.rjoyUD);
     showStickStats(&answer);
-    showStickState({});
+    stickPanel->setReason({});
 }
 
 void TForm3::showStickStats(const ControllerState* answer)
 {
-    // The rows as the form has them: left stick first, as the monitor window's boxes are.
-    constexpr StickAxis kRows[] = {StickAxis::LX, StickAxis::LY, StickAxis::RX, StickAxis::RY};
     std::array<AxisSummary, 4> summaries{};
-    for (std::size_t row = 0; row < summaries.size(); ++row) {
-        summaries[row] = m_sticks.axis(kRows[row]);
-        const AxisSummary& s = summaries[row];
-        const int values[] = {s.centre, s.noise, s.lowest, s.highest};
-        for (std::size_t column = 0; column < 4; ++column)
-            setChangedText(m_axisBoxes[row][column],
-                           m_sticks.answers() ? QString::number(values[column]) : QString());
-    }
+    for (std::size_t row = 0; row < summaries.size(); ++row)
+        summaries[row] = m_sticks.axis(StickPanel::kRows[row]);
+    stickPanel->setFigures(summaries, m_sticks.answers() != 0);
     if (!answer) {
         m_leftOutline.reset();
         m_rightOutline.reset();
@@ -278,22 +267,13 @@ void TForm3::showStickStats(const ControllerState* answer)
         m_rightOutline.update(m_sticks, {summaries[2].centre, summaries[3].centre},
                               {answer->rjoyLR, answer->rjoyUD});
     }
-    StickPlot1->setOutline(m_leftOutline.points());
-    StickPlot2->setOutline(m_rightOutline.points());
-}
-
-void TForm3::showStickState(const QString& reason)
-{
-    setChangedText(Label34, reason);
-    StickPlot1->setEnabled(reason.isEmpty());
-    StickPlot2->setEnabled(reason.isEmpty());
+    stickPanel->setOutlines(m_leftOutline.points(), m_rightOutline.points());
 }
 
 void TForm3::resetSticks()
 {
     m_sticks.reset();
-    StickPlot1->clearPosition();
-    StickPlot2->clearPosition();
+    stickPanel->clearPositions();
     showStickStats(nullptr);
 }
 
@@ -315,39 +295,25 @@ QString TForm3::pressureReason() const
 // Greyed out, with the reason, whenever the answers carry no pressure.
 void TForm3::showPressureState()
 {
-    const QString reason = pressureReason();
-    setChangedText(Label21, reason);
-    for (PressureBar* bar : m_bars)
-        bar->setEnabled(reason.isEmpty());
-}
-
-void TForm3::showRanges()
-{
-    for (int i = 0; i < kPressureCount; ++i) {
-        const PressureRange& range = m_ranges[i];
-        PressureBar* bar = m_bars[std::size_t(i)];
-        bar->setLowest(range.lowest);
-        bar->setHighest(range.highest);
-        bar->setBandsSeen(range.bandsSeen);
-    }
+    pressurePanel->setReason(pressureReason());
 }
 
 void TForm3::resetPressureRanges()
 {
     m_ranges.reset();
-    showRanges();
+    pressurePanel->setRanges(m_ranges);
 }
 
 // The note, once shown, stays until the motors are asked for again: a pad that dropped out for
 // a moment is worth knowing about even after its motors run again.
 void TForm3::showMotors(const MotorState& motors)
 {
-    showMotorControls(motors);
+    motorPanel->setMotors(motors);
 }
 
 void TForm3::showMotorsStopped()
 {
-    showMotorControls({});
+    motorPanel->setMotors({});
     if (m_askedMotors != MotorState{})
         showMotorNote(QStringLiteral("Leálltak: nincs kontroller."));
 }
@@ -360,19 +326,7 @@ void TForm3::showMotorsResent()
 
 void TForm3::showMotorNote(const QString& why)
 {
-    setChangedText(Label41, why);
-    Label41->setToolTip(why.isEmpty() ? QString() : motorsText(m_askedMotors));
-}
-
-// The controls follow the adapter, except a slider the user is dragging.
-void TForm3::showMotorControls(const MotorState& motors)
-{
-    const QSignalBlocker blockSmall(CheckBox3);
-    const QSignalBlocker blockLarge(TrackBar1);
-    CheckBox3->setChecked(motors.small);
-    if (!TrackBar1->isSliderDown())
-        TrackBar1->setValue(motors.large);
-    setChangedText(Label23, QString::number(TrackBar1->value()));
+    motorPanel->setNote(why, why.isEmpty() ? QString() : motorsText(m_askedMotors));
 }
 
 // A new request replaces whatever the adapter did by itself to the last one.
@@ -383,39 +337,22 @@ void TForm3::askMotors(MotorState motors)
     emit motorsRequested(motors);
 }
 
-void TForm3::CheckBox3Click(bool on)
+void TForm3::stopClicked()
 {
-    askMotors({on, std::uint8_t(TrackBar1->value())});
-}
-
-void TForm3::TrackBar1Change(int value)
-{
-    setChangedText(Label23, QString::number(value));
-    askMotors({CheckBox3->isChecked(), std::uint8_t(value)});
-}
-
-void TForm3::Button1Click()
-{
-    showMotorControls({});
+    motorPanel->setMotors({});
     askMotors({});
 }
 
-void TForm3::showCounters(const BusCounters& c)
+void TForm3::showCounters(const BusCounters& counters)
 {
-    const std::uint32_t counts[] = {c.exchanges, c.noAck, c.allFF, c.bad5A, c.padGone, c.padBack};
-    for (std::size_t i = 0; i < m_counterBoxes.size(); ++i)
-        setChangedText(m_counterBoxes[i], QString::number(counts[i]));
+    busPanel->setCounters(counters);
 }
 
-void TForm3::showEvent(QShowEvent* event)
+void TForm3::startConnection()
 {
-    QWidget::showEvent(event);
-    if (event->spontaneous())
-        return;
-    // A new connection: both motors off, and the ranges start from it.
     m_askedMotors = {};
     showMotorNote({});
-    showMotorControls({});
+    motorPanel->setMotors({});
     resetPressureRanges();
     resetSticks();
 }
@@ -425,6 +362,6 @@ void TForm3::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
     if (!event->isAccepted())
         return;
-    showMotorControls({});
+    motorPanel->setMotors({});
     askMotors({});
 }

@@ -13,12 +13,12 @@
 #include <optional>
 
 class PressureBar;
-class QLineEdit;
 
 // The pad window, shown beside the monitor window when the adapter speaks the extended
 // commands: the pad's kind and settings, the 12 pressures, the motors, the sticks and the bus's
-// counters. It shows what the adapter answered and asks for changes through its signals; it
-// reads no bytes itself.
+// counters, each on a panel of its own that shows what the window gives it. The window keeps
+// what the pad said and decides what each panel shows; it asks for changes through its signals
+// and reads no bytes itself.
 class TForm3 : public QWidget, public Ui::TForm3
 {
     Q_OBJECT
@@ -40,19 +40,26 @@ public:
     // back, or no request reached it for longer than its watchdog allows).
     void showMotorsResent();
     void showCounters(const BusCounters& counters);
+    // A bus capture is under way: "Rögzítés…" waits for it.
+    void showCapturing(bool capturing) { busPanel->setCapturing(capturing); }
     // After a loss, or before the first answer: no pad, nothing to change.
     void showNoPad();
+    // The port went away: no pad, and the motors off.
+    void showAdapterGone();
+    // A new connection: both motors off, and the ranges and the sticks' figures start from it.
+    // Closing the window and bringing it back keeps them.
+    void startConnection();
 
     // The lightest and hardest presses, and the bands, start again.
     void resetPressureRanges();
     const PressureRanges& pressureRanges() const { return m_ranges; }
     // The bar of a button, in the order the pad sends their pressures.
-    PressureBar* pressureBar(PressureButton button) const { return m_bars[std::size_t(button)]; }
+    PressureBar* pressureBar(PressureButton button) const { return pressurePanel->bar(button); }
     // Why the pressures are greyed out; empty while they are live.
     QString pressureReason() const;
-    QString stickReason() const { return Label34->text(); }
+    QString stickReason() const { return stickPanel->reason(); }
     // Why the motors are not as they were last asked; empty while they are.
-    QString motorNote() const { return Label41->text(); }
+    QString motorNote() const { return motorPanel->note(); }
     // The sticks' figures and outlines start again.
     void resetSticks();
     const StickStats& stickStats() const { return m_sticks; }
@@ -64,18 +71,17 @@ signals:
     // From the small motor's box, the large motor's slider and "Stop"; closing asks for both off.
     void motorsRequested(MotorState motors);
     void countersResetRequested();
+    // "Rögzítés…": the capture's dump file, the table beside it.
+    void captureRequested(const QString& vcdPath);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void CheckBox3Click(bool on);
-    void TrackBar1Change(int value);
-    void Button1Click();
-    void ComboBox1Change(int index);
-    void CheckBox1Click(bool on);
-    void CheckBox2Click(bool on);
+    void analogChosen(bool analog);
+    void lockClicked(bool on);
+    void pressureClicked(bool on);
+    void stopClicked();
     void requestMode(PadMode mode, bool pressure);
     // The pad as its latest trusted answer has it.
     PadInfo padNow() const;
@@ -84,21 +90,15 @@ private:
     PadMode modeNow() const;
     bool padTakesSettings() const;
     void showKind();
+    void showPanels(PadKind kind);
     void showSettings();
     void showPressureState();
-    void showRanges();
-    void showMotorControls(const MotorState& motors);
     void askMotors(MotorState motors);
     void showMotorNote(const QString& why);
     void showSticks(const FullPoll& poll);
     // After an answer was added, or with none after a reset.
     void showStickStats(const ControllerState* answer);
-    void showStickState(const QString& reason);
 
-    std::array<PressureBar*, kPressureCount> m_bars{};
-    std::array<QLineEdit*, 6> m_counterBoxes{};
-    // Centre, noise, lowest, highest of L Joy L-R, L Joy U-D, R Joy L-R, R Joy U-D.
-    std::array<std::array<QLineEdit*, 4>, 4> m_axisBoxes{};
     PressureRanges m_ranges;
     StickStats m_sticks;
     StickOutline m_leftOutline{Stick::Left};
@@ -109,5 +109,3 @@ private:
     QString m_damage;         // why the latest poll cannot be trusted; empty when it can
     MotorState m_askedMotors; // what the controls last asked for
 };
-
-extern TForm3* Form3;

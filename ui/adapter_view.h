@@ -3,16 +3,17 @@
 
 #include "adapter_consumer.h"
 
-#include <QString>
+#include <QObject>
 
-class TForm1;
-class TForm3;
-
-// Puts what psxpad's own adapter tells on the pad window, which opens beside the monitor window
-// the first time discovery finds the adapter while the monitor window is up.
-class AdapterView : public AdapterConsumer
+// What psxpad's own adapter tells beyond the poll's answer, passed on as signals for whoever
+// shows it; the program's start-up connects them to the pad window. The signals are emitted
+// while the session takes the answer in, in the order it reports them.
+class AdapterView : public QObject, public AdapterConsumer
 {
+    Q_OBJECT
 public:
+    using QObject::QObject;
+
     void adapterFound(const AdapterSignature& signature) override;
     void showPadInfo(const PadInfo& info) override;
     void showFullPoll(const FullPoll& poll) override;
@@ -21,25 +22,17 @@ public:
     void adapterGone() override;
     void requestDone(const AdapterExchange& exchange) override;
     void motorsResent(const MotorState& motors) override;
+
+signals:
+    // Discovery after an open found the extended commands.
+    void found(const AdapterSignature& signature);
+    void padInfoArrived(const PadInfo& info);
+    void fullPollArrived(const FullPoll& poll);
+    void motorsArrived(const MotorState& motors);
+    void countersArrived(const BusCounters& counters);
+    // Any request of the session answered, or given up on.
+    void exchangeDone(const AdapterExchange& exchange);
+    // The port went away: nothing known about the pad holds any more, and the motors are off.
+    void gone();
+    void motorsWrittenAgain(const MotorState& motors);
 };
-
-// The monitor window's key that brings the pad window up, and its tooltip naming it.
-inline constexpr auto kPadWindowKey = Qt::Key_F3;
-inline const QString kPadWindowKeyTip =
-    QStringLiteral("F3: a DualShock 2 ablak (nyomás, motorok, karok, busz) megnyitása");
-
-// With psxpad's own adapter: the pad window, closed or behind another, opens or comes to the
-// front, placed as when it first opened. Returns whether there is one to bring up.
-bool bringUpPadWindow();
-
-// The pad window's requests go to the connection window's adapter session.
-void connectPadWindow(TForm1& form1, TForm3& form3);
-
-// Before the port closes, however the program ends: the adapter put back as discovery found it,
-// both motors off, and its answers awaited for at most their time limit, so that the requests
-// have left the line before its queue is discarded. Nothing for an adapter that speaks only the
-// poll, or a line already lost; a failing write is no reason to keep the port open.
-void leaveAdapterBeforeClose(TForm1& form1);
-
-// The monotonic clock the adapter session runs on.
-qint64 sessionNowMs();

@@ -174,6 +174,15 @@ void endWhenTold(const QString& how)
     });
 }
 
+// The pad window start-up made; no global names it.
+TForm3* padWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* pad = qobject_cast<TForm3*>(window))
+            return pad;
+    return nullptr;
+}
+
 // The child: connects to the port, gets into the state asked for, says so and waits.
 int runChild(const QString& port, const QString& during)
 {
@@ -206,9 +215,10 @@ int runChild(const QString& port, const QString& during)
             } else if (during.startsWith(QLatin1String("motors"))) {
                 auto* look = new QTimer(qApp);
                 QObject::connect(look, &QTimer::timeout, [look] {
-                    if (Form3->isVisible() && Form3->CheckBox2->isEnabled()) {
+                    TForm3* pad = padWindow();
+                    if (pad && pad->isVisible() && pad->pressureMeasuringBox->isEnabled()) {
                         look->stop();
-                        Form3->TrackBar1->setValue(200);
+                        pad->largeMotorSlider->setValue(200);
                         sayReady();
                     }
                 });

@@ -8,14 +8,14 @@ read -r _ _ PAD_CLIENT_W PAD_CLIENT_H <<< "${form3_box[TForm3]}"
 # The pad window's parts, in client coordinates: the first gauge row, the rows' pitch, the
 # gauge's inner width (its frame excluded, as the bar paints it) and the number beside it; the
 # pad's kind, the large motor's slider and the small motor's box.
-read -r gauge_left gauge_top _ gauge_height <<< "${form3_box[PressureBar1]}"
-read -r _ gauge_pitch _ <<< "${form3_box[PressureBar2]}"
+read -r gauge_left gauge_top _ gauge_height <<< "${form3_box[rightPressureBar]}"
+read -r _ gauge_pitch _ <<< "${form3_box[leftPressureBar]}"
 gauge_pitch=$((gauge_pitch - gauge_top))
 gauge_inner=232
 number_left=$((gauge_left + 234)) number_width=28
-kind_box=${form3_box[Edit1]}
-read -r slider_left slider_top _ slider_height <<< "${form3_box[TrackBar1]}"
-read -r small_box_x small_box_y _ <<< "${form3_box[CheckBox3]}"
+kind_box=${form3_box[kindBox]}
+read -r slider_left slider_top _ slider_height <<< "${form3_box[largeMotorSlider]}"
+read -r small_box_x small_box_y _ <<< "${form3_box[smallMotorBox]}"
 small_box_x=$((small_box_x + 8)) small_box_y=$((small_box_y + 8))
 
 # The last pixel of gauge row $2 in screenshot $1 that is not white: the value's end, 0 for none.

@@ -46,7 +46,7 @@ box_sum() {
 # The mode box shows the picture $1 (or, with !, any other).
 mode_is() {
     local sum
-    sum=$(box_sum ComboBox1)
+    sum=$(box_sum modeBox)
     if [[ $1 == '!'* ]]; then [[ $sum != "${1#!}" ]]; else [[ $sum == "$1" ]]; fi ||
         { mismatches=("the mode box shows $sum"); return 1; }
 }
@@ -70,10 +70,10 @@ port_opened_by_app 5
 await_pad_window || fail "the pad window did not appear"
 wait_until 5 file_has_line "$work/sim.out" "pad pressure on" || fail "pressure was not switched on; see sim.out"
 screen_until analog 3 true
-analog_mode=$(box_sum ComboBox1)
+analog_mode=$(box_sum modeBox)
 
 step "the Analog button's lock off, then the pad's own Analog button: digital at once"
-click_box CheckBox1
+click_box analogLockBox
 # The adapter takes the mode with the pad's answer to it; the box is then unticked by it.
 sleep 1
 digital_before=$(lines_of "pad digital")
@@ -89,7 +89,7 @@ screen_until analog-again 3 mode_is "$analog_mode" || fail "Mód does not show a
 
 step "pressure on again in the window, then Kilép: the adapter left as found"
 pressure_before=$(lines_of "pad pressure on")
-click_box CheckBox2
+click_box pressureMeasuringBox
 wait_until 5 eval '(($(lines_of "pad pressure on") > pressure_before))' ||
     fail "the pad model did not take pressure again; see sim.out"
 leave_through_kilep 5

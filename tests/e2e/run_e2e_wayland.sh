@@ -72,7 +72,16 @@ read -r left top width height <<< "${shape_box[Shape16]}"
 wait_until 10 screen_changed "$work/before-exit.png" 1000 "$exit_area" \
     "$((monitor_x + left)),$((monitor_y + top)),$width,$height" ||
     fail "Kilép showed no information box; see changed.png"
-xdotool key Return
+# The compositor gives the box the keyboard a moment after it is drawn; on a busy machine a
+# Return sent in between goes to the monitor window, which the box blocks. The key is sent again
+# while psxpad runs, so the limit below still judges how soon psxpad ends once the box has it.
+confirm_box() {
+    kill -0 "$app_pid" 2> /dev/null || return 0
+    xdotool key Return
+    sleep 0.5
+    ! kill -0 "$app_pid" 2> /dev/null
+}
+wait_until 5 confirm_box || true
 app_ends_cleanly 5 "the information box was confirmed; see changed.png"
 port_closed_by_app 5
 [[ ! -s $work/psxpad.err ]] || fail "psxpad wrote to stderr: $(head -c 500 "$work/psxpad.err")"

@@ -63,6 +63,7 @@ private slots:
     void reopenDiscoversAgainAndConfiguresThePad();
     void padWindowKeyBringsItBack_data();
     void padWindowKeyBringsItBack();
+    void figuresSurviveClosingThePadWindow();
 };
 
 // Each row: how the seed adapter takes the hello. Either way the line carries its polls alone,
@@ -138,7 +139,7 @@ void TestAdapterWindows::extendedAdapterOpensThePadWindow()
     // Heard, whether the adapter listened or not.
     QCOMPARE(adapter.heard.count('?'), hellos);
     // Configured: pressure on, and the window shows the pad's answer to it.
-    QTRY_COMPARE_WITH_TIMEOUT(w.form3->Edit1->text(), QStringLiteral("DualShock 2"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->kindBox->text(), QStringLiteral("DualShock 2"), 2000);
     QTRY_COMPARE_WITH_TIMEOUT(w.form3->pressureBar(PressureButton::R2)->value(), 200, 2000);
     for (int i = 0; i < kPressureCount; ++i)
         QCOMPARE(w.form3->pressureBar(PressureButton(i))->value(), int(quint8(kPressures[i])));
@@ -207,25 +208,25 @@ void TestAdapterWindows::padWindowDrivesTheAdapter()
     w.form2->SpinEdit1Change(QStringLiteral("100"));
     CONNECT_OR_FAIL(w, adapter.devicePath());
     QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.form3->CheckBox2->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->pressureMeasuringBox->isEnabled(), 1000);
 
     // The large motor's slider dragged across: only values on the way reach the adapter, and
     // it ends at the last one.
     for (int v = 0; v <= 180; v += 20)
-        w.form3->TrackBar1->setValue(v);
+        w.form3->largeMotorSlider->setValue(v);
     QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{false, 180}), 1000);
-    w.form3->CheckBox3->click();
+    w.form3->smallMotorBox->click();
     QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{true, 180}), 1000);
-    w.form3->Button1->click();
+    w.form3->motorStopButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, MotorState{}, 1000);
 
     // Pressure off: the adapter hears it and the pad's answer greys the bars out.
-    w.form3->CheckBox2->click();
+    w.form3->pressureMeasuringBox->click();
     QTRY_VERIFY_WITH_TIMEOUT(!adapter.pressure, 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!w.form3->pressureReason().isEmpty(), 1000);
     QCOMPARE(w.form1->Adapter.pressure(), false);
 
-    w.form3->Button4->click();
+    w.form3->counterResetButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(adapter.commands().contains('k'), 1000);
     QVERIFY(w.unexpectedReports.isEmpty());
 }
@@ -265,7 +266,7 @@ void TestAdapterWindows::aDamagedAnswerIsShownAsDamaged()
     QCOMPARE(w.form2->Edit2->text(), QStringLiteral("121"));
     QTRY_COMPARE_WITH_TIMEOUT(w.form3->pressureReason(), reason, 1000);
     QCOMPARE(w.form3->stickReason(), reason);
-    QCOMPARE(w.form3->Edit1->text(), QStringLiteral("DualShock 2"));
+    QCOMPARE(w.form3->kindBox->text(), QStringLiteral("DualShock 2"));
     QVERIFY(!w.form3->pressureBar(PressureButton::R2)->isEnabled());
     QCOMPARE(w.form3->pressureBar(PressureButton::R2)->value(), 200);
 
@@ -296,11 +297,11 @@ void TestAdapterWindows::motorControlsShowWhatTheAdapterDid()
     w.form2->SpinEdit1Change(QStringLiteral("100"));
     CONNECT_OR_FAIL(w, adapter.devicePath());
     QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.form3->CheckBox2->isEnabled(), 1000);
-    w.form3->CheckBox3->click();
-    w.form3->TrackBar1->setValue(255);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->pressureMeasuringBox->isEnabled(), 1000);
+    w.form3->smallMotorBox->click();
+    w.form3->largeMotorSlider->setValue(255);
     QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{true, 255}), 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.form3->CheckBox3->isChecked(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->smallMotorBox->isChecked(), 1000);
     QCOMPARE(w.form3->motorNote(), QString());
 
     if (event == QLatin1String("unplug")) {
@@ -308,8 +309,8 @@ void TestAdapterWindows::motorControlsShowWhatTheAdapterDid()
         QTRY_COMPARE_WITH_TIMEOUT(w.form3->motorNote(),
                                   QStringLiteral("Leálltak: nincs kontroller."), 2000);
         QCOMPARE(adapter.motors, MotorState{});
-        QVERIFY(!w.form3->CheckBox3->isChecked());
-        QCOMPARE(w.form3->TrackBar1->value(), 0);
+        QVERIFY(!w.form3->smallMotorBox->isChecked());
+        QCOMPARE(w.form3->largeMotorSlider->value(), 0);
         adapter.padPresent = true;
     } else {
         QThread::msleep(kMotorWatchdogMs + 300);
@@ -318,8 +319,8 @@ void TestAdapterWindows::motorControlsShowWhatTheAdapterDid()
     // the note says they had stopped.
     QTRY_COMPARE_WITH_TIMEOUT(w.form3->motorNote(),
                               QStringLiteral("Újraindítva: az adapter leállította őket."), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.form3->CheckBox3->isChecked(), 1000);
-    QCOMPARE(w.form3->TrackBar1->value(), 255);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->smallMotorBox->isChecked(), 1000);
+    QCOMPARE(w.form3->largeMotorSlider->value(), 255);
     QCOMPARE(adapter.motors, (MotorState{true, 255}));
     const QList<MotorState> changes = adapter.motorChanges;
     QVERIFY(changes.size() >= 2);
@@ -344,8 +345,8 @@ void TestAdapterWindows::motorsStopBeforeThePortCloses()
     w.form2->SpinEdit1Change(QStringLiteral("100"));
     CONNECT_OR_FAIL(w, adapter.devicePath());
     QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
-    w.form3->CheckBox3->click();
-    w.form3->TrackBar1->setValue(230);
+    w.form3->smallMotorBox->click();
+    w.form3->largeMotorSlider->setValue(230);
     QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{true, 230}), 1000);
 
     // The adapter is looked at while the information box is up: the stop is already there.
@@ -382,19 +383,19 @@ void TestAdapterWindows::reopenDiscoversAgainAndConfiguresThePad()
     w.form2->SpinEdit1Change(QStringLiteral("100"));
     CONNECT_OR_FAIL(w, adapter.devicePath());
     QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.form3->Edit1->text(), QStringLiteral("DualShock 2"), 2000);
-    w.form3->TrackBar1->setValue(150);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->kindBox->text(), QStringLiteral("DualShock 2"), 2000);
+    w.form3->largeMotorSlider->setValue(150);
     QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{false, 150}), 1000);
 
     adapter.unplug();
     QTRY_COMPARE_WITH_TIMEOUT(reports.texts.size(), 1, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.form3->Edit1->text(), QStringLiteral("nincs"), 1000);
-    QCOMPARE(w.form3->TrackBar1->value(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->kindBox->text(), QStringLiteral("nincs"), 1000);
+    QCOMPARE(w.form3->largeMotorSlider->value(), 0);
     adapter.requests.clear();
     QVERIFY(adapter.plugIn());
     // The board starts with its own settings; the tool's come back once it is found again.
     QTRY_VERIFY_WITH_TIMEOUT(adapter.pressure, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.form3->Edit1->text(), QStringLiteral("DualShock 2"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->kindBox->text(), QStringLiteral("DualShock 2"), 2000);
     QTRY_COMPARE_WITH_TIMEOUT(w.form3->pressureBar(PressureButton::R2)->value(), 200, 2000);
     const QByteArray commands = adapter.commands();
     QVERIFY2(commands.startsWith('1'), commands.constData());
@@ -450,9 +451,53 @@ void TestAdapterWindows::padWindowKeyBringsItBack()
         QVERIFY(!w.form3->frameGeometry().intersects(w.form2->frameGeometry()));
         QVERIFY(w.form2->screen()->availableGeometry().contains(w.form3->frameGeometry()));
         // Still the adapter's: it drives the motors as before.
-        w.form3->TrackBar1->setValue(120);
+        w.form3->largeMotorSlider->setValue(120);
         QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{false, 120}), 1000);
     }
+    QVERIFY(w.unexpectedReports.isEmpty());
+}
+
+// A repairer closes the pad window and brings it back with F3: the lightest and hardest presses
+// and the sticks' figures gathered so far are still there. Only "Nullázás" (or a new
+// connection) starts them again.
+void TestAdapterWindows::figuresSurviveClosingThePadWindow()
+{
+    ScriptedAdapter adapter;
+    adapter.pressures = kPressures;
+    adapter.bytesPerWrite = 3;
+    QVERIFY(adapter.start());
+    Windows w;
+    w.form2->SpinEdit1Change(QStringLiteral("100"));
+    CONNECT_OR_FAIL(w, adapter.devicePath());
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->pressureRanges()[int(PressureButton::Circle)].highest, 254,
+                              2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->stickStats().answers() >= 10, 5000);
+    // Every button released from now on: a release is no press, so the ranges keep what the
+    // presses above gave them unless something starts them again.
+    adapter.pressures = QByteArray(kPressureCount, '\0');
+    QTest::qWait(300);
+    const PressureRanges ranges = w.form3->pressureRanges();
+    const qint64 answers = w.form3->stickStats().answers();
+
+    w.form3->close();
+    QVERIFY(!w.form3->isVisible());
+    w.form2->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form2.get()));
+    QTest::keyClick(w.form2.get(), Qt::Key_F3);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), 1000);
+    for (int i = 0; i < kPressureCount; ++i)
+        QCOMPARE(w.form3->pressureRanges()[i], ranges[i]);
+    QCOMPARE(w.form3->pressureBar(PressureButton::Circle)->highest(), 254);
+    QVERIFY2(w.form3->stickStats().answers() >= answers,
+             qPrintable(QStringLiteral("%1 answers after F3, %2 before")
+                            .arg(w.form3->stickStats().answers())
+                            .arg(answers)));
+    QVERIFY(!w.form3->leftXCentreBox->text().isEmpty());
+
+    w.form3->pressureResetButton->click();
+    QCOMPARE(w.form3->pressureRanges()[int(PressureButton::Circle)], PressureRange{});
+    QCOMPARE(w.form3->pressureBar(PressureButton::Circle)->highest(), -1);
     QVERIFY(w.unexpectedReports.isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "Unit3.h"
 #include "adapter_answers.h"
 #include "adapter_frames.h"
+#include "capture_button.h"
 #include "paint_counter.h"
 #include "pressure_bar.h"
 #include "stick_plot.h"
@@ -107,9 +108,12 @@ private slots:
     void theAdaptersMotorsAnswerSetsTheControlsWithoutAsking();
     void aDraggedSliderStaysUnderTheMouse();
     void closingStopsTheMotors();
-    void motorsAreOffWhenTheWindowOpens();
-    void rangesStartAgainWhenTheWindowOpens();
+    void motorsAreOffOnANewConnection_data();
+    void motorsAreOffOnANewConnection();
+    void rangesStartAgainOnlyOnANewConnection_data();
+    void rangesStartAgainOnlyOnANewConnection();
     void countersAndTheirReset();
+    void theCaptureButtonSitsOnTheBusPanel();
     void aStickShortOfItsGateShowsADent();
     void theSameAnswerAgainDrawsNothing();
     void oneChangedPressureDrawsOneBar();
@@ -128,7 +132,6 @@ private:
 void TestPadWindow::init()
 {
     m_form = new TForm3;
-    Form3 = m_form;
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
@@ -136,7 +139,6 @@ void TestPadWindow::init()
 void TestPadWindow::cleanup()
 {
     delete m_form;
-    Form3 = nullptr;
 }
 
 // The names, kinds and texts that the README's glossary explains and the end-to-end tests use.
@@ -148,33 +150,36 @@ void TestPadWindow::controls_data()
     auto row = [](const char* name, const char* kind, const char* text) {
         QTest::newRow(name) << name << kind << QString::fromUtf8(text);
     };
-    row("GroupBox1", "QGroupBox", "Kontroller");
-    row("Edit1", "QLineEdit", "nincs");
-    row("ComboBox1", "QComboBox", "analóg");
-    row("CheckBox1", "QCheckBox", "Analog gomb zárva");
-    row("CheckBox2", "QCheckBox", "Nyomásmérés");
-    row("GroupBox2", "QGroupBox", "Nyomás");
-    row("Label21", "QLabel", "Nincs kontroller.");
-    row("Button2", "QPushButton", "Nullázás");
-    row("GroupBox3", "QGroupBox", "Motorok");
-    row("CheckBox3", "QCheckBox", "Kis motor");
-    row("TrackBar1", "QSlider", "");
-    row("Label23", "QLabel", "0");
-    row("Button1", "QPushButton", "Stop");
-    row("GroupBox4", "QGroupBox", "Karok");
-    row("StickPlot1", "StickPlot", "");
-    row("StickPlot2", "StickPlot", "");
-    row("Button3", "QPushButton", "Nullázás");
-    row("GroupBox5", "QGroupBox", "Busz");
-    row("Button4", "QPushButton", "Nullázás");
+    row("controllerPanel", "ControllerPanel", "Kontroller");
+    row("kindBox", "QLineEdit", "nincs");
+    row("modeBox", "QComboBox", "analóg");
+    row("analogLockBox", "QCheckBox", "Analog gomb zárva");
+    row("pressureMeasuringBox", "QCheckBox", "Nyomásmérés");
+    row("pressurePanel", "PressurePanel", "Nyomás");
+    row("pressureReasonLabel", "QLabel", "Nincs kontroller.");
+    row("pressureResetButton", "QPushButton", "Nullázás");
+    row("motorPanel", "MotorPanel", "Motorok");
+    row("smallMotorBox", "QCheckBox", "Kis motor");
+    row("largeMotorSlider", "QSlider", "");
+    row("largeMotorValue", "QLabel", "0");
+    row("motorStopButton", "QPushButton", "Stop");
+    row("stickPanel", "StickPanel", "Karok");
+    row("leftStickPlot", "StickPlot", "");
+    row("rightStickPlot", "StickPlot", "");
+    row("stickResetButton", "QPushButton", "Nullázás");
+    row("busPanel", "BusPanel", "Busz");
+    row("counterResetButton", "QPushButton", "Nullázás");
     const char* buttons[] = {"Right", "Left",   "Up", "Down", "Triangle", "Circle",
                              "Cross", "Square", "L1", "R1",   "L2",       "R2"};
-    for (int i = 0; i < kPressureCount; ++i) {
-        QTest::newRow(qPrintable(QStringLiteral("PressureBar%1").arg(i + 1)))
-            << QStringLiteral("PressureBar%1").arg(i + 1) << "PressureBar"
+    for (const char* button : buttons) {
+        // rightPressureBar, l1PressureLabel: the button's name, its first letter small.
+        const QString part = QString::fromLatin1(button).left(1).toLower() +
+                             QString::fromLatin1(button).mid(1) + QStringLiteral("Pressure");
+        QTest::newRow(qPrintable(part + QStringLiteral("Bar")))
+            << part + QStringLiteral("Bar") << "PressureBar"
             << "";
-        QTest::newRow(qPrintable(QStringLiteral("Label%1").arg(i + 4)))
-            << QStringLiteral("Label%1").arg(i + 4) << "QLabel" << buttons[i];
+        QTest::newRow(qPrintable(part + QStringLiteral("Label")))
+            << part + QStringLiteral("Label") << "QLabel" << button;
     }
 }
 
@@ -218,13 +223,13 @@ void TestPadWindow::everyTextIsInTheReadmesGlossary()
         texts << b->text();
     for (QLabel* l : m_form->findChildren<QLabel*>())
         texts << l->text();
-    for (int i = 0; i < m_form->ComboBox1->count(); ++i)
-        texts << m_form->ComboBox1->itemText(i);
+    for (int i = 0; i < m_form->modeBox->count(); ++i)
+        texts << m_form->modeBox->itemText(i);
     for (const PadKindRow& row : padKinds())
         texts << TForm3::kindText(row.kind);
     // The texts that come and go: each reason, and the adapter's box.
     m_form->showSignature({kAdapterProtocolVersion, 0x3f, 0x0e, BusClock::Khz125});
-    texts << m_form->Edit2->text();
+    texts << m_form->adapterBox->text();
     for (const QByteArray& info :
          {byteList({0x73, 0x01, 0x01, 2, 1}), byteList({0x73, 0x03, 0x01, 2, 0}),
           byteList({0x79, 0x03, 0x01, 2, 1})}) {
@@ -244,12 +249,12 @@ void TestPadWindow::everyTextIsInTheReadmesGlossary()
          {byteList({0x73, 0x01, 0x01, 2, 1}), byteList({0x41, 0xff, 0xff, 2, 1})}) {
         m_form->showPadInfo(
             padInfo(info[0] & 0xff, info[1] & 0xff, info[2] & 0xff, info[3], info[4]));
-        texts << m_form->ComboBox1->toolTip() << m_form->CheckBox2->toolTip();
+        texts << m_form->modeBox->toolTip() << m_form->pressureMeasuringBox->toolTip();
     }
-    m_form->CheckBox3->click();
-    m_form->TrackBar1->setValue(255);
+    m_form->smallMotorBox->click();
+    m_form->largeMotorSlider->setValue(255);
     m_form->showMotorsStopped();
-    texts << m_form->motorNote() << m_form->Label41->toolTip();
+    texts << m_form->motorNote() << m_form->motorNoteLabel->toolTip();
     m_form->showMotorsResent();
     texts << m_form->motorNote();
     const QStringList numbers{"0",         "0 – 255",   "Right",     "Left",  "Up",
@@ -326,7 +331,7 @@ void TestPadWindow::oneResetClearsEveryRange()
     showPressurePad();
     m_form->showFullPoll(pressurePoll(Pressures(kPressureCount, 0x90)));
     m_form->showFullPoll(pressurePoll(Pressures(kPressureCount, 0x20)));
-    m_form->Button2->click();
+    m_form->pressureResetButton->click();
     for (int i = 0; i < kPressureCount; ++i) {
         const PressureBar* bar = m_form->pressureBar(PressureButton(i));
         QCOMPARE(bar->lowest(), PressureBar::kNone);
@@ -433,32 +438,32 @@ void TestPadWindow::greyedOutWithTheReason()
         m_form->showFullPoll(fullPoll(busResult, padBytes));
     }
     QCOMPARE(m_form->pressureReason(), reason);
-    QCOMPARE(m_form->Label21->text(), reason);
+    QCOMPARE(m_form->pressureReasonLabel->text(), reason);
     for (int i = 0; i < kPressureCount; ++i)
         QCOMPARE(m_form->pressureBar(PressureButton(i))->isEnabled(), reason.isEmpty());
     QCOMPARE(m_form->stickReason(), stickReason);
-    QCOMPARE(m_form->StickPlot1->isEnabled(), stickReason.isEmpty());
-    QCOMPARE(m_form->StickPlot2->isEnabled(), stickReason.isEmpty());
-    QCOMPARE(m_form->Edit1->text(), kind);
+    QCOMPARE(m_form->leftStickPlot->isEnabled(), stickReason.isEmpty());
+    QCOMPARE(m_form->rightStickPlot->isEnabled(), stickReason.isEmpty());
+    QCOMPARE(m_form->kindBox->text(), kind);
     // A setting the pad cannot take is greyed out, the reason in its tip.
-    QCOMPARE(m_form->ComboBox1->isEnabled(), settable);
-    QCOMPARE(m_form->CheckBox2->isEnabled(), measures);
+    QCOMPARE(m_form->modeBox->isEnabled(), settable);
+    QCOMPARE(m_form->pressureMeasuringBox->isEnabled(), measures);
     if (!noPad && busResult != kBusNoPad) {
-        QCOMPARE(m_form->ComboBox1->toolTip().isEmpty(), settable);
-        QCOMPARE(m_form->CheckBox2->toolTip().isEmpty(), measures);
+        QCOMPARE(m_form->modeBox->toolTip().isEmpty(), settable);
+        QCOMPARE(m_form->pressureMeasuringBox->toolTip().isEmpty(), measures);
     }
     // A pad that takes settings but measures no pressure: the reason is the pressures' own.
     if (settable && !measures)
-        QCOMPARE(m_form->CheckBox2->toolTip(),
+        QCOMPARE(m_form->pressureMeasuringBox->toolTip(),
                  QStringLiteral("Ez a kontroller nem méri a nyomást."));
     // Nothing the pad did not say is ticked.
     if (!measures)
-        QVERIFY(!m_form->CheckBox2->isChecked());
+        QVERIFY(!m_form->pressureMeasuringBox->isChecked());
     // A damaged answer leaves the last trusted values where they were.
     if (reason.startsWith(QLatin1String("Sérült"))) {
         QCOMPARE(m_form->pressureBar(PressureButton::Circle)->value(), 0);
         QCOMPARE(m_form->pressureBar(PressureButton::Circle)->highest(), 0x44);
-        QCOMPARE(m_form->StickPlot1->position(), QPoint(0x80, 0x80));
+        QCOMPARE(m_form->leftStickPlot->position(), QPoint(0x80, 0x80));
         // The next clean answer is live again.
         m_form->showFullPoll(pressurePoll(pressing(PressureButton::Circle, 0x21)));
         QCOMPARE(m_form->pressureReason(), QString());
@@ -489,16 +494,18 @@ void TestPadWindow::settingsShowThePadsAnswerNotTheRequest_data()
     QTest::addColumn<bool>("pressure");
     // Analog, locked, pressure off: what the adapter starts with.
     const QByteArray locked = byteList({0x73, 0x03, 0x01, 2, 0});
-    QTest::newRow("pressure on") << locked << "CheckBox2" << int(PadMode::AnalogLocked) << true;
-    QTest::newRow("unlock") << locked << "CheckBox1" << int(PadMode::Analog) << false;
-    QTest::newRow("digital") << locked << "ComboBox1" << int(PadMode::Digital) << false;
+    QTest::newRow("pressure on") << locked << "pressureMeasuringBox" << int(PadMode::AnalogLocked)
+                                 << true;
+    QTest::newRow("unlock") << locked << "analogLockBox" << int(PadMode::Analog) << false;
+    QTest::newRow("digital") << locked << "modeBox" << int(PadMode::Digital) << false;
     QTest::newRow("pressure off, analog unlocked")
-        << byteList({0x79, 0x03, 0x01, 1, 1}) << "CheckBox2" << int(PadMode::Analog) << false;
-    QTest::newRow("lock, pressure on")
-        << byteList({0x79, 0x03, 0x01, 1, 1}) << "CheckBox1" << int(PadMode::AnalogLocked) << true;
+        << byteList({0x79, 0x03, 0x01, 1, 1}) << "pressureMeasuringBox" << int(PadMode::Analog)
+        << false;
+    QTest::newRow("lock, pressure on") << byteList({0x79, 0x03, 0x01, 1, 1}) << "analogLockBox"
+                                       << int(PadMode::AnalogLocked) << true;
     // In digital mode the lock shows unticked, and analog is asked for as it shows.
     QTest::newRow("digital to analog, pressure kept")
-        << byteList({0x41, 0x03, 0x00, 0, 1}) << "ComboBox1" << int(PadMode::Analog) << true;
+        << byteList({0x41, 0x03, 0x00, 0, 1}) << "modeBox" << int(PadMode::Analog) << true;
 }
 
 void TestPadWindow::settingsShowThePadsAnswerNotTheRequest()
@@ -510,17 +517,18 @@ void TestPadWindow::settingsShowThePadsAnswerNotTheRequest()
     const PadInfo shown = padInfo(before[0] & 0xff, before[1], before[2], before[3], before[4]);
     m_form->showPadInfo(shown);
     const auto controls = [this] {
-        return QVariantList{m_form->ComboBox1->currentIndex(), m_form->CheckBox1->isChecked(),
-                            m_form->CheckBox1->isEnabled(), m_form->CheckBox2->isChecked()};
+        return QVariantList{m_form->modeBox->currentIndex(), m_form->analogLockBox->isChecked(),
+                            m_form->analogLockBox->isEnabled(),
+                            m_form->pressureMeasuringBox->isChecked()};
     };
     const QVariantList beforeRequest = controls();
     QSignalSpy spy(m_form, &TForm3::modeRequested);
 
-    if (control == QLatin1String("ComboBox1")) {
+    if (control == QLatin1String("modeBox")) {
         // Picked from the list as a user does: the other entry.
-        m_form->ComboBox1->setFocus();
-        QTest::keyClick(m_form->ComboBox1,
-                        m_form->ComboBox1->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
+        m_form->modeBox->setFocus();
+        QTest::keyClick(m_form->modeBox,
+                        m_form->modeBox->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
     } else {
         QTest::mouseClick(m_form->findChild<QCheckBox*>(control), Qt::LeftButton);
     }
@@ -535,10 +543,10 @@ void TestPadWindow::settingsShowThePadsAnswerNotTheRequest()
     answer.pressure = pressure;
     answer.id = mode == int(PadMode::Digital) ? 0x41 : pressure ? 0x79 : 0x73;
     m_form->showPadInfo(answer);
-    QCOMPARE(m_form->ComboBox1->currentIndex(), mode == int(PadMode::Digital) ? 0 : 1);
-    QCOMPARE(m_form->CheckBox1->isChecked(), mode == int(PadMode::AnalogLocked));
-    QCOMPARE(m_form->CheckBox1->isEnabled(), mode != int(PadMode::Digital));
-    QCOMPARE(m_form->CheckBox2->isChecked(), pressure);
+    QCOMPARE(m_form->modeBox->currentIndex(), mode == int(PadMode::Digital) ? 0 : 1);
+    QCOMPARE(m_form->analogLockBox->isChecked(), mode == int(PadMode::AnalogLocked));
+    QCOMPARE(m_form->analogLockBox->isEnabled(), mode != int(PadMode::Digital));
+    QCOMPARE(m_form->pressureMeasuringBox->isChecked(), pressure);
     QCOMPARE(spy.count(), 1);
 }
 
@@ -583,10 +591,10 @@ void TestPadWindow::modeShowsThePadsAnswer()
                                     : byteList({0x41, 0x5a, 0xff, 0xff});
     QSignalSpy spy(m_form, &TForm3::modeRequested);
     m_form->showFullPoll(fullPoll(0, padBytes));
-    QCOMPARE(m_form->ComboBox1->currentText(), mode);
-    QCOMPARE(m_form->CheckBox1->isChecked(), locked);
-    QCOMPARE(m_form->CheckBox1->isEnabled(), lockEnabled);
-    QCOMPARE(m_form->CheckBox2->isChecked(), pressure);
+    QCOMPARE(m_form->modeBox->currentText(), mode);
+    QCOMPARE(m_form->analogLockBox->isChecked(), locked);
+    QCOMPARE(m_form->analogLockBox->isEnabled(), lockEnabled);
+    QCOMPARE(m_form->pressureMeasuringBox->isChecked(), pressure);
     // Showing is not asking.
     QCOMPARE(spy.count(), 0);
 }
@@ -614,8 +622,8 @@ void TestPadWindow::motorsShowWhatTheAdapterDid()
     QFETCH(QString, note);
     showPressurePad();
     QSignalSpy spy(m_form, &TForm3::motorsRequested);
-    QTest::mouseClick(m_form->CheckBox3, Qt::LeftButton);
-    QTest::keyClick(m_form->TrackBar1, Qt::Key_End);
+    QTest::mouseClick(m_form->smallMotorBox, Qt::LeftButton);
+    QTest::keyClick(m_form->largeMotorSlider, Qt::Key_End);
     QCOMPARE(spy.count(), 2);
     const MotorState asked{true, 255};
     QCOMPARE(motorsOf(spy, 1), asked);
@@ -625,8 +633,8 @@ void TestPadWindow::motorsShowWhatTheAdapterDid()
     if (event.startsWith(QLatin1String("no pad"))) {
         m_form->showFullPoll(fullPoll(kBusNoPad, byteList({0xff, 0xff})));
         // The stop is seen at once, whatever follows.
-        QVERIFY(!m_form->CheckBox3->isChecked());
-        QCOMPARE(m_form->TrackBar1->value(), 0);
+        QVERIFY(!m_form->smallMotorBox->isChecked());
+        QCOMPARE(m_form->largeMotorSlider->value(), 0);
     }
     if (event.endsWith(QLatin1String("resent"))) {
         m_form->showFullPoll(pressurePoll(Pressures(kPressureCount, 0)));
@@ -637,11 +645,12 @@ void TestPadWindow::motorsShowWhatTheAdapterDid()
     } else if (event == QLatin1String("answer")) {
         m_form->showMotors(asked);
     }
-    QCOMPARE(m_form->CheckBox3->isChecked(), running);
-    QCOMPARE(m_form->TrackBar1->value(), running ? 255 : 0);
-    QCOMPARE(m_form->Label23->text(), running ? QStringLiteral("255") : QStringLiteral("0"));
+    QCOMPARE(m_form->smallMotorBox->isChecked(), running);
+    QCOMPARE(m_form->largeMotorSlider->value(), running ? 255 : 0);
+    QCOMPARE(m_form->largeMotorValue->text(),
+             running ? QStringLiteral("255") : QStringLiteral("0"));
     QCOMPARE(m_form->motorNote(), note);
-    QCOMPARE(m_form->Label41->toolTip(),
+    QCOMPARE(m_form->motorNoteLabel->toolTip(),
              note.isEmpty() ? QString() : QStringLiteral("Kérve: kis motor be, nagy motor 255."));
     // The window asks nothing by itself.
     QCOMPARE(spy.count(), 2);
@@ -650,7 +659,7 @@ void TestPadWindow::motorsShowWhatTheAdapterDid()
     // The pad answers on; the note stays until the user asks again.
     m_form->showFullPoll(pressurePoll(Pressures(kPressureCount, 0)));
     QCOMPARE(m_form->motorNote(), note);
-    QTest::mouseClick(m_form->CheckBox3, Qt::LeftButton);
+    QTest::mouseClick(m_form->smallMotorBox, Qt::LeftButton);
     QCOMPARE(motorsOf(spy, 2), (MotorState{!running, std::uint8_t(running ? 255 : 0)}));
     QCOMPARE(m_form->motorNote(), QString());
 }
@@ -676,48 +685,48 @@ void TestPadWindow::eachMotorControlSendsItsRequest()
     m_form->showMotors({false, 0x60});
     QSignalSpy spy(m_form, &TForm3::motorsRequested);
     if (action == QLatin1String("small"))
-        QTest::mouseClick(m_form->CheckBox3, Qt::LeftButton);
+        QTest::mouseClick(m_form->smallMotorBox, Qt::LeftButton);
     else if (action == QLatin1String("stop"))
-        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        QTest::mouseClick(m_form->motorStopButton, Qt::LeftButton);
     else
-        QTest::keyClick(m_form->TrackBar1, action == QLatin1String("right") ? Qt::Key_Right
-                                           : action == QLatin1String("end") ? Qt::Key_End
-                                                                            : Qt::Key_Home);
+        QTest::keyClick(m_form->largeMotorSlider, action == QLatin1String("right") ? Qt::Key_Right
+                                                  : action == QLatin1String("end") ? Qt::Key_End
+                                                                                   : Qt::Key_Home);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(motorsOf(spy, 0), (MotorState{small, std::uint8_t(large)}));
-    QCOMPARE(m_form->Label23->text(), QString::number(large));
+    QCOMPARE(m_form->largeMotorValue->text(), QString::number(large));
 }
 
 void TestPadWindow::theAdaptersMotorsAnswerSetsTheControlsWithoutAsking()
 {
     QSignalSpy spy(m_form, &TForm3::motorsRequested);
     m_form->showMotors({true, 0x90});
-    QVERIFY(m_form->CheckBox3->isChecked());
-    QCOMPARE(m_form->TrackBar1->value(), 0x90);
-    QCOMPARE(m_form->Label23->text(), QStringLiteral("144"));
+    QVERIFY(m_form->smallMotorBox->isChecked());
+    QCOMPARE(m_form->largeMotorSlider->value(), 0x90);
+    QCOMPARE(m_form->largeMotorValue->text(), QStringLiteral("144"));
     // The watchdog, or the pad going away, stopped them.
     m_form->showMotors({});
-    QVERIFY(!m_form->CheckBox3->isChecked());
-    QCOMPARE(m_form->TrackBar1->value(), 0);
+    QVERIFY(!m_form->smallMotorBox->isChecked());
+    QCOMPARE(m_form->largeMotorSlider->value(), 0);
     QCOMPARE(spy.count(), 0);
 }
 
 void TestPadWindow::aDraggedSliderStaysUnderTheMouse()
 {
     m_form->showMotors({false, 0x40});
-    m_form->TrackBar1->setSliderDown(true);
+    m_form->largeMotorSlider->setSliderDown(true);
     QSignalSpy spy(m_form, &TForm3::motorsRequested);
-    m_form->TrackBar1->setValue(0x70);
+    m_form->largeMotorSlider->setValue(0x70);
     // An answer to an earlier step of the drag, and the watchdog's stop.
     m_form->showMotors({false, 0x50});
     m_form->showMotors({});
-    QCOMPARE(m_form->TrackBar1->value(), 0x70);
-    QCOMPARE(m_form->Label23->text(), QStringLiteral("112"));
+    QCOMPARE(m_form->largeMotorSlider->value(), 0x70);
+    QCOMPARE(m_form->largeMotorValue->text(), QStringLiteral("112"));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(motorsOf(spy, 0), (MotorState{false, 0x70}));
-    m_form->TrackBar1->setSliderDown(false);
+    m_form->largeMotorSlider->setSliderDown(false);
     m_form->showMotors({false, 0x70});
-    QCOMPARE(m_form->TrackBar1->value(), 0x70);
+    QCOMPARE(m_form->largeMotorSlider->value(), 0x70);
 }
 
 void TestPadWindow::closingStopsTheMotors()
@@ -727,45 +736,101 @@ void TestPadWindow::closingStopsTheMotors()
     QVERIFY(m_form->close());
     QCOMPARE(spy.count(), 1);
     QCOMPARE(motorsOf(spy, 0), MotorState{});
-    QVERIFY(!m_form->CheckBox3->isChecked());
-    QCOMPARE(m_form->TrackBar1->value(), 0);
+    QVERIFY(!m_form->smallMotorBox->isChecked());
+    QCOMPARE(m_form->largeMotorSlider->value(), 0);
 }
 
-void TestPadWindow::motorsAreOffWhenTheWindowOpens()
+// Each row: how the window comes up again. A new connection starts with both motors off; a
+// window hidden and shown again goes on showing what the adapter last said.
+void TestPadWindow::motorsAreOffOnANewConnection_data()
 {
+    QTest::addColumn<bool>("newConnection");
+    QTest::newRow("a new connection") << true;
+    QTest::newRow("hidden and shown again") << false;
+}
+
+void TestPadWindow::motorsAreOffOnANewConnection()
+{
+    QFETCH(bool, newConnection);
     m_form->showMotors({true, 120});
     m_form->hide();
+    if (newConnection)
+        m_form->startConnection();
     m_form->show();
-    QVERIFY(!m_form->CheckBox3->isChecked());
-    QCOMPARE(m_form->TrackBar1->value(), 0);
-    QCOMPARE(m_form->Label23->text(), QStringLiteral("0"));
+    QCOMPARE(m_form->smallMotorBox->isChecked(), !newConnection);
+    QCOMPARE(m_form->largeMotorSlider->value(), newConnection ? 0 : 120);
+    QCOMPARE(m_form->largeMotorValue->text(),
+             newConnection ? QStringLiteral("0") : QStringLiteral("120"));
 }
 
-void TestPadWindow::rangesStartAgainWhenTheWindowOpens()
+// Each row: how the window comes up again. Only a new connection starts the lightest and
+// hardest presses and the sticks' figures again; closed and brought back, the window keeps
+// what the repairer has gathered.
+void TestPadWindow::rangesStartAgainOnlyOnANewConnection_data()
 {
+    QTest::addColumn<bool>("newConnection");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("a new connection") << true << false;
+    QTest::newRow("hidden and shown again") << false << false;
+    QTest::newRow("closed and shown again") << false << true;
+}
+
+void TestPadWindow::rangesStartAgainOnlyOnANewConnection()
+{
+    QFETCH(bool, newConnection);
+    QFETCH(bool, closed);
     showPressurePad();
     m_form->showFullPoll(pressurePoll(pressing(PressureButton::Up, 0x33)));
     m_form->showFullPoll(stickPoll(0x10, 0xf0));
-    m_form->hide();
+    const qint64 gathered = m_form->stickStats().answers();
+    QVERIFY(gathered > 0);
+    if (closed)
+        QVERIFY(m_form->close());
+    else
+        m_form->hide();
+    if (newConnection)
+        m_form->startConnection();
     m_form->show();
-    QCOMPARE(m_form->pressureBar(PressureButton::Up)->highest(), PressureBar::kNone);
-    QCOMPARE(m_form->stickStats().answers(), 0);
-    QVERIFY(m_form->StickPlot1->outline().isEmpty());
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QCOMPARE(m_form->pressureBar(PressureButton::Up)->highest(),
+             newConnection ? PressureBar::kNone : 0x33);
+    QCOMPARE(m_form->pressureRanges()[int(PressureButton::Up)].highest,
+             newConnection ? PressureBar::kNone : 0x33);
+    QCOMPARE(m_form->stickStats().answers(), newConnection ? 0 : gathered);
+    QCOMPARE(m_form->leftStickPlot->outline().isEmpty(), newConnection);
+    QCOMPARE(m_form->leftXCentreBox->text().isEmpty(), newConnection);
 }
 
 void TestPadWindow::countersAndTheirReset()
 {
     m_form->showCounters({123456, 7, 3000000000u, 2, 1, 5});
-    QLineEdit* const boxes[] = {m_form->Edit19, m_form->Edit20, m_form->Edit21,
-                                m_form->Edit22, m_form->Edit23, m_form->Edit24};
+    QLineEdit* const boxes[] = {m_form->exchangesBox, m_form->noAckBox,   m_form->allFFBox,
+                                m_form->bad5ABox,     m_form->padGoneBox, m_form->padBackBox};
     const QStringList texts{"123456", "7", "3000000000", "2", "1", "5"};
     for (int i = 0; i < 6; ++i)
         QCOMPARE(boxes[i]->text(), texts[i]);
     QSignalSpy spy(m_form, &TForm3::countersResetRequested);
-    QTest::mouseClick(m_form->Button4, Qt::LeftButton);
+    QTest::mouseClick(m_form->counterResetButton, Qt::LeftButton);
     QCOMPARE(spy.count(), 1);
     // Until the adapter answers, the counts stay as it last sent them.
-    QCOMPARE(m_form->Edit19->text(), QStringLiteral("123456"));
+    QCOMPARE(m_form->exchangesBox->text(), QStringLiteral("123456"));
+}
+
+// "Rögzítés…" is the Busz panel's: its file comes out as the window's request, and it waits,
+// greyed out, while a capture runs.
+void TestPadWindow::theCaptureButtonSitsOnTheBusPanel()
+{
+    auto* capture = m_form->busPanel->findChild<CaptureButton*>(QStringLiteral("captureButton"));
+    QVERIFY(capture);
+    QCOMPARE(capture->text(), QStringLiteral("Rögzítés…"));
+    QSignalSpy spy(m_form, &TForm3::captureRequested);
+    emit capture->captureRequested(QStringLiteral("/tmp/bus.vcd"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("/tmp/bus.vcd"));
+    m_form->showCapturing(true);
+    QVERIFY(!capture->isEnabled());
+    m_form->showCapturing(false);
+    QVERIFY(capture->isEnabled());
 }
 
 void TestPadWindow::aStickShortOfItsGateShowsADent()
@@ -784,15 +849,15 @@ void TestPadWindow::aStickShortOfItsGateShowsADent()
                                        int(std::lround(128 - 127 * r * std::sin(a)))));
     }
     m_form->showFullPoll(stickPoll(0x80, 0x80));
-    QCOMPARE(m_form->Edit3->text(), QStringLiteral("128"));  // L Joy L-R centre
-    QCOMPARE(m_form->Edit4->text(), QStringLiteral("2"));    // its noise at rest, ±2
-    QCOMPARE(m_form->Edit5->text(), QStringLiteral("1"));    // lowest
-    QCOMPARE(m_form->Edit6->text(), QStringLiteral("255"));  // highest
-    QCOMPARE(m_form->Edit8->text(), QStringLiteral("1"));    // L Joy U-D noise, ±1
-    QCOMPARE(m_form->Edit11->text(), QStringLiteral("128")); // the right stick never moved
-    QCOMPARE(m_form->Edit13->text(), QStringLiteral("128"));
+    QCOMPARE(m_form->leftXCentreBox->text(), QStringLiteral("128"));  // L Joy L-R centre
+    QCOMPARE(m_form->leftXNoiseBox->text(), QStringLiteral("2"));     // its noise at rest, ±2
+    QCOMPARE(m_form->leftXLowestBox->text(), QStringLiteral("1"));    // lowest
+    QCOMPARE(m_form->leftXHighestBox->text(), QStringLiteral("255")); // highest
+    QCOMPARE(m_form->leftYNoiseBox->text(), QStringLiteral("1"));     // L Joy U-D noise, ±1
+    QCOMPARE(m_form->rightXCentreBox->text(), QStringLiteral("128")); // the right stick never moved
+    QCOMPARE(m_form->rightXLowestBox->text(), QStringLiteral("128"));
 
-    const QList<QPointF> outline = m_form->StickPlot1->outline();
+    const QList<QPointF> outline = m_form->leftStickPlot->outline();
     QCOMPARE(outline.size(), kGateSectorCount);
     const auto reach = [&](int sector) {
         return std::hypot(outline[sector].x() - 128, outline[sector].y() - 128) / 127;
@@ -803,12 +868,12 @@ void TestPadWindow::aStickShortOfItsGateShowsADent()
         QVERIFY2(reach(sector) > 0.95, qPrintable(QString::number(reach(sector))));
     // Up is the pad's lower Y: the dent is above the centre.
     QVERIFY(outline[9].y() < 128);
-    QCOMPARE(m_form->StickPlot1->position(), QPoint(0x80, 0x80));
+    QCOMPARE(m_form->leftStickPlot->position(), QPoint(0x80, 0x80));
 
-    m_form->Button3->click();
-    QVERIFY(m_form->StickPlot1->outline().isEmpty());
-    QVERIFY(!m_form->StickPlot1->hasPosition());
-    QCOMPARE(m_form->Edit3->text(), QString());
+    m_form->stickResetButton->click();
+    QVERIFY(m_form->leftStickPlot->outline().isEmpty());
+    QVERIFY(!m_form->leftStickPlot->hasPosition());
+    QCOMPARE(m_form->leftXCentreBox->text(), QString());
 }
 
 void TestPadWindow::theSameAnswerAgainDrawsNothing()
@@ -837,7 +902,7 @@ void TestPadWindow::oneChangedPressureDrawsOneBar()
     PaintCounter counter;
     m_form->showFullPoll(pressurePoll(pressing(PressureButton::R1, 0x21)));
     settle();
-    QCOMPARE(counter.take(), QStringList{"PressureBar10"});
+    QCOMPARE(counter.take(), QStringList{"r1PressureBar"});
 }
 
 QTEST_MAIN(TestPadWindow)

@@ -4,8 +4,9 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "adapter_view.h"
 #include "error_report.h"
+#include "guided_test_wiring.h"
+#include "pad_window_wiring.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -38,8 +39,8 @@ struct Windows {
         form2 = std::make_unique<TForm2>();
         Form2 = form2.get();
         form3 = std::make_unique<TForm3>();
-        Form3 = form3.get();
-        connectPadWindow(*form1, *form3);
+        wireGuidedTest(*form1, *form2);
+        wirePadWindow(*form1, *form2, *form3);
         form1->show();
     }
     // The report hook holds on to this object.
@@ -49,7 +50,6 @@ struct Windows {
     {
         ErrorReport::setBoxHook({});
         form3.reset();
-        Form3 = nullptr;
         form2.reset();
         form1.reset();
         Form2 = nullptr;

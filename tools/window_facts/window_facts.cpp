@@ -158,7 +158,9 @@ QString cppFacts(const QList<Form>& forms)
         const QString prefix = QStringLiteral("kForm") + form.prefix.back();
         for (const QString& name : sortedNames(form.geometry)) {
             const QRect r = form.geometry[name];
-            out << "inline constexpr Box " << prefix << name << "{" << r.x() << ", " << r.y()
+            // kForm3KindBox for kindBox: the widget's name is read as a word of the constant's.
+            const QString word = name.left(1).toUpper() + name.mid(1);
+            out << "inline constexpr Box " << prefix << word << "{" << r.x() << ", " << r.y()
                 << ", " << r.width() << ", " << r.height() << "};\n";
         }
     }

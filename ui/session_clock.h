@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QtGlobal>
+
+// The monotonic clock the adapter session runs on.
+qint64 sessionNowMs();
