@@ -187,6 +187,7 @@ bool AvrBoard::loadBootLoader(const QString& hexPath)
 void AvrBoard::resetFromPin()
 {
     noteResets();
+    m_pad.releasedByReset();
     const std::uint64_t before = m_avr->cycle;
     avr_reset(m_avr);
     if (m_avr->cycle < before)
@@ -205,6 +206,7 @@ void AvrBoard::noteResets()
     // cycle() goes on from where it was.
     if (m_avr->cycle < m_lastCoreCycle) {
         m_cyclesBeforeReset += m_lastCoreCycle;
+        m_pad.releasedByReset();
         quietUart();
         m_toBoard.clear();
         m_xon = true;
@@ -340,9 +342,9 @@ void AvrBoard::onSpiOutput(avr_irq_t*, std::uint32_t value, void* param)
             spiClockHz({self->m_avr->data[kSpcr], self->m_avr->data[kSpsr]}, self->m_frequency));
         reply = self->m_pad.exchange(std::uint8_t(value));
         if (self->m_pad.acknowledged())
-            avr_cycle_timer_register_usec(
-                self->m_avr, self->m_ackDelayUs ? *self->m_ackDelayUs : kAckDelayUs,
-                onAckFalls, self);
+            avr_cycle_timer_register_usec(self->m_avr,
+                                          self->m_ackDelayUs ? *self->m_ackDelayUs : kAckDelayUs,
+                                          onAckFalls, self);
         if (self->onBusByte)
             self->onBusByte(std::uint8_t(value), reply);
     }

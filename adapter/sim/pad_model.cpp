@@ -227,6 +227,12 @@ std::uint8_t PadModel::exchange(std::uint8_t command)
     return out;
 }
 
+void PadModel::releasedByReset()
+{
+    deselect();
+    m_cutShort.reset();
+}
+
 void PadModel::deselect()
 {
     if (m_multitap) {

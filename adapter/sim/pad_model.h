@@ -55,6 +55,10 @@ public:
     bool acknowledged() const { return m_acknowledged; }
     // ATT rises: what the transaction asked for takes effect.
     void deselect();
+    // ATT let go because the host's chip was reset mid-transaction (its port was opened, its
+    // watchdog fired): the pad sees the exchange end, but no firmware chose to end it there, so
+    // it is not counted as cut short.
+    void releasedByReset();
     // The last transaction ended while a sound pad was still acknowledging: the host raised ATT
     // before the bytes the pad's ID announced. Such a host reads 9 bytes of a 21-byte answer.
     struct CutShort {
