@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli_options.h"
+
+#include "pad_kinds.h"
 #include "psxpad_documents.h"
 
 #include <limits>
@@ -67,6 +69,15 @@ template <typename Row, std::size_t N> const Row* find(const Row (&rows)[N], con
     return nullptr;
 }
 
+// Every kind's key, as --kind takes them.
+QString testKindKeys()
+{
+    QStringList keys;
+    for (const PadKindRow& row : padKinds())
+        keys << QLatin1String(row.key);
+    return keys.join(QStringLiteral(", "));
+}
+
 CliOptionsOrError refuse(const QString& why)
 {
     return {std::nullopt, why};
@@ -104,7 +115,7 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
         }
         if ((flag || name == QLatin1String("--motors") || name == QLatin1String("--log") ||
              name == QLatin1String("--capture") || name == QLatin1String("--report") ||
-             find(kNumbers, name)) &&
+             name == QLatin1String("--kind") || find(kNumbers, name)) &&
             given.contains(name))
             return refuse(QStringLiteral("%1: given twice; give it once").arg(name));
         given << name;
@@ -152,6 +163,13 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             options.reportPath = value;
             continue;
         }
+        if (name == QLatin1String("--kind")) {
+            if (!takeValue() || !padKindNamed(value.toLatin1()))
+                return refuse(QStringLiteral("--kind: needs one of %1, got \"%2\"")
+                                  .arg(testKindKeys(), value));
+            options.kindKey = value;
+            continue;
+        }
         const Number* number = find(kNumbers, name);
         if (!number)
             return refuse(QStringLiteral("unknown option \"%1\"").arg(name));
@@ -186,6 +204,8 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
     }
     if (!options.reportPath.isEmpty() && !options.test)
         return refuse(QStringLiteral("--report: is the guided test's; give --test"));
+    if (!options.kindKey.isEmpty() && !options.test)
+        return refuse(QStringLiteral("--kind: is the guided test's; give --test"));
     if (options.test) {
         if (options.info || options.sweep || capture)
             return refuse(QStringLiteral("--test and %1: one at a time")
@@ -313,6 +333,9 @@ The guided test, with any adapter (pressure, motors and the bus with psxpad's):
   --report FILE  with --test: the record in FILE.json after every step, and
                  the report as FILE.html and FILE.pdf; a run started again
                  with the same FILE goes on where the last one ended
+  --kind KIND    with --test: the pad is of this kind, for one that answers as
+                 another does (guitar answers as a DualShock, dance-mat as a
+                 digital pad); taken when the pad answers with its ID
 
 
 Each option is given once: a repeated one is refused, as is one that --info,

@@ -34,6 +34,9 @@ struct CliOptions {
     std::optional<MotorState> motors;
     bool test = false;  // the guided test
     QString reportPath; // --report: where the test's record and report go
+    // --kind: the pad-kind table's key of a kind that answers as another does (a guitar as a
+    // DualShock, a dance mat as a digital pad); empty for the kind the pad's answers give
+    QString kindKey;
 
     // A run of polls that needs the extended commands.
     bool extendedRun() const { return pressure || fields || motors.has_value(); }

@@ -185,7 +185,20 @@ void GuidedReport::requestDone(AdapterRun&, const AdapterExchange& exchange)
 
 void GuidedReport::padInfoDone(const std::optional<PadInfo>& info)
 {
-    const PadKind kind = info ? info->kind() : PadKind::None;
+    PadKind kind = info ? info->kind() : PadKind::None;
+    if (kind != PadKind::None && !m_options.kindKey.isEmpty()) {
+        // A kind that answers as another is taken as named when the pad's ID is the kind's.
+        const PadKindRow* named = padKindNamed(m_options.kindKey.toLatin1());
+        if (named && named->id == info->id)
+            kind = named->kind;
+        else if (named)
+            m_out(QStringLiteral("the pad answers with ID 0x%1, not a %2's 0x%3: tested as %4\n")
+                      .arg(info->id, 2, 16, QLatin1Char('0'))
+                      .arg(QLatin1String(named->name))
+                      .arg(named->id, 2, 16, QLatin1Char('0'))
+                      .arg(QLatin1String(recordKindName(kind)))
+                      .toUtf8());
+    }
     if (kind == PadKind::None) {
         if (!m_noPadSaid)
             m_out("no pad answers: plug one in\n");
@@ -193,11 +206,11 @@ void GuidedReport::padInfoDone(const std::optional<PadInfo>& info)
         m_phase = Phase::Settling; // asked again at the next tick
         return;
     }
-    if (m_facts.extended && (m_facts.capabilities & kCanMode) &&
-        (kind == PadKind::DualShock || kind == PadKind::DualShock2)) {
+    const PadKindRow& row = padKindRow(kind);
+    if (m_facts.extended && (m_facts.capabilities & kCanMode) && row.configurable) {
         // Sticks need analog mode and the pressure steps the pressures; put back at the end.
         m_phase = Phase::Mode;
-        send(modeRequest(PadMode::AnalogLocked, kind == PadKind::DualShock2));
+        send(modeRequest(PadMode::AnalogLocked, row.pressures));
     } else {
         m_phase = Phase::Testing;
     }

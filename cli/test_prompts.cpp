@@ -26,6 +26,27 @@ QByteArray stepPrompt(const TestStep& step, int index, int count)
     case StepKind::Bus:
         what = QStringLiteral("leave the pad alone: polls at %1").arg(name);
         break;
+    case StepKind::Field:
+        switch (stepField(step).travel) {
+        case FieldTravel::BothEnds:
+            what = QStringLiteral("turn %1 slowly to one end, then to the other, and let it go")
+                       .arg(name);
+            break;
+        case FieldTravel::FullEnd:
+            what =
+                QStringLiteral("press %1 slowly from rest to fully home, then let it go").arg(name);
+            break;
+        case FieldTravel::OneEnd:
+        case FieldTravel::None:
+            what = QStringLiteral("move %1 slowly as far as it goes, then let it go").arg(name);
+            break;
+        case FieldTravel::BothWays:
+            what = QStringLiteral("move %1 one way and back the other, a hand's breadth or a few "
+                                  "turns each, then hold it still")
+                       .arg(name);
+            break;
+        }
+        break;
     }
     return QStringLiteral("[%1/%2] %3: %4\n")
         .arg(index + 1)

@@ -2,19 +2,16 @@
 #include "guided_test.h"
 
 #include "button_table.h"
+#include "pad_fields.h"
 #include "pressure_band.h"
 #include "test_thresholds.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
 namespace
 {
-
-constexpr std::array<PadButton, kPressureCount> kPressureButtons{
-    PadButton::Right,    PadButton::Left,   PadButton::Up,    PadButton::Down,
-    PadButton::Triangle, PadButton::Circle, PadButton::Cross, PadButton::Square,
-    PadButton::L1,       PadButton::R1,     PadButton::L2,    PadButton::R2};
 
 constexpr std::uint16_t bitOf(PadButton button)
 {
@@ -52,44 +49,113 @@ void judgeAxis(const AxisSummary& axis, QList<QString>& failures)
         fail(Threshold::StickHighestAtLeast);
 }
 
+bool hasField(const PadKindRow& row, const char* name)
+{
+    return std::any_of(row.fields.begin(), row.fields.end(), [name](const PadField& f) {
+        return QByteArrayView(f.key) == QByteArrayView(name);
+    });
+}
+
+// Whether an answer with this ID carries the row's own data: its fields are where the row says.
+bool answerOfRow(const PadKindRow& row, std::uint8_t id)
+{
+    return id == row.id || (row.wholeFamily && (id & 0xf0) == (row.id & 0xf0));
+}
+
+int fieldTop(const PadField& field)
+{
+    return (1 << std::popcount(field.mask)) - 1;
+}
+
+void judgeField(const TestStep& step, QList<QString>& failures)
+{
+    auto fail = [&failures](Threshold t) {
+        failures.append(QString::fromLatin1(key(t)));
+    };
+    const StepFigures& f = step.figures;
+    const PadField& field = stepField(step);
+    if (field.travel == FieldTravel::BothWays) {
+        const double each = thresholdValue(Threshold::FieldCountsEachWayAtLeast);
+        if (f.movedDown < each || f.movedUp < each)
+            fail(Threshold::FieldCountsEachWayAtLeast);
+        return;
+    }
+    const double within = thresholdValue(Threshold::FieldEndWithin);
+    const bool low = f.fieldSeen && f.fieldLowest <= within;
+    const bool high = f.fieldSeen && f.fieldHighest >= fieldTop(field) - within;
+    // A field that rests nearer its low end goes to its high one, and the other way round.
+    const bool restsLow = int(field.rest) <= fieldTop(field) - int(field.rest);
+    bool ends = false;
+    switch (field.travel) {
+    case FieldTravel::BothEnds:
+        ends = low && high;
+        break;
+    case FieldTravel::FullEnd:
+        ends = restsLow ? high : low;
+        break;
+    case FieldTravel::OneEnd:
+        ends = low || high;
+        break;
+    case FieldTravel::None:
+    case FieldTravel::BothWays:
+        break;
+    }
+    if (!ends)
+        fail(Threshold::FieldEndWithin);
+    if (f.fieldSeen && !fieldAtRest(field, f.fieldLatest))
+        fail(Threshold::FieldRestWithin);
+}
+
 } // namespace
 
 PadButton buttonOfPressure(PressureButton button)
 {
-    return kPressureButtons[static_cast<std::size_t>(button)];
+    return pressureRow(button).button;
+}
+
+bool fieldAtRest(const PadField& field, int value)
+{
+    return std::abs(value - int(field.rest)) <= thresholdValue(Threshold::FieldRestWithin);
 }
 
 void GuidedTest::begin(PadKind kind, const AdapterFacts& adapter)
 {
     QList<TestStep> plan;
-    auto add = [&plan](StepKind stepKind, int item, bool measurable) {
+    auto add = [&plan, kind](StepKind stepKind, int item, bool measurable) {
         TestStep step;
         step.kind = stepKind;
         step.item = item;
+        step.pad = kind;
         step.result = measurable ? StepResult::Pending : StepResult::NotMeasurable;
         plan.append(step);
     };
-    const bool analog = kind == PadKind::DualShock || kind == PadKind::DualShock2;
+    const PadKindRow& row = padKindRow(kind);
+    // A kind whose answer the table cannot read (an unknown ID) has nothing to measure.
+    const bool readable = !row.buttons.empty() || !row.fields.empty();
     if (kind != PadKind::None) {
-        for (const ButtonRow& row : kButtonTable) {
-            // A digital pad has no sticks to press.
-            const bool stickButton = row.button == PadButton::L3 || row.button == PadButton::R3;
-            if (kind == PadKind::Digital && stickButton)
-                continue;
-            add(StepKind::Button, int(row.button), true);
+        for (const KindButton& button : row.buttons) {
+            // A button the kind holds down for good (a guitar's left arrow) is no button to press.
+            if (!heldAtRest(row, button.bit))
+                add(StepKind::Button, int(button.bit), true);
         }
-        if (kind == PadKind::DualShock2)
-            for (int p = 0; p < kPressureCount; ++p)
-                add(StepKind::Pressure, p, adapter.extended && (adapter.capabilities & kCanMode));
-        if (analog) {
+        if (row.pressures)
+            for (const PressureRow& p : pressureRows())
+                add(StepKind::Pressure, int(p.pressure),
+                    adapter.extended && (adapter.capabilities & kCanMode));
+        if (hasField(row, "lx") && hasField(row, "ly"))
             add(StepKind::Stick, int(Stick::Left), true);
+        if (hasField(row, "rx") && hasField(row, "ry"))
             add(StepKind::Stick, int(Stick::Right), true);
-            const bool motors = adapter.extended && (adapter.capabilities & kCanMotors);
-            add(StepKind::Motor, int(Motor::Small), motors);
-            add(StepKind::Motor, int(Motor::Large), motors);
-        }
-        const bool clocks =
-            adapter.extended && (adapter.capabilities & kCanBusClock) && adapter.clocks != 0;
+        for (std::size_t i = 0; i < row.fields.size(); ++i)
+            if (row.fields[i].travel != FieldTravel::None)
+                add(StepKind::Field, int(i), true);
+        // The adapter maps the motors through the configuration commands.
+        const bool motors =
+            adapter.extended && (adapter.capabilities & kCanMotors) && row.configurable;
+        for (int m = 0; m < row.motors && m <= int(Motor::Large); ++m)
+            add(StepKind::Motor, m, motors);
+        const bool clocks = readable && adapter.extended && (adapter.capabilities & kCanBusClock) &&
+                            adapter.clocks != 0;
         if (clocks) {
             for (int c = 0; c < kBusClockCount; ++c)
                 if (adapter.clocks & (1 << c))
@@ -130,17 +196,16 @@ const TestStep* GuidedTest::current() const
     return m_current < 0 ? nullptr : &m_record.steps[m_current];
 }
 
-bool GuidedTest::pressed(const ControllerState& answer, PadButton button) const
+std::uint16_t GuidedTest::pressedButtons(QByteArrayView data) const
 {
-    return (answer.*buttonRow(button).flag != 0) == m_activeHigh;
-}
-
-std::uint16_t GuidedTest::pressedButtons(const ControllerState& answer) const
-{
+    // Fewer than the two button bytes: nothing is read as held either way.
+    if (data.size() < 2)
+        return 0;
+    const PadKindRow& row = padKindRow(m_record.kind);
     std::uint16_t buttons = 0;
-    for (const ButtonRow& row : kButtonTable)
-        if (pressed(answer, row.button))
-            buttons |= bitOf(row.button);
+    for (const KindButton& button : row.buttons)
+        if (!heldAtRest(row, button.bit) && buttonHeld(data, button.bit) != m_activeHigh)
+            buttons |= bitOf(button.bit);
     return buttons;
 }
 
@@ -153,8 +218,30 @@ int GuidedTest::ownButton(const TestStep& step) const
     return -1;
 }
 
+std::uint16_t GuidedTest::allowedWith(const TestStep& step) const
+{
+    const int own = ownButton(step);
+    if (own < 0)
+        return 0;
+    const auto button = static_cast<PadButton>(own);
+    std::uint16_t allowed = bitOf(button);
+    // A mat is stood on with both feet: opposite arrows at once are how it is played.
+    if (padKindRow(m_record.kind).sign == KindSign::OppositeArrows)
+        allowed |= bitOf(oppositeArrow(button));
+    return allowed;
+}
+
 void GuidedTest::takeAnswer(
     const ControllerState& answer,
+    const std::optional<std::array<std::uint8_t, kPressureCount>>& pressures)
+{
+    takeAnswer(answer,
+               QByteArrayView(reinterpret_cast<const char*>(answer.bytes.data()), kAnswerSize),
+               pressures);
+}
+
+void GuidedTest::takeAnswer(
+    const ControllerState& answer, QByteArrayView padBytes,
     const std::optional<std::array<std::uint8_t, kPressureCount>>& pressures)
 {
     m_record.padId = answer.psxid;
@@ -163,10 +250,15 @@ void GuidedTest::takeAnswer(
     TestStep& step = m_record.steps[m_current];
     StepFigures& f = step.figures;
     ++f.answers;
-    const std::uint16_t buttons = pressedButtons(answer);
+    const std::uint8_t id = padBytes.isEmpty() ? 0xff : std::uint8_t(padBytes[0]);
+    const QByteArrayView data =
+        padBytes.size() > 2
+            ? padBytes.sliced(2, std::min<qsizetype>(padBytes.size() - 2, padDataLength(id)))
+            : QByteArrayView();
+    const std::uint16_t buttons = pressedButtons(data);
     const int own = ownButton(step);
     const std::uint16_t ownBit = own < 0 ? 0 : bitOf(static_cast<PadButton>(own));
-    f.othersPressed |= std::uint16_t(buttons & ~ownBit);
+    f.othersPressed |= std::uint16_t(buttons & ~allowedWith(step));
     if (buttons & ownBit)
         ++f.pressedAnswers;
 
@@ -197,10 +289,37 @@ void GuidedTest::takeAnswer(
     case StepKind::Stick:
         takeStick(answer);
         return;
+    case StepKind::Field:
+        takeField(id, data);
+        return;
     case StepKind::Motor:
     case StepKind::Bus:
         return;
     }
+}
+
+void GuidedTest::takeField(std::uint8_t id, QByteArrayView data)
+{
+    TestStep& step = m_record.steps[m_current];
+    StepFigures& f = step.figures;
+    const PadField& field = stepField(step);
+    if (!answerOfRow(padKindRow(m_record.kind), id) || data.size() < field.offset + field.size)
+        return; // another mode's answer, or one cut short: the field is not in it
+    const int value = fieldValue(field, data);
+    f.fieldLowest = f.fieldSeen ? std::min(f.fieldLowest, value) : value;
+    f.fieldHighest = f.fieldSeen ? std::max(f.fieldHighest, value) : value;
+    f.fieldSeen = true;
+    f.fieldLatest = value;
+    if (field.travel == FieldTravel::BothWays) {
+        (value < 0 ? f.movedDown : f.movedUp) += std::abs(value);
+        // Both ways, and held still.
+        if (value == 0 && judge(step).isEmpty())
+            finishStep();
+        return;
+    }
+    // To its end and back at rest.
+    if (judge(step).isEmpty())
+        finishStep();
 }
 
 void GuidedTest::takeStick(const ControllerState& answer)
@@ -208,7 +327,7 @@ void GuidedTest::takeStick(const ControllerState& answer)
     TestStep& step = m_record.steps[m_current];
     StepFigures& f = step.figures;
     const auto stick = static_cast<Stick>(step.item);
-    if ((answer.psxid & 0xf0) != 0x70)
+    if (!answerCarriesSticks(answer.psxid))
         return; // no stick values outside analog mode
     m_stick.add(answer);
     const bool right = stick == Stick::Right;
@@ -232,7 +351,7 @@ void GuidedTest::takeFullPoll(const FullPoll& poll)
 {
     // A damaged answer's bytes are the pull-up's or garbled: no button or stick is read there.
     if (!poll.damaged() && !(poll.busResult & kBusNoPad))
-        takeAnswer(poll.seedAnswer, poll.pressures);
+        takeAnswer(poll.seedAnswer, poll.padBytes, poll.pressures);
     if (m_current < 0)
         return;
     TestStep& step = m_record.steps[m_current];
@@ -369,6 +488,9 @@ QList<QString> GuidedTest::judge(const TestStep& step)
             failures.append(QStringLiteral("motor_not_confirmed"));
         if (f.felt != true)
             failures.append(QStringLiteral("motor_not_felt"));
+        break;
+    case StepKind::Field:
+        judgeField(step, failures);
         break;
     case StepKind::Bus:
         if (f.polls < thresholdValue(Threshold::BusPollsPerClock))

@@ -8,9 +8,10 @@
 #include <optional>
 
 // The guided test's logic, for the window and psxpad-cli alike: the steps a pad kind has, what
-// each step sees in the answers, and each step's verdict by the threshold table. The caller owns
-// the line: it passes in every answer, and applies wantedMotors() and wantedClock(). Nothing
-// here waits or knows a line, a widget or a text shown to the person.
+// each step sees in the answers, and each step's verdict by the threshold table. The steps come
+// from the kind's row of the pad-kind table: its buttons, pressures, sticks, fields and motors.
+// The caller owns the line: it passes in every answer, and applies wantedMotors() and
+// wantedClock(). Nothing here waits or knows a line, a widget or a text shown to the person.
 class GuidedTest
 {
 public:
@@ -41,6 +42,10 @@ public:
     // Every answer as the 8 bytes give it, with the pressures when the answer carried them.
     void takeAnswer(const ControllerState& answer,
                     const std::optional<std::array<std::uint8_t, kPressureCount>>& pressures = {});
+    // An answer whose pad bytes (ID, 0x5A, data) are longer than the 8: a kind's fields may lie
+    // beyond them.
+    void takeAnswer(const ControllerState& answer, QByteArrayView padBytes,
+                    const std::optional<std::array<std::uint8_t, kPressureCount>>& pressures);
     // A full poll: its answer as above when it is clean, and for a bus step its exchange.
     void takeFullPoll(const FullPoll& poll);
     // A full poll that did not come back in time.
@@ -71,13 +76,15 @@ public:
     static QList<QString> judge(const TestStep& step);
 
 private:
-    bool pressed(const ControllerState& answer, PadButton button) const;
-    std::uint16_t pressedButtons(const ControllerState& answer) const;
+    std::uint16_t pressedButtons(QByteArrayView data) const;
     int ownButton(const TestStep& step) const;
+    // The buttons a step's own press may bring with it.
+    std::uint16_t allowedWith(const TestStep& step) const;
     void conclude(StepResult result);
     void nextPending();
     void checkAutoFinish(const ControllerState& answer, std::uint16_t buttons);
     void takeStick(const ControllerState& answer);
+    void takeField(std::uint8_t id, QByteArrayView data);
 
     bool m_activeHigh = false;
     bool m_begun = false;
@@ -89,3 +96,5 @@ private:
 
 // The pad button that a pressure-sensitive button also reports as a bit.
 PadButton buttonOfPressure(PressureButton button);
+// Whether a field reads within the rest band of the value its row gives for it at rest.
+bool fieldAtRest(const PadField& field, int value);

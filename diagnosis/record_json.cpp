@@ -70,6 +70,13 @@ QJsonObject figuresJson(const TestStep& step)
         o["confirmed_off"] = f.confirmedOff;
         o["felt"] = f.felt ? QJsonValue(*f.felt) : QJsonValue();
         break;
+    case StepKind::Field:
+        o["lowest"] = f.fieldSeen ? QJsonValue(f.fieldLowest) : QJsonValue();
+        o["highest"] = f.fieldSeen ? QJsonValue(f.fieldHighest) : QJsonValue();
+        o["latest"] = f.fieldSeen ? QJsonValue(f.fieldLatest) : QJsonValue();
+        o["moved_down"] = f.movedDown;
+        o["moved_up"] = f.movedUp;
+        break;
     case StepKind::Bus:
         o["clock_set"] = f.clockSet;
         o["polls"] = f.polls;
@@ -121,6 +128,14 @@ StepFigures figuresFrom(StepKind kind, const QJsonObject& o)
         if (o["felt"].isBool())
             f.felt = o["felt"].toBool();
         break;
+    case StepKind::Field:
+        f.fieldSeen = o["lowest"].isDouble();
+        f.fieldLowest = o["lowest"].toInt();
+        f.fieldHighest = o["highest"].toInt();
+        f.fieldLatest = o["latest"].toInt();
+        f.movedDown = o["moved_down"].toInt();
+        f.movedUp = o["moved_up"].toInt();
+        break;
     case StepKind::Bus:
         f.clockSet = o["clock_set"].toBool();
         f.polls = o["polls"].toInt();
@@ -155,7 +170,8 @@ QByteArray recordJson(const TestRecord& record)
         {"format", kRecordFormatName},
         {"version", kRecordFormatVersion},
         {"date", record.date.toUTC().toString(Qt::ISODate)},
-        {"pad", QJsonObject{{"kind", recordKindName(record.kind)},
+        {"pad", QJsonObject{{"kind", padKindRow(record.kind).key},
+                            {"name", recordKindName(record.kind)},
                             {"id", record.padId < 0 ? QJsonValue() : QJsonValue(record.padId)}}},
         {"adapter", QJsonObject{{"description", adapterDescription(record)},
                                 {"extended", record.extendedAdapter},
@@ -183,10 +199,10 @@ std::optional<TestRecord> recordFromJson(const QByteArray& json)
     TestRecord record;
     record.date = QDateTime::fromString(root["date"].toString(), Qt::ISODate);
     const QJsonObject pad = root["pad"].toObject();
-    const auto kind = recordKindFromName(pad["kind"].toString());
+    const PadKindRow* kind = padKindNamed(pad["kind"].toString().toLatin1());
     if (!kind)
         return std::nullopt;
-    record.kind = *kind;
+    record.kind = kind->kind;
     record.padId = pad["id"].toInt(-1);
     const QJsonObject adapter = root["adapter"].toObject();
     record.extendedAdapter = adapter["extended"].toBool();
@@ -199,13 +215,14 @@ std::optional<TestRecord> recordFromJson(const QByteArray& json)
         const QJsonObject o = v.toObject();
         const auto stepKind = stepKindFromKey(o["kind"].toString());
         const auto result = stepResultFromKey(o["result"].toString());
-        const auto item =
-            stepKind ? stepItemFromName(*stepKind, o["item"].toString()) : std::nullopt;
+        const auto item = stepKind ? stepItemFromName(*stepKind, record.kind, o["item"].toString())
+                                   : std::nullopt;
         if (!stepKind || !result || !item)
             return std::nullopt;
         TestStep step;
         step.kind = *stepKind;
         step.item = *item;
+        step.pad = record.kind;
         step.result = *result;
         step.attempts = o["attempts"].toInt();
         for (const QJsonValue& f : o["failures"].toArray())

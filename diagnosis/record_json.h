@@ -9,7 +9,7 @@
 
 // The record as JSON, docs/diagnosis.md's "The report" gives the format. The version goes up
 // with any change a reader must know of; a reader refuses a version it does not know.
-inline constexpr int kRecordFormatVersion = 1;
+inline constexpr int kRecordFormatVersion = 2;
 inline constexpr char kRecordFormatName[] = "psxpad-guided-test";
 
 QByteArray recordJson(const TestRecord& record);

@@ -56,6 +56,15 @@ QString stepFiguresText(const TestStep& step)
         return QStringLiteral("on %1, off %2, felt %3")
             .arg(f.confirmedOn ? "confirmed" : "not confirmed",
                  f.confirmedOff ? "confirmed" : "not confirmed", feltText(f.felt));
+    case StepKind::Field:
+        if (stepField(step).travel == FieldTravel::BothWays)
+            return QStringLiteral("moved %1 down, %2 up").arg(f.movedDown).arg(f.movedUp);
+        if (!f.fieldSeen)
+            return QStringLiteral("not read yet");
+        return QStringLiteral("lowest %1, highest %2, now %3")
+            .arg(f.fieldLowest)
+            .arg(f.fieldHighest)
+            .arg(f.fieldLatest);
     case StepKind::Bus:
         return QStringLiteral("%1 of %2 polls clean; missing %3, no ACK %4, wrong 0x5A %5, "
                               "short %6, no pad %7")

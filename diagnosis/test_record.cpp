@@ -3,22 +3,9 @@
 
 #include <algorithm>
 
-namespace
-{
-constexpr std::array kKindNames{"none", "digital", "DualShock", "DualShock 2", "unrecognised"};
-}
-
 const char* recordKindName(PadKind kind)
 {
-    return kKindNames[static_cast<std::size_t>(kind)];
-}
-
-std::optional<PadKind> recordKindFromName(const QString& name)
-{
-    for (std::size_t i = 0; i < kKindNames.size(); ++i)
-        if (name == QLatin1String(kKindNames[i]))
-            return static_cast<PadKind>(i);
-    return std::nullopt;
+    return padKindRow(kind).name;
 }
 
 QString adapterDescription(const TestRecord& record)

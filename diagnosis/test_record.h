@@ -25,9 +25,9 @@ struct TestRecord {
     friend bool operator==(const TestRecord&, const TestRecord&) = default;
 };
 
-// "DualShock 2", "digital" ... as the report names a kind.
+// "DualShock 2", "digital pad" ... as the report names a kind: the pad-kind table's name. The
+// JSON record keeps the row's key.
 const char* recordKindName(PadKind kind);
-std::optional<PadKind> recordKindFromName(const QString& name);
 // "psxpad adapter, protocol 2" or "an adapter of the 8-byte poll alone".
 QString adapterDescription(const TestRecord& record);
 // How many steps have each result.

@@ -6,14 +6,16 @@
 
 namespace
 {
-constexpr std::array kKindKeys{"button", "pressure", "stick", "motor", "bus"};
+constexpr std::array kKindKeys{"button", "pressure", "stick", "motor", "bus", "field"};
 constexpr std::array kResultKeys{"pending", "passed", "failed", "skipped", "not_measurable"};
 constexpr std::array kStickNames{"right", "left"};
 constexpr std::array kMotorNames{"small", "large"};
 
-int itemCount(StepKind kind)
+int itemCount(StepKind kind, PadKind pad)
 {
     switch (kind) {
+    case StepKind::Field:
+        return int(padKindRow(pad).fields.size());
     case StepKind::Button:
         return kPadButtonCount;
     case StepKind::Pressure:
@@ -58,8 +60,16 @@ QString stepItemName(const TestStep& step)
 {
     const auto item = static_cast<std::size_t>(step.item);
     switch (step.kind) {
-    case StepKind::Button:
-        return QString::fromLatin1(buttonRow(static_cast<PadButton>(step.item)).name);
+    case StepKind::Button: {
+        const auto button = static_cast<PadButton>(step.item);
+        const QString standard = QString::fromLatin1(buttonRow(button).name);
+        for (const KindButton& own : padKindRow(step.pad).buttons)
+            if (own.bit == button && standard.compare(QLatin1String(own.name), Qt::CaseInsensitive))
+                return QString::fromLatin1(own.name);
+        return standard;
+    }
+    case StepKind::Field:
+        return QString::fromLatin1(stepField(step).key);
     case StepKind::Pressure:
         return QString::fromLatin1(pressureButtonName(static_cast<PressureButton>(step.item)));
     case StepKind::Stick:
@@ -72,11 +82,17 @@ QString stepItemName(const TestStep& step)
     return {};
 }
 
-std::optional<int> stepItemFromName(StepKind kind, const QString& name)
+const PadField& stepField(const TestStep& step)
+{
+    return padKindRow(step.pad).fields[std::size_t(step.item)];
+}
+
+std::optional<int> stepItemFromName(StepKind kind, PadKind pad, const QString& name)
 {
     TestStep probe;
     probe.kind = kind;
-    for (int i = 0; i < itemCount(kind); ++i) {
+    probe.pad = pad;
+    for (int i = 0; i < itemCount(kind, pad); ++i) {
         probe.item = i;
         if (stepItemName(probe) == name)
             return i;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "adapter_protocol.h"
+#include "pad_kinds.h"
 #include "stick_stats.h"
 
 #include <QList>
@@ -13,7 +14,7 @@
 
 // One step of the guided test and what it saw. Plain values, so that the record can be written
 // after every change and read back by a test run that goes on after a crash.
-enum class StepKind { Button, Pressure, Stick, Motor, Bus };
+enum class StepKind { Button, Pressure, Stick, Motor, Bus, Field };
 enum class StepResult { Pending, Passed, Failed, Skipped, NotMeasurable };
 enum class Motor { Small, Large };
 
@@ -40,6 +41,15 @@ struct StepFigures {
     bool confirmedOff = false;
     std::optional<bool> felt; // what the person said
 
+    // A field step: the lowest and highest value read, once one was (fieldSeen); the counts a
+    // field that moves both ways gave each way, summed; the latest value.
+    bool fieldSeen = false;
+    int fieldLowest = 0;
+    int fieldHighest = 0;
+    int movedDown = 0;
+    int movedUp = 0;
+    int fieldLatest = 0;
+
     int polls = 0; // a bus step
     int clean = 0;
     int missing = 0;
@@ -54,7 +64,10 @@ struct StepFigures {
 
 struct TestStep {
     StepKind kind = StepKind::Button;
-    int item = 0; // PadButton, PressureButton, Stick, Motor or BusClock, by the kind
+    // PadButton, PressureButton, Stick, Motor, BusClock, or the index of the field in the pad
+    // kind's row, by the kind
+    int item = 0;
+    PadKind pad = PadKind::None; // whose step: it names its buttons and fields
     StepResult result = StepResult::Pending;
     int attempts = 0; // how often it was started again
     StepFigures figures;
@@ -67,9 +80,13 @@ const char* stepKindKey(StepKind kind);
 const char* stepResultKey(StepResult result);
 std::optional<StepKind> stepKindFromKey(const QString& key);
 std::optional<StepResult> stepResultFromKey(const QString& key);
-// The step's item by name, in English: "Cross", "r2", "left", "small", "125 kHz".
+// The step's item by name, in English: "Cross", "r2", "left", "small", "125 kHz"; a button as its
+// pad kind labels it where the label is not the standard pad's ("green", "trigger"), a field by
+// its key ("twist").
 QString stepItemName(const TestStep& step);
-// The item of a kind by that name, or nothing.
-std::optional<int> stepItemFromName(StepKind kind, const QString& name);
+// The item of a kind of step of that pad kind by that name, or nothing.
+std::optional<int> stepItemFromName(StepKind kind, PadKind pad, const QString& name);
+// The field a field step is of.
+const PadField& stepField(const TestStep& step);
 // The buttons of a bit set, by the button table's names.
 QList<QString> buttonNames(std::uint16_t buttons);

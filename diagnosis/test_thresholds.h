@@ -18,8 +18,11 @@ enum class Threshold {
     StickRestAnswersAtLeast,
     BusPollsPerClock,
     BusCleanShareAtLeast,
+    FieldEndWithin,
+    FieldRestWithin,
+    FieldCountsEachWayAtLeast,
 };
-inline constexpr int kThresholdCount = 12;
+inline constexpr int kThresholdCount = 15;
 
 struct ThresholdRow {
     Threshold threshold;
@@ -61,6 +64,15 @@ inline constexpr std::array<ThresholdRow, kThresholdCount> kThresholdTable{{
     {Threshold::BusCleanShareAtLeast, "bus_clean_share_at_least", 1.0, "share",
      "every exchange clean: a pad and cable that fail one poll in fifty at a clock fail games "
      "there"},
+    {Threshold::FieldEndWithin, "field_end_within", 16, "steps",
+     "an analog input (a neGcon's twist, I, II and L, a guitar's whammy bar) must come within "
+     "the sticks' rest band of each end it is moved to, as a stick must"},
+    {Threshold::FieldRestWithin, "field_rest_within", 16, "steps",
+     "let go, an analog input must come back within the sticks' rest band of the value the "
+     "pad-kind table gives for it at rest: one that stays off is a spring or a pot gone"},
+    {Threshold::FieldCountsEachWayAtLeast, "field_counts_each_way_at_least", 100, "counts",
+     "a mouse moved a hand's breadth gives hundreds of counts, and a dial turned a few times "
+     "round as many; fewer than this either way is a sensor that misses or a wheel that slips"},
 }};
 
 const ThresholdRow& thresholdRow(Threshold threshold);

@@ -85,29 +85,31 @@ constexpr PadField kPressureFields[] = {
 // The twist at rest: 0x80 in the maker's notes; one description measured 0x7F. The maker's
 // value is the one a model gives; a tester shows whatever the device sends.
 constexpr PadField kNeGconFields[] = {
-    {"twist", 2, 1, false, 0xff, 0x80},
-    {"i", 3, 1, false, 0xff, 0},
-    {"ii", 4, 1, false, 0xff, 0},
-    {"l", 5, 1, false, 0xff, 0},
+    {"twist", 2, 1, false, 0xff, 0x80, FieldTravel::BothEnds},
+    {"i", 3, 1, false, 0xff, 0, FieldTravel::FullEnd},
+    {"ii", 4, 1, false, 0xff, 0, FieldTravel::FullEnd},
+    {"l", 5, 1, false, 0xff, 0, FieldTravel::FullEnd},
 };
 // The dial: the descriptions do not settle whether the halfword after the buttons is a position
 // or a change since the last poll, nor whether its lowest bit belongs to it. It is shown whole,
 // as a signed count, with the halfword after it whose two low bits say which way it was turned.
 constexpr PadField kJogconFields[] = {
-    {"dial", 2, 2, true, 0xffff, 0},
+    {"dial", 2, 2, true, 0xffff, 0, FieldTravel::BothWays},
     {"turned-left", 4, 1, false, 0x01, 0},
     {"turned-right", 4, 1, false, 0x02, 0},
 };
 constexpr PadField kMouseFields[] = {
-    {"dx", 2, 1, true, 0xff, 0},
-    {"dy", 3, 1, true, 0xff, 0},
+    {"dx", 2, 1, true, 0xff, 0, FieldTravel::BothWays},
+    {"dy", 3, 1, true, 0xff, 0, FieldTravel::BothWays},
 };
 // 8 MHz clocks since the line's sync and lines since the frame's; X 1 with Y 10 is "no light".
+// Only a picture tube's beam gives them a value, so a guided test has nothing to ask of them.
 constexpr PadField kGunConFields[] = {
     {"x", 2, 2, false, 0xffff, 0x0001},
     {"y", 4, 2, false, 0xffff, 0x000a},
 };
-constexpr PadField kGuitarFields[] = {{"whammy", 5, 1, false, 0xff, 0x80}};
+// Which way the whammy bar moves its value from rest the descriptions do not say.
+constexpr PadField kGuitarFields[] = {{"whammy", 5, 1, false, 0xff, 0x80, FieldTravel::OneEnd}};
 
 constexpr const char* kPadSource =
     "psx-spx, Controllers (standard pads, ID table); padspecs.txt by Florin Sasu (mode IDs)";
@@ -182,8 +184,8 @@ constexpr PressureRow kPressures[kPressureCount] = {
 
 bool oppositeArrows(QByteArrayView data)
 {
-    return (buttonHeld(data, B::Left) && buttonHeld(data, B::Right)) ||
-           (buttonHeld(data, B::Up) && buttonHeld(data, B::Down));
+    return (buttonHeld(data, B::Left) && buttonHeld(data, oppositeArrow(B::Left))) ||
+           (buttonHeld(data, B::Up) && buttonHeld(data, oppositeArrow(B::Up)));
 }
 
 const PadKindRow* rowOfId(std::uint8_t id)
@@ -205,6 +207,29 @@ bool buttonHeld(QByteArrayView data, PadButton button)
     const ButtonRow& row = buttonRow(button);
     const int at = row.answerByte - 3;
     return at < data.size() && (std::uint8_t(data[at]) & (1u << row.bit)) == 0;
+}
+
+PadButton oppositeArrow(PadButton button)
+{
+    switch (button) {
+    case B::Up:
+        return B::Down;
+    case B::Down:
+        return B::Up;
+    case B::Left:
+        return B::Right;
+    case B::Right:
+        return B::Left;
+    default:
+        return button;
+    }
+}
+
+bool heldAtRest(const PadKindRow& row, PadButton button)
+{
+    const ButtonRow& b = buttonRow(button);
+    const int bit = (b.answerByte - 3) * 8 + b.bit;
+    return (row.restButtons & (1u << bit)) == 0;
 }
 
 std::span<const PadKindRow> padKinds()

@@ -33,6 +33,17 @@ enum class PadKind {
     Config,
 };
 
+// What a guided test asks of a field: nothing (it is read with a stick, or cannot be judged
+// without what the device is pointed at), to be taken from rest to each end of its range, or to
+// one of them, or to be moved both ways (a count per poll).
+enum class FieldTravel {
+    None,
+    BothEnds, // rests in the middle: a twist
+    FullEnd,  // rests at one end and goes to the other: an analog trigger
+    OneEnd,   // rests in the middle and goes to an end the descriptions do not name
+    BothWays, // signed counts: movement since the last poll, a dial
+};
+
 // How a field's bits sit in the data bytes after the 0x5A byte, counted from 0.
 struct PadField {
     const char* key;    // as psxpad-cli's JSON and the simulated adapter's keys name it
@@ -41,6 +52,7 @@ struct PadField {
     bool isSigned;      // two's complement in the bits of mask
     std::uint16_t mask; // the field's bits, contiguous
     std::uint16_t rest; // the value a device at rest gives
+    FieldTravel travel = FieldTravel::None;
 };
 
 // A button a kind really has, at the bit of the standard pad's button it takes.
@@ -88,6 +100,10 @@ int padDataLength(std::uint8_t id);
 inline constexpr int kPadDataMax = 32;
 // Whether the button's bit reads 0 (held) in the data bytes after the 0x5A; false beyond them.
 bool buttonHeld(QByteArrayView data, PadButton button);
+// The arrow opposite this one (Up and Down, Left and Right); the button itself for any other.
+PadButton oppositeArrow(PadButton button);
+// Whether the kind's buttons at rest read this one held: a guitar's left arrow.
+bool heldAtRest(const PadKindRow& row, PadButton button);
 // What an ID alone says of the pad's mode: "digital", "analog with pressure", "mouse", "no pad",
 // "an ID of no known mode".
 const char* padIdMeaning(std::uint8_t id);

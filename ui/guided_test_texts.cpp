@@ -41,6 +41,8 @@ QString stepTitleHu(const TestStep& step)
         return itemHu(step) + QStringLiteral(" motor");
     case StepKind::Bus:
         return QStringLiteral("Busz: ") + itemHu(step);
+    case StepKind::Field:
+        return QStringLiteral("Bemenet: ") + itemHu(step);
     }
     return {};
 }
@@ -62,6 +64,27 @@ QString stepPromptHu(const TestStep& step)
             .arg(itemHu(step));
     case StepKind::Bus:
         return QStringLiteral("Ne nyúljon a kontrollerhez: mérés %1 órajelen.").arg(itemHu(step));
+    case StepKind::Field:
+        switch (stepField(step).travel) {
+        case FieldTravel::BothEnds:
+            return QStringLiteral("Fordítsa a(z) %1 bemenetet lassan az egyik végéig, majd a "
+                                  "másikig, aztán engedje el.")
+                .arg(itemHu(step));
+        case FieldTravel::FullEnd:
+            return QStringLiteral("Nyomja a(z) %1 bemenetet lassan nyugalomból ütközésig, majd "
+                                  "engedje el.")
+                .arg(itemHu(step));
+        case FieldTravel::OneEnd:
+        case FieldTravel::None:
+            return QStringLiteral("Mozdítsa a(z) %1 bemenetet lassan ütközésig, majd engedje el.")
+                .arg(itemHu(step));
+        case FieldTravel::BothWays:
+            return QStringLiteral("Mozgassa a(z) %1 bemenetet egyik, majd a másik irányba "
+                                  "(egy tenyérnyit vagy néhány fordulatot), aztán tartsa "
+                                  "mozdulatlanul.")
+                .arg(itemHu(step));
+        }
+        return {};
     }
     return {};
 }
@@ -118,6 +141,15 @@ QString stepFiguresHu(const TestStep& step)
                  f.confirmedOff ? QStringLiteral("nyugtázva") : QStringLiteral("–"));
     case StepKind::Bus:
         return QStringLiteral("%1 / %2 csere hibátlan").arg(f.clean).arg(f.polls);
+    case StepKind::Field:
+        if (stepField(step).travel == FieldTravel::BothWays)
+            return QStringLiteral("le %1, fel %2").arg(f.movedDown).arg(f.movedUp);
+        if (!f.fieldSeen)
+            return QStringLiteral("–");
+        return QStringLiteral("min %1, max %2, most %3")
+            .arg(f.fieldLowest)
+            .arg(f.fieldHighest)
+            .arg(f.fieldLatest);
     }
     return {};
 }
