@@ -372,8 +372,10 @@ void GuidedReport::end()
               .arg(stepsWith(r, StepResult::Pending))
               .toUtf8());
     writeRecord(true);
+    // A pad of which nothing could be measured has not passed either.
     const bool passed = m_test.begun() && stepsWith(r, StepResult::Failed) == 0 &&
-                        stepsWith(r, StepResult::Pending) == 0;
+                        stepsWith(r, StepResult::Pending) == 0 &&
+                        stepsWith(r, StepResult::NotMeasurable) < r.steps.size();
     if (m_run)
         m_run->finish(passed ? 0 : 1);
 }

@@ -27,9 +27,10 @@ public:
             process.waitForFinished();
         }
     }
-    bool start(const QString& port, const QString& report)
+    bool start(const QString& port, const QString& report, const QStringList& more = {})
     {
-        process.start(cliProgram(), {"--test", "--report", report, port});
+        process.start(cliProgram(),
+                      QStringList{"--test", "--report", report} + more + QStringList{port});
         return process.waitForStarted();
     }
     void keys(const QByteArray& lines) { process.write(lines); }
@@ -168,7 +169,7 @@ private slots:
                  run.lines.join('\n'));
         const QJsonObject record = recordAt(report + ".json");
         QCOMPARE(record["format"].toString(), QStringLiteral("psxpad-guided-test"));
-        QCOMPARE(record["version"].toInt(), 1);
+        QCOMPARE(record["version"].toInt(), 2);
         QCOMPARE(record["pad"]["kind"].toString(), QStringLiteral("digital"));
         QCOMPARE(record["pad"]["id"].toInt(), 0x41);
         QCOMPARE(record["serial"].toString(), QStringLiteral("DS-0001"));
@@ -228,10 +229,116 @@ private slots:
         const QJsonObject record = recordAt(report + ".json");
         QCOMPARE(stepOf(record, "button", "Select"), select);
         QCOMPARE(record["serial"].toString(), QStringLiteral("X-7"));
-        QCOMPARE(record["pad"]["kind"].toString(), QStringLiteral("DualShock 2"));
+        QCOMPARE(record["pad"]["kind"].toString(), QStringLiteral("dualshock2"));
         // Every step of a DualShock 2 with psxpad's adapter can be measured.
         QCOMPARE(stepsWith(record, "not_measurable"), 0);
         checkPdfAgainstJson(report + ".pdf", record);
+    }
+
+    // Every kind the simulated adapter can be, through its firmware: the steps are the kind's
+    // own, and those the adapter cannot measure say so. A guitar and a mat answer as a pad
+    // does; --kind names them.
+    void stepsOfEveryKind_data()
+    {
+        QTest::addColumn<QString>("pad");
+        QTest::addColumn<QStringList>("kindOption");
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QString>("buttons");
+        QTest::addColumn<QString>("others"); // every step but the buttons and pressures
+        QTest::addColumn<int>("notMeasurable");
+        const QString clocks = "bus 125 kHz, bus 250 kHz, bus 500 kHz";
+        const QString pad = "Select Start Up Right Down Left L2 R2 L1 R1 Triangle Circle Cross "
+                            "Square";
+        const QString analog = "Select L3 R3 Start Up Right Down Left L2 R2 L1 R1 Triangle "
+                               "Circle Cross Square";
+        QTest::newRow("digital") << "digital" << QStringList{} << "digital" << pad << clocks << 0;
+        QTest::newRow("dualshock")
+            << "dualshock" << QStringList{} << "dualshock" << analog
+            << "stick left, stick right, motor small, motor large, " + clocks << 0;
+        QTest::newRow("analog-joystick") << "analog-joystick" << QStringList{} << "analog-joystick"
+                                         << pad << "stick left, stick right, " + clocks << 0;
+        QTest::newRow("negcon") << "negcon" << QStringList{} << "negcon"
+                                << "Start Up Right Down Left r b a"
+                                << "field twist, field i, field ii, field l, " + clocks << 0;
+        QTest::newRow("jogcon") << "jogcon" << QStringList{} << "jogcon" << pad
+                                << "field dial, motor small, " + clocks << 1;
+        QTest::newRow("mouse") << "mouse" << QStringList{} << "mouse"
+                               << "right left"
+                               << "field dx, field dy, " + clocks << 0;
+        QTest::newRow("guitar") << "guitar" << QStringList{"--kind", "guitar"} << "guitar"
+                                << "green red yellow blue orange strum-up strum-down star "
+                                   "Start tilt"
+                                << "field whammy, " + clocks << 0;
+        QTest::newRow("dance-mat")
+            << "dance-mat" << QStringList{"--kind", "dance-mat"} << "dance-mat"
+            << "Select Start Up Right Down Left Triangle Circle Cross "
+               "Square"
+            << clocks << 0;
+        // Named as a kind whose ID it does not answer with: tested as what it answers.
+        QTest::newRow("not a guitar")
+            << "digital" << QStringList{"--kind", "guitar"} << "digital" << pad << clocks << 0;
+        QTest::newRow("guncon") << "guncon" << QStringList{} << "guncon"
+                                << "a trigger b" << clocks << 0;
+        QTest::newRow("konami-gun") << "konami-gun" << QStringList{} << "konami-gun"
+                                    << "Start back trigger" << clocks << 0;
+        QTest::newRow("unknown") << "unknown" << QStringList{} << "unknown"
+                                 << ""
+                                 << "bus 125 kHz" << 1;
+    }
+    void stepsOfEveryKind()
+    {
+        QFETCH(QString, pad);
+        QFETCH(QStringList, kindOption);
+        QFETCH(QString, recorded);
+        QFETCH(QString, buttons);
+        QFETCH(QString, others);
+        QFETCH(int, notMeasurable);
+        SimProcess adapter;
+        QVERIFY(adapter.start(PSXPAD_ADAPTER_SIM_EXE, {"--pad", pad}));
+        QTemporaryDir dir;
+        const QString report = dir.filePath("pad");
+        TestRun run;
+        QVERIFY(run.start(adapter.port(), report, kindOption));
+        run.keys("q\n"); // taken once the pad is known: the plan is on file
+        QCOMPARE(run.finish(), 1);
+        const QJsonObject record = recordAt(report + ".json");
+        QCOMPARE(record["pad"]["kind"].toString(), recorded);
+        QStringList buttonItems;
+        QStringList otherSteps;
+        for (const QJsonValue& v : record["steps"].toArray()) {
+            if (v["kind"] == "button")
+                buttonItems << v["item"].toString();
+            else if (v["kind"] != "pressure")
+                otherSteps << v["kind"].toString() + ' ' + v["item"].toString();
+        }
+        QCOMPARE(buttonItems.join(' '), buttons);
+        QCOMPARE(otherSteps.join(QStringLiteral(", ")), others);
+        QCOMPARE(stepsWith(record, "not_measurable"), notMeasurable);
+        QCOMPARE(stepsWith(record, "pending") + notMeasurable,
+                 int(record["steps"].toArray().size()));
+    }
+
+    // A neGcon whose I stays pressed at full: its step sees the whole range and fails on the
+    // way back, through the firmware's answers.
+    void fieldThatStaysPressed()
+    {
+        SimProcess adapter;
+        QVERIFY(adapter.start(PSXPAD_ADAPTER_SIM_EXE, {"--pad", "negcon", "--field", "i=255"}));
+        QTemporaryDir dir;
+        const QString report = dir.filePath("negcon");
+        TestRun run;
+        QVERIFY(run.start(adapter.port(), report));
+        QVERIFY2(run.waitForLine("pad: neGcon steering controller, ID 0x23"), run.lines.join('\n'));
+        run.keys(QByteArray("s\n").repeated(9)); // the 8 buttons and the twist
+        QVERIFY2(run.waitForLine("field i: press i slowly"), run.lines.join('\n'));
+        QVERIFY2(run.waitForLine("seen: lowest 255, highest 255, now 255"), run.lines.join('\n'));
+        run.keys("\nq\n");
+        QVERIFY2(run.waitForLine("field i: FAILED: field_rest_within"), run.lines.join('\n'));
+        QCOMPARE(run.finish(), 1);
+        const QJsonObject step = stepOf(recordAt(report + ".json"), "field", "i");
+        QCOMPARE(step["result"].toString(), QStringLiteral("failed"));
+        QCOMPARE(step["figures"]["highest"].toInt(), 255);
+        QCOMPARE(step["failures"].toArray(), QJsonArray{"field_rest_within"});
     }
 
     // The seed's 8-byte poll: buttons and sticks only, the rest shown as not measurable.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "button_table.h"
 #include "guided_test.h"
+#include "pad_fields.h"
 #include "record_json.h"
 #include "test_thresholds.h"
 
@@ -35,6 +36,52 @@ ControllerState answer(const Buttons& pressed, int id = kDualShock2Id, int lx = 
     for (int v : {id, 0x5a, int(data[0]), int(data[1]), rx, ry, lx, ly})
         bytes.append(char(v));
     return decodeAnswer(bytes);
+}
+
+// A kind's answer with these fields set, every other field at rest and these buttons held:
+// the pad bytes from the ID on, and the 8 bytes the seed poll would give of them.
+struct KindAnswer {
+    ControllerState seed;
+    QByteArray padBytes;
+};
+KindAnswer kindAnswer(PadKind kind, const QList<FieldValue>& fields, const Buttons& held = {})
+{
+    const PadKindRow& row = padKindRow(kind);
+    QByteArray data(padDataLength(row.id), '\xff');
+    data[0] = char(row.restButtons & 0xff);
+    data[1] = char(row.restButtons >> 8);
+    for (PadButton b : held) {
+        const ButtonRow& button = buttonRow(b);
+        data[button.answerByte - 3] = char(data[button.answerByte - 3] & ~(1 << button.bit));
+    }
+    for (const PadField& field : row.fields) {
+        int value = field.rest;
+        for (const FieldValue& set : fields)
+            if (QByteArrayView(set.key) == QByteArrayView(field.key))
+                value = set.value;
+        putField(field, value, data);
+    }
+    KindAnswer a;
+    a.padBytes = QByteArray(1, char(row.id)) + '\x5a' + data;
+    a.seed = decodeAnswer(a.padBytes.leftJustified(kAnswerSize, '\xff', true));
+    return a;
+}
+
+void take(GuidedTest& test, const KindAnswer& a)
+{
+    test.takeAnswer(a.seed, a.padBytes, std::nullopt);
+}
+
+// The field step of that key under way.
+int goToField(GuidedTest& test, const char* key)
+{
+    const auto& steps = test.record().steps;
+    for (int i = 0; i < steps.size(); ++i)
+        if (steps[i].kind == StepKind::Field && stepItemName(steps[i]) == QLatin1String(key)) {
+            test.goTo(i);
+            return i;
+        }
+    return -1;
 }
 
 GuidedTest::AdapterFacts extendedAdapter(std::uint8_t clocks = 0x0f)
@@ -101,30 +148,74 @@ private slots:
     {
         QTest::addColumn<PadKind>("kind");
         QTest::addColumn<GuidedTest::AdapterFacts>("adapter");
-        // buttons, pressures (measurable, not), sticks, motors (measurable, not), bus (m, not)
+        // buttons, pressures (measurable, not), sticks, motors (measurable, not), bus (m, not),
+        // fields
         QTest::addColumn<QList<int>>("counts");
+        // The step titles after the buttons and pressures, in order.
+        QTest::addColumn<QStringList>("others");
         const GuidedTest::AdapterFacts seed{};
-        QTest::newRow("no pad") << PadKind::None << extendedAdapter() << QList<int>(8, 0);
+        const QStringList clocks{"bus 62.5 kHz", "bus 125 kHz", "bus 250 kHz", "bus 500 kHz"};
+        const QStringList sticks{"stick left", "stick right"};
+        const QStringList motors{"motor small", "motor large"};
+        QTest::newRow("no pad") << PadKind::None << extendedAdapter() << QList<int>(9, 0)
+                                << QStringList{};
         QTest::newRow("digital, seed")
-            << PadKind::Digital << seed << QList<int>{14, 0, 0, 0, 0, 0, 0, 1};
+            << PadKind::Digital << seed << QList<int>{14, 0, 0, 0, 0, 0, 0, 1, 0}
+            << QStringList{"bus 125 kHz"};
         QTest::newRow("DualShock, seed")
-            << PadKind::DualShock << seed << QList<int>{16, 0, 0, 2, 0, 2, 0, 1};
+            << PadKind::DualShock << seed << QList<int>{16, 0, 0, 2, 0, 2, 0, 1, 0}
+            << sticks + motors + QStringList{"bus 125 kHz"};
         QTest::newRow("DualShock 2, seed")
-            << PadKind::DualShock2 << seed << QList<int>{16, 0, 12, 2, 0, 2, 0, 1};
+            << PadKind::DualShock2 << seed << QList<int>{16, 0, 12, 2, 0, 2, 0, 1, 0}
+            << sticks + motors + QStringList{"bus 125 kHz"};
         QTest::newRow("DualShock 2, psxpad")
-            << PadKind::DualShock2 << extendedAdapter() << QList<int>{16, 12, 0, 2, 2, 0, 4, 0};
+            << PadKind::DualShock2 << extendedAdapter() << QList<int>{16, 12, 0, 2, 2, 0, 4, 0, 0}
+            << sticks + motors + clocks;
         QTest::newRow("DualShock, two clocks")
-            << PadKind::DualShock << extendedAdapter(0x06) << QList<int>{16, 0, 0, 2, 2, 0, 2, 0};
-        QTest::newRow("digital, psxpad")
-            << PadKind::Digital << extendedAdapter() << QList<int>{14, 0, 0, 0, 0, 0, 4, 0};
-        QTest::newRow("unrecognised") << PadKind::Unrecognised << extendedAdapter(0x02)
-                                      << QList<int>{16, 0, 0, 0, 0, 0, 1, 0};
+            << PadKind::DualShock << extendedAdapter(0x06) << QList<int>{16, 0, 0, 2, 2, 0, 2, 0, 0}
+            << sticks + motors + clocks.mid(1, 2);
+        QTest::newRow("digital, psxpad") << PadKind::Digital << extendedAdapter()
+                                         << QList<int>{14, 0, 0, 0, 0, 0, 4, 0, 0} << clocks;
+        // Nothing in its answer that the table can read: nothing to measure.
+        QTest::newRow("unrecognised")
+            << PadKind::Unrecognised << extendedAdapter(0x02)
+            << QList<int>{0, 0, 0, 0, 0, 0, 0, 1, 0} << QStringList{"bus 125 kHz"};
+        QTest::newRow("multitap") << PadKind::Multitap << extendedAdapter()
+                                  << QList<int>{0, 0, 0, 0, 0, 0, 0, 1, 0}
+                                  << QStringList{"bus 125 kHz"};
+        QTest::newRow("analog joystick")
+            << PadKind::AnalogJoystick << extendedAdapter()
+            << QList<int>{14, 0, 0, 2, 0, 0, 4, 0, 0} << sticks + clocks;
+        QTest::newRow("neGcon") << PadKind::NeGcon << extendedAdapter()
+                                << QList<int>{8, 0, 0, 0, 0, 0, 4, 0, 4}
+                                << QStringList{"field twist", "field i", "field ii", "field l"} +
+                                       clocks;
+        // Its force feedback is not the motors the adapter maps through configuration.
+        QTest::newRow("Jogcon") << PadKind::Jogcon << extendedAdapter()
+                                << QList<int>{14, 0, 0, 0, 0, 1, 4, 0, 1}
+                                << QStringList{"field dial", "motor small"} + clocks;
+        QTest::newRow("mouse") << PadKind::Mouse << extendedAdapter()
+                               << QList<int>{2, 0, 0, 0, 0, 0, 4, 0, 2}
+                               << QStringList{"field dx", "field dy"} + clocks;
+        // Its left arrow is held for good: no step, and never another button pressed.
+        QTest::newRow("guitar") << PadKind::Guitar << extendedAdapter()
+                                << QList<int>{10, 0, 0, 0, 0, 0, 4, 0, 1}
+                                << QStringList{"field whammy"} + clocks;
+        QTest::newRow("dance mat") << PadKind::DanceMat << extendedAdapter()
+                                   << QList<int>{10, 0, 0, 0, 0, 0, 4, 0, 0} << clocks;
+        // Its position needs a picture tube's beam: its buttons alone.
+        QTest::newRow("GunCon") << PadKind::GunCon << extendedAdapter()
+                                << QList<int>{3, 0, 0, 0, 0, 0, 4, 0, 0} << clocks;
+        QTest::newRow("Konami gun")
+            << PadKind::KonamiGun << seed << QList<int>{3, 0, 0, 0, 0, 0, 0, 1, 0}
+            << QStringList{"bus 125 kHz"};
     }
     void stepsOfEachKind()
     {
         QFETCH(PadKind, kind);
         QFETCH(GuidedTest::AdapterFacts, adapter);
         QFETCH(QList<int>, counts);
+        QFETCH(QStringList, others);
         GuidedTest test;
         test.begin(kind, adapter);
         const TestRecord& r = test.record();
@@ -132,13 +223,141 @@ private slots:
             countOf(r, StepKind::Button, true),    countOf(r, StepKind::Pressure, true),
             countOf(r, StepKind::Pressure, false), countOf(r, StepKind::Stick, true),
             countOf(r, StepKind::Motor, true),     countOf(r, StepKind::Motor, false),
-            countOf(r, StepKind::Bus, true),       countOf(r, StepKind::Bus, false)};
+            countOf(r, StepKind::Bus, true),       countOf(r, StepKind::Bus, false),
+            countOf(r, StepKind::Field, true)};
         QCOMPARE(got, counts);
+        QStringList titles;
+        QStringList buttons;
+        for (const TestStep& step : r.steps) {
+            if (step.kind == StepKind::Button)
+                buttons << stepItemName(step);
+            else if (step.kind != StepKind::Pressure)
+                titles << QLatin1String(stepKindKey(step.kind)) + ' ' + stepItemName(step);
+        }
+        QCOMPARE(titles, others);
+        // The buttons are the row's, by the names the device gives them where they differ.
+        QStringList rowButtons;
+        const PadKindRow& row = padKindRow(kind);
+        for (const KindButton& b : row.buttons)
+            if (!heldAtRest(row, b.bit))
+                rowButtons << QString::fromLatin1(b.name);
+        QCOMPARE(QStringList(buttons).join(' ').toLower(), rowButtons.join(' '));
         // The first step under way is always measurable, and none is for no pad.
-        if (r.steps.isEmpty())
+        if (stepsWith(r, StepResult::Pending) == 0)
             QVERIFY(!test.current());
         else
             QCOMPARE(test.current()->result, StepResult::Pending);
+    }
+
+    // A field from rest to where the person takes it and back: each kind of travel judged.
+    void fieldStep_data()
+    {
+        QTest::addColumn<PadKind>("kind");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<StepResult>("result");
+        QTest::addColumn<QStringList>("failures");
+        QTest::newRow("twist both ways")
+            << PadKind::NeGcon << QByteArray("twist") << QList<int>{128, 60, 5, 128, 200, 250, 131}
+            << StepResult::Passed << QStringList{};
+        QTest::newRow("twist one way")
+            << PadKind::NeGcon << QByteArray("twist") << QList<int>{128, 60, 5, 128}
+            << StepResult::Failed << QStringList{"field_end_within"};
+        QTest::newRow("I to full")
+            << PadKind::NeGcon << QByteArray("i") << QList<int>{0, 40, 180, 250, 10}
+            << StepResult::Passed << QStringList{};
+        QTest::newRow("I short of full")
+            << PadKind::NeGcon << QByteArray("i") << QList<int>{0, 40, 180, 200, 0}
+            << StepResult::Failed << QStringList{"field_end_within"};
+        QTest::newRow("I stays pressed")
+            << PadKind::NeGcon << QByteArray("i") << QList<int>{0, 120, 255, 90}
+            << StepResult::Failed << QStringList{"field_rest_within"};
+        QTest::newRow("whammy either end")
+            << PadKind::Guitar << QByteArray("whammy") << QList<int>{128, 90, 12, 125}
+            << StepResult::Passed << QStringList{};
+        QTest::newRow("mouse both ways")
+            << PadKind::Mouse << QByteArray("dx") << QList<int>{0, 40, 70, -20, -90, 0}
+            << StepResult::Passed << QStringList{};
+        QTest::newRow("mouse one way")
+            << PadKind::Mouse << QByteArray("dx") << QList<int>{0, 80, 90, 0} << StepResult::Failed
+            << QStringList{"field_counts_each_way_at_least"};
+        QTest::newRow("dial both ways")
+            << PadKind::Jogcon << QByteArray("dial") << QList<int>{0, 300, -50, -200, 0}
+            << StepResult::Passed << QStringList{};
+        QTest::newRow("never read") << PadKind::NeGcon << QByteArray("l") << QList<int>{}
+                                    << StepResult::Failed << QStringList{"field_end_within"};
+    }
+    void fieldStep()
+    {
+        QFETCH(PadKind, kind);
+        QFETCH(QByteArray, key);
+        QFETCH(QList<int>, values);
+        QFETCH(StepResult, result);
+        QFETCH(QStringList, failures);
+        GuidedTest test;
+        test.begin(kind, extendedAdapter());
+        const int at = goToField(test, key.constData());
+        QVERIFY(at >= 0);
+        for (int v : values)
+            if (test.currentIndex() == at)
+                take(test, kindAnswer(kind, {{key.constData(), v}}));
+        if (test.currentIndex() == at)
+            test.finishStep(); // the person judges it on what was seen
+        const TestStep& step = test.record().steps[at];
+        QCOMPARE(QStringList(step.failures), failures);
+        QCOMPARE(step.result, result);
+        QCOMPARE(step.figures.othersPressed, 0);
+        // The record keeps the figures whole.
+        const auto back = recordFromJson(recordJson(test.record()));
+        QVERIFY(back);
+        QCOMPARE(back->steps[at], step);
+    }
+
+    // A mat is stood on: the opposite arrow with the step's own is how it is played. On a pad
+    // it is a short; another button is one on both.
+    void oppositeArrows_data()
+    {
+        QTest::addColumn<PadKind>("kind");
+        QTest::addColumn<Buttons>("with");
+        QTest::addColumn<QStringList>("others");
+        QTest::newRow("mat, down with up")
+            << PadKind::DanceMat << Buttons{PadButton::Down} << QStringList{};
+        QTest::newRow("mat, left with up")
+            << PadKind::DanceMat << Buttons{PadButton::Left} << QStringList{"Left"};
+        QTest::newRow("pad, down with up")
+            << PadKind::Digital << Buttons{PadButton::Down} << QStringList{"Down"};
+    }
+    void oppositeArrows()
+    {
+        QFETCH(PadKind, kind);
+        QFETCH(Buttons, with);
+        QFETCH(QStringList, others);
+        GuidedTest test;
+        test.begin(kind, extendedAdapter());
+        goToStep(test, StepKind::Button, int(PadButton::Up));
+        const int at = test.currentIndex();
+        take(test, kindAnswer(kind, {}));
+        take(test, kindAnswer(kind, {}, Buttons{PadButton::Up} + with));
+        take(test, kindAnswer(kind, {}));
+        const TestStep& step = test.record().steps[at];
+        QCOMPARE(step.result, others.isEmpty() ? StepResult::Passed : StepResult::Failed);
+        QCOMPARE(QStringList(buttonNames(step.figures.othersPressed)), others);
+    }
+
+    // A guitar's left arrow, held for good, is no stuck button; the buttons are its frets.
+    void guitarHeldArrow()
+    {
+        GuidedTest test;
+        test.begin(PadKind::Guitar, extendedAdapter());
+        const TestStep* first = test.current();
+        QVERIFY(first);
+        QCOMPARE(stepItemName(*first), QStringLiteral("green"));
+        const int at = test.currentIndex();
+        take(test, kindAnswer(PadKind::Guitar, {}));
+        take(test, kindAnswer(PadKind::Guitar, {}, {PadButton::R2}));
+        take(test, kindAnswer(PadKind::Guitar, {}));
+        QCOMPARE(test.record().steps[at].result, StepResult::Passed);
+        QCOMPARE(test.record().steps[at].figures.othersPressed, 0);
     }
 
     void buttonStep_data()
@@ -461,7 +680,7 @@ private slots:
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
         QTest::newRow("newer version")
-            << QByteArray("\"version\": 1") << QByteArray("\"version\": 2");
+            << QByteArray("\"version\": 2") << QByteArray("\"version\": 3");
         QTest::newRow("other format") << QByteArray("psxpad-guided-test") << QByteArray("other");
         QTest::newRow("unknown step") << QByteArray("\"button\"") << QByteArray("\"knob\"");
         QTest::newRow("cut short") << QByteArray("\"steps\"") << QByteArray("\"st");
