@@ -5,7 +5,6 @@
 #include "button_table.h"
 #include "changed_text.h"
 #include "controller_state.h"
-#include "guided_test_tap.h"
 
 namespace
 {
@@ -33,7 +32,8 @@ void ControllerDisplay::showAnswer(const ControllerState& s)
 
     for (std::size_t i = 0; i < kButtonTable.size(); ++i)
         m_buttonShapes[i]->repaintWith(fillFor(s.*kButtonTable[i].flag));
-    tapSeedAnswer(s);
+    if (m_listener)
+        m_listener(s);
 }
 
 void ControllerDisplay::findIndicators()

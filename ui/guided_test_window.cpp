@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "guided_test_window.h"
 
-#include "Unit1.h"
 #include "adapter_answers.h"
-#include "adapter_requests.h"
-#include "guided_test_tap.h"
 #include "guided_test_texts.h"
 #include "record_json.h"
 #include "report_html.h"
@@ -26,8 +23,6 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-GuidedTestWindow* GuidedTestForm = nullptr;
 
 namespace
 {
@@ -57,7 +52,8 @@ QString unfinishedRecord(PadKind kind)
 
 } // namespace
 
-GuidedTestWindow::GuidedTestWindow(QWidget* parent) : QWidget(parent)
+GuidedTestWindow::GuidedTestWindow(GuidedTestLine line, QWidget* parent)
+    : QWidget(parent), m_line(std::move(line))
 {
     setWindowTitle(kGuidedTestTitle);
     setWindowFlags(Qt::Window);
@@ -133,8 +129,6 @@ GuidedTestWindow::~GuidedTestWindow()
     // number's field would say its editing finished.
     m_serial->disconnect(this);
     m_note->disconnect(this);
-    if (GuidedTestForm == this)
-        GuidedTestForm = nullptr;
 }
 
 namespace
@@ -179,7 +173,7 @@ void GuidedTestWindow::takePadInfo(const PadInfo& info)
 void GuidedTestWindow::takeSeedAnswer(const ControllerState& answer)
 {
     // psxpad's adapter's answers come whole through takeFullPoll().
-    if (Form1 && Form1->Adapter.extended())
+    if (m_line.extendedAdapter())
         return;
     if (!m_test.begun()) {
         PadInfo info;
@@ -246,8 +240,7 @@ void GuidedTestWindow::begin(PadKind kind, int id)
     }
     m_test.begin(kind, m_facts);
     m_test.record().padId = id;
-    if (Form1)
-        m_test.record().port = Form1->ComPort1.port();
+    m_test.record().port = m_line.port();
     m_serial->setText(m_test.record().serial);
     const QSignalBlocker quiet(m_note);
     m_note->setPlainText(m_test.record().note);
@@ -344,18 +337,18 @@ void GuidedTestWindow::changed()
 // Motors off outside their step; the bus clock of a bus step, and back as found after.
 void GuidedTestWindow::applyWants()
 {
-    if (!Form1 || !Form1->Adapter.extended())
+    if (!m_line.extendedAdapter())
         return;
     const MotorState motors = m_test.wantedMotors().value_or(MotorState{});
     if ((m_facts.capabilities & kCanMotors) && m_motorsAsked != motors) {
         m_motorsAsked = motors;
-        Form1->Adapter.requestMotors(motors);
+        emit motorsRequested(motors);
     }
     const std::optional<BusClock> clock =
         m_test.wantedClock() ? m_test.wantedClock() : m_foundClock;
     if (clock && (m_facts.capabilities & kCanBusClock) && m_clockAsked != clock) {
         m_clockAsked = clock;
-        Form1->Adapter.requestBusClock(*clock);
+        emit busClockRequested(*clock);
     } else if (m_test.wantedClock() && m_clockConfirmed == m_test.wantedClock()) {
         // Polls count for the clock once the adapter has said it runs at it.
         m_test.takeBusClock(*m_test.wantedClock());
@@ -415,74 +408,13 @@ void GuidedTestWindow::closeEvent(QCloseEvent* event)
 {
     // Closed mid-test, nothing keeps running: the motors stop, the clock goes back.
     writeRecord();
-    if (Form1 && Form1->Adapter.extended()) {
+    if (m_line.extendedAdapter()) {
         if (m_motorsAsked && *m_motorsAsked != MotorState{})
-            Form1->Adapter.requestMotors({});
+            emit motorsRequested({});
         if (m_foundClock && m_clockAsked != m_foundClock)
-            Form1->Adapter.requestBusClock(*m_foundClock);
+            emit busClockRequested(*m_foundClock);
     }
     m_motorsAsked.reset();
     m_clockAsked = m_foundClock;
     event->accept();
-}
-
-void openGuidedTest()
-{
-    if (!GuidedTestForm) {
-        GuidedTestForm = new GuidedTestWindow;
-        GuidedTestForm->setAttribute(Qt::WA_DeleteOnClose);
-        if (Form1 && Form1->Adapter.signature()) {
-            GuidedTestForm->takeAdapter(*Form1->Adapter.signature());
-            // The pad's kind, asked now: the pad window had it before this window was open.
-            Form1->Adapter.send(adapterRequest(AdapterCommand::PadInfo));
-        }
-    }
-    GuidedTestForm->show();
-    GuidedTestForm->raise();
-    GuidedTestForm->activateWindow();
-}
-
-void tapSeedAnswer(const ControllerState& answer)
-{
-    if (GuidedTestForm)
-        GuidedTestForm->takeSeedAnswer(answer);
-}
-
-void tapFullPoll(const FullPoll& poll)
-{
-    if (GuidedTestForm)
-        GuidedTestForm->takeFullPoll(poll);
-}
-
-void tapMotors(const MotorState& motors)
-{
-    if (GuidedTestForm)
-        GuidedTestForm->takeMotors(motors);
-}
-
-void tapPadInfo(const PadInfo& info)
-{
-    if (GuidedTestForm)
-        GuidedTestForm->takePadInfo(info);
-}
-
-void tapAdapter(const AdapterSignature& signature)
-{
-    if (GuidedTestForm)
-        GuidedTestForm->takeAdapter(signature);
-}
-
-void tapExchange(const AdapterExchange& exchange)
-{
-    if (!GuidedTestForm || !exchange.frame)
-        return;
-    if (exchange.command == std::uint8_t(AdapterCommand::BusClock))
-        if (const auto clock = decodeBusClock(*exchange.frame))
-            GuidedTestForm->takeBusClock(clock->clock);
-}
-
-void tapAdapterGone()
-{
-    if (GuidedTestForm)
-        GuidedTestForm->adapterGone();
 }

@@ -7,20 +7,29 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableWidget;
 
+// What the guided test window reads of the connection it is opened on.
+struct GuidedTestLine {
+    std::function<bool()> extendedAdapter; // psxpad's own adapter answers on the line
+    std::function<QString()> port;         // the port, as it was named
+};
+
 // The guided test in a window of its own ("Vezetett teszt", F4 on the monitor window). It is
-// told every answer while it is open (guided_test_tap.h), asks the connection window's adapter
-// session for the motors and the bus clock a step needs, and keeps its record in a file that is
-// written after every step: the program or the adapter may go away, and the test goes on.
+// told every answer while it is open, asks for the motors and the bus clock a step needs by its
+// signals, and keeps its record in a file that is written after every step: the program or the
+// adapter may go away, and the test goes on. The program's start-up wires it to the connection
+// (app/guided_test_wiring.h).
 class GuidedTestWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit GuidedTestWindow(QWidget* parent = nullptr);
+    explicit GuidedTestWindow(GuidedTestLine line, QWidget* parent = nullptr);
     ~GuidedTestWindow() override;
 
     void takeSeedAnswer(const ControllerState& answer);
@@ -41,6 +50,11 @@ public:
     // The HTML page and the PDF beside the record; false when a file could not be written.
     bool writeReport();
 
+signals:
+    // What a step needs of psxpad's adapter, and what closing the window puts back.
+    void motorsRequested(const MotorState& motors);
+    void busClockRequested(BusClock clock);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -58,6 +72,7 @@ private:
     void applyWants();
     void writeRecord();
 
+    GuidedTestLine m_line;
     GuidedTest m_test;
     GuidedTest::AdapterFacts m_facts;
     bool m_factsKnown = false;
@@ -77,10 +92,6 @@ private:
     QLabel* m_status = nullptr;
 };
 
-extern GuidedTestWindow* GuidedTestForm;
-
 // The monitor window's key that opens the guided test, and its window's title.
 inline constexpr auto kGuidedTestKey = Qt::Key_F4;
 inline const QString kGuidedTestTitle = QStringLiteral("Vezetett teszt");
-// Opens the guided test window, or brings it up.
-void openGuidedTest();

@@ -26,14 +26,14 @@ QByteArray buttonBytes(std::initializer_list<PadButton> pressed)
     return byteList({data[0], data[1]});
 }
 
-const TestStep& stepAt(int index)
+const TestStep& stepAt(const Windows& w, int index)
 {
-    return GuidedTestForm->test().record().steps[index];
+    return w.guided->window()->test().record().steps[index];
 }
 
-std::optional<TestRecord> recordOnDisk()
+std::optional<TestRecord> recordOnDisk(const Windows& w)
 {
-    QFile file(GuidedTestForm->recordPath());
+    QFile file(w.guided->window()->recordPath());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return recordFromJson(file.readAll());
@@ -52,11 +52,7 @@ private slots:
         m_records = std::make_unique<QTemporaryDir>();
         GuidedTestWindow::setRecordsFolder(m_records->filePath("records"));
     }
-    void cleanup()
-    {
-        delete GuidedTestForm;
-        m_records.reset();
-    }
+    void cleanup() { m_records.reset(); }
 
     // F4 opens the test; a button pressed and let go passes, one pressed with L1 held fails
     // naming L1, a motor runs while it is asked about and stops after; the adapter pulled out
@@ -75,66 +71,66 @@ private slots:
         w.form2->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.form2.get()));
         QTest::keyClick(w.form2.get(), kGuidedTestKey);
-        QTRY_VERIFY_WITH_TIMEOUT(GuidedTestForm && GuidedTestForm->isVisible(), 1000);
-        QCOMPARE(GuidedTestForm->windowTitle(), kGuidedTestTitle);
-        QTRY_VERIFY_WITH_TIMEOUT(GuidedTestForm->test().begun(), 3000);
-        QCOMPARE(GuidedTestForm->test().record().kind, PadKind::DualShock2);
-        QCOMPARE(GuidedTestForm->test().currentIndex(), 0);
-        QCOMPARE(stepAt(0).item, int(PadButton::Select));
+        QTRY_VERIFY_WITH_TIMEOUT(w.guided->window() && w.guided->window()->isVisible(), 1000);
+        QCOMPARE(w.guided->window()->windowTitle(), kGuidedTestTitle);
+        QTRY_VERIFY_WITH_TIMEOUT(w.guided->window()->test().begun(), 3000);
+        QCOMPARE(w.guided->window()->test().record().kind, PadKind::DualShock2);
+        QCOMPARE(w.guided->window()->test().currentIndex(), 0);
+        QCOMPARE(stepAt(w, 0).item, int(PadButton::Select));
 
         adapter.buttons = buttonBytes({PadButton::Select});
-        QTRY_VERIFY_WITH_TIMEOUT(stepAt(0).figures.pressedAnswers > 0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(stepAt(w, 0).figures.pressedAnswers > 0, 2000);
         adapter.buttons = buttonBytes({});
-        QTRY_COMPARE_WITH_TIMEOUT(stepAt(0).result, StepResult::Passed, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(stepAt(w, 0).result, StepResult::Passed, 2000);
 
-        const int second = GuidedTestForm->test().currentIndex();
-        adapter.buttons = buttonBytes({PadButton::L1, stepAt(second).item == int(PadButton::R3)
+        const int second = w.guided->window()->test().currentIndex();
+        adapter.buttons = buttonBytes({PadButton::L1, stepAt(w, second).item == int(PadButton::R3)
                                                           ? PadButton::R3
                                                           : PadButton::Select});
-        QTRY_VERIFY_WITH_TIMEOUT(stepAt(second).figures.othersPressed != 0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(stepAt(w, second).figures.othersPressed != 0, 2000);
         adapter.buttons = buttonBytes({PadButton::L1});
-        QTest::keyClick(GuidedTestForm, Qt::Key_Return);
-        QCOMPARE(stepAt(second).result, StepResult::Failed);
-        QVERIFY(QStringList(buttonNames(stepAt(second).figures.othersPressed)).contains("L1"));
+        QTest::keyClick(w.guided->window(), Qt::Key_Return);
+        QCOMPARE(stepAt(w, second).result, StepResult::Failed);
+        QVERIFY(QStringList(buttonNames(stepAt(w, second).figures.othersPressed)).contains("L1"));
         adapter.buttons = buttonBytes({});
         // On disk before anything else happens.
-        const auto kept = recordOnDisk();
+        const auto kept = recordOnDisk(w);
         QVERIFY(kept);
         QCOMPARE(kept->steps[0].result, StepResult::Passed);
         QCOMPARE(kept->steps[second].result, StepResult::Failed);
 
         // Skipped from the keyboard to the small motor.
-        while (GuidedTestForm->test().current() &&
-               GuidedTestForm->test().current()->kind != StepKind::Motor)
-            QTest::keyClick(GuidedTestForm, Qt::Key_S);
-        const int motor = GuidedTestForm->test().currentIndex();
-        QCOMPARE(stepAt(motor).item, int(Motor::Small));
+        while (w.guided->window()->test().current() &&
+               w.guided->window()->test().current()->kind != StepKind::Motor)
+            QTest::keyClick(w.guided->window(), Qt::Key_S);
+        const int motor = w.guided->window()->test().currentIndex();
+        QCOMPARE(stepAt(w, motor).item, int(Motor::Small));
         QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{true, 0}), 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(stepAt(motor).figures.confirmedOn, 2000);
-        QTest::keyClick(GuidedTestForm, Qt::Key_I);
+        QTRY_VERIFY_WITH_TIMEOUT(stepAt(w, motor).figures.confirmedOn, 2000);
+        QTest::keyClick(w.guided->window(), Qt::Key_I);
         QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, MotorState{}, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(stepAt(motor).result, StepResult::Passed, 2000);
-        QCOMPARE(stepAt(motor + 1).result, StepResult::Pending);
+        QTRY_COMPARE_WITH_TIMEOUT(stepAt(w, motor).result, StepResult::Passed, 2000);
+        QCOMPARE(stepAt(w, motor + 1).result, StepResult::Pending);
         QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{false, 255}), 2000);
 
         // Pulled out with the large motor's step under way: the figures stay.
-        const TestRecord before = GuidedTestForm->test().record();
+        const TestRecord before = w.guided->window()->test().record();
         adapter.unplug();
         QTRY_COMPARE_WITH_TIMEOUT(reports.texts.size(), 1, 2000);
-        QVERIFY(GuidedTestForm->isVisible());
-        QCOMPARE(GuidedTestForm->test().record().steps[0], before.steps[0]);
-        QCOMPARE(GuidedTestForm->test().currentIndex(), motor + 1);
+        QVERIFY(w.guided->window()->isVisible());
+        QCOMPARE(w.guided->window()->test().record().steps[0], before.steps[0]);
+        QCOMPARE(w.guided->window()->test().currentIndex(), motor + 1);
         QVERIFY(adapter.plugIn());
         // The board came back with its motors off; the step asks for its motor again.
         QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, (MotorState{false, 255}), 4000);
-        QTest::keyClick(GuidedTestForm, Qt::Key_N);
-        QTRY_COMPARE_WITH_TIMEOUT(stepAt(motor + 1).result, StepResult::Failed, 2000);
-        QVERIFY(QStringList(stepAt(motor + 1).failures).contains("motor_not_felt"));
+        QTest::keyClick(w.guided->window(), Qt::Key_N);
+        QTRY_COMPARE_WITH_TIMEOUT(stepAt(w, motor + 1).result, StepResult::Failed, 2000);
+        QVERIFY(QStringList(stepAt(w, motor + 1).failures).contains("motor_not_felt"));
         QTRY_COMPARE_WITH_TIMEOUT(adapter.motors, MotorState{}, 2000);
 
         // The report, at any time, beside the record.
-        QTest::keyClick(GuidedTestForm, Qt::Key_P);
-        QString base = GuidedTestForm->recordPath();
+        QTest::keyClick(w.guided->window(), Qt::Key_P);
+        QString base = w.guided->window()->recordPath();
         base.chop(5);
         QVERIFY(QFile::exists(base + ".html"));
         QVERIFY(QFile(base + ".pdf").size() > 1000);
@@ -150,18 +146,18 @@ private slots:
         w.form2->SpinEdit1Change(QStringLiteral("100"));
         CONNECT_OR_FAIL(w, adapter.devicePath());
         QTRY_VERIFY_WITH_TIMEOUT(w.form1->Adapter.extended(), 3000);
-        openGuidedTest();
-        QTRY_VERIFY_WITH_TIMEOUT(GuidedTestForm->test().begun(), 3000);
-        QTest::keyClick(GuidedTestForm, Qt::Key_S);
-        QTest::keyClick(GuidedTestForm, Qt::Key_S);
-        const QString path = GuidedTestForm->recordPath();
-        GuidedTestForm->close();
-        QTRY_VERIFY(!GuidedTestForm);
-        openGuidedTest();
-        QTRY_VERIFY_WITH_TIMEOUT(GuidedTestForm->test().begun(), 3000);
-        QCOMPARE(GuidedTestForm->recordPath(), path);
-        QCOMPARE(GuidedTestForm->test().currentIndex(), 2);
-        QCOMPARE(stepAt(1).result, StepResult::Skipped);
+        w.guided->open();
+        QTRY_VERIFY_WITH_TIMEOUT(w.guided->window()->test().begun(), 3000);
+        QTest::keyClick(w.guided->window(), Qt::Key_S);
+        QTest::keyClick(w.guided->window(), Qt::Key_S);
+        const QString path = w.guided->window()->recordPath();
+        w.guided->window()->close();
+        QTRY_VERIFY(!w.guided->window());
+        w.guided->open();
+        QTRY_VERIFY_WITH_TIMEOUT(w.guided->window()->test().begun(), 3000);
+        QCOMPARE(w.guided->window()->recordPath(), path);
+        QCOMPARE(w.guided->window()->test().currentIndex(), 2);
+        QCOMPARE(stepAt(w, 1).result, StepResult::Skipped);
     }
 
     // The seed's 8-byte poll: the buttons run on its bytes, what it cannot measure says so.
@@ -174,12 +170,12 @@ private slots:
         Windows w;
         w.form2->SpinEdit1Change(QStringLiteral("100"));
         CONNECT_OR_FAIL(w, adapter.devicePath());
-        openGuidedTest();
-        QTRY_VERIFY_WITH_TIMEOUT(GuidedTestForm->test().begun(), 3000);
-        const TestRecord& record = GuidedTestForm->test().record();
+        w.guided->open();
+        QTRY_VERIFY_WITH_TIMEOUT(w.guided->window()->test().begun(), 3000);
+        const TestRecord& record = w.guided->window()->test().record();
         QVERIFY(!record.extendedAdapter);
         int notMeasurable = 0;
-        auto* table = GuidedTestForm->findChild<QTableWidget*>();
+        auto* table = w.guided->window()->findChild<QTableWidget*>();
         QVERIFY(table);
         for (int i = 0; i < record.steps.size(); ++i) {
             const TestStep& s = record.steps[i];
@@ -193,9 +189,9 @@ private slots:
         }
         QVERIFY(notMeasurable >= 3); // the motors and the bus at least
         adapter.buttons = buttonBytes({PadButton::Select});
-        QTRY_VERIFY_WITH_TIMEOUT(stepAt(0).figures.pressedAnswers > 0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(stepAt(w, 0).figures.pressedAnswers > 0, 2000);
         adapter.buttons = buttonBytes({});
-        QTRY_COMPARE_WITH_TIMEOUT(stepAt(0).result, StepResult::Passed, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(stepAt(w, 0).result, StepResult::Passed, 2000);
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("jó"));
     }
 

@@ -24,6 +24,8 @@ struct Windows {
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
+    // The guided test window's wiring, a child of form2.
+    GuidedTestWiring* guided = nullptr;
     // Error reports that no test asked for. Each is closed at once and kept here, so that a test
     // fails on what the report said instead of waiting for its time-out behind a box.
     QStringList unexpectedReports;
@@ -39,7 +41,7 @@ struct Windows {
         form2 = std::make_unique<TForm2>();
         Form2 = form2.get();
         form3 = std::make_unique<TForm3>();
-        wireGuidedTest(*form1, *form2);
+        guided = &wireGuidedTest(*form1, *form2);
         wirePadWindow(*form1, *form2, *form3);
         form1->show();
     }
