@@ -2,11 +2,14 @@
 #include "cli_run.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace
 {
@@ -71,6 +74,73 @@ QList<int> ackFallsPerExchange(const QByteArray& vcd)
         }
     }
     return falls;
+}
+
+// A dump's timescale and every change of its lines, "time name value", by the names its $var
+// lines give (each tool picks its own identifier codes), in the order of time; a change to the
+// value a line already has is no change.
+QByteArrayList valueChanges(const QByteArray& vcd)
+{
+    QHash<QByteArray, QByteArray> names;
+    QHash<QByteArray, char> values;
+    QByteArrayList changes;
+    QByteArray time;
+    bool timescale = false;
+    for (const QByteArray& raw : vcd.split('\n')) {
+        const QByteArray line = raw.simplified();
+        if (timescale) {
+            if (line != "$end")
+                changes << "timescale " + line;
+            timescale = false;
+            continue;
+        }
+        if (line.startsWith("$timescale")) {
+            const QByteArray inLine = line.mid(10).replace("$end", "").trimmed();
+            if (inLine.isEmpty())
+                timescale = true;
+            else
+                changes << "timescale " + inLine;
+        } else if (line.startsWith("$var")) {
+            const QByteArrayList words = line.split(' ');
+            if (words.size() >= 5)
+                names[words.at(3)] = words.at(4);
+        } else if (line.startsWith('#')) {
+            time = line.mid(1);
+        } else if (!line.isEmpty() && (line[0] == '0' || line[0] == '1')) {
+            const QByteArray name = names.value(line.mid(1), "?" + line.mid(1));
+            if (values.value(name) != line[0])
+                changes << time + ' ' + name + ' ' + line[0];
+            values[name] = line[0];
+        }
+    }
+    // Changes at the same time have no order between them.
+    std::stable_sort(changes.begin(), changes.end(), [](const QByteArray& a, const QByteArray& b) {
+        const qlonglong ta = a.startsWith("timescale") ? -1 : a.left(a.indexOf(' ')).toLongLong();
+        const qlonglong tb = b.startsWith("timescale") ? -1 : b.left(b.indexOf(' ')).toLongLong();
+        return ta != tb ? ta < tb : a < b;
+    });
+    return changes;
+}
+
+// The dump as GTKWave's own reader takes it: converted to its FST format by vcd2fst, and written
+// back as a dump by fst2vcd (both of Debian's gtkwave). vcd2fst ends with 0 whatever it was
+// given, so the check is what it kept.
+QByteArray throughGtkwave(const QString& vcd, const QString& folder, QByteArray* errors)
+{
+    const QString fst = folder + QStringLiteral("/capture.fst");
+    QProcess convert;
+    convert.start(QStringLiteral("vcd2fst"), {vcd, fst});
+    if (!convert.waitForFinished(60000) || convert.exitCode() != 0) {
+        *errors = "vcd2fst: " + convert.readAllStandardError();
+        return {};
+    }
+    QProcess back;
+    back.start(QStringLiteral("fst2vcd"), {fst});
+    if (!back.waitForFinished(60000) || back.exitCode() != 0) {
+        *errors = "fst2vcd: " + back.readAllStandardError();
+        return {};
+    }
+    return back.readAllStandardOutput();
 }
 
 } // namespace
@@ -178,6 +248,18 @@ void TestCliCapture::captureShowsTheBus()
     QCOMPARE(headings, 8);
     const QRegularExpression row(faultRow, QRegularExpression::MultilineOption);
     QCOMPARE(QString::fromLatin1(table).count(row), 8);
+
+    // GTKWave's reader keeps every line and every change of them.
+    if (QStandardPaths::findExecutable(QStringLiteral("vcd2fst")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("vcd2fst is missing on CI (scripts/packages-test.txt names gtkwave)");
+        QSKIP("vcd2fst is not installed (Debian: gtkwave)");
+    }
+    const QByteArray back = throughGtkwave(vcd, dir.path(), &errors);
+    QVERIFY2(errors.isEmpty(), errors.constData());
+    const QByteArrayList ours = valueChanges(readAll(vcd));
+    QVERIFY(ours.size() > 8 * 5);
+    QCOMPARE(valueChanges(back), ours);
 }
 
 // psxpad-sim answers the 8-byte poll alone: nothing to record, exit 1, and no file left behind.
