@@ -114,7 +114,7 @@ set(gcc_texts "gcc-runtime/GPL-3.0.txt, gcc-runtime/GCC-RUNTIME-LIBRARY-EXCEPTIO
 set(mingw_texts "mingw-w64/debian-copyright.txt")
 set(file_lines)
 foreach(file ${shipped})
-    if(file MATCHES "^psxpad(-cli)?\\.exe$" OR file STREQUAL "psxpad.com")
+    if(file MATCHES "^psxpad(-cli|-report)?\\.exe$" OR file STREQUAL "psxpad.com")
         set(texts "psxpad-MIT.txt; ${mingw_texts} (the runtime start-up code linked into it)")
     elseif(file MATCHES "^Qt6[A-Za-z]+\\.dll$" OR file MATCHES "^(platforms|imageformats|styles)/q[a-z]+\\.dll$")
         set(texts "${qt_texts}")

@@ -116,8 +116,8 @@ if(psxpad_sketch_stamp)
 endif()
 
 # The zip: one folder psxpad-<version>/ with the stripped programs (the window program, its
-# console launcher psxpad.com and the console program), their DLLs, the licences and the
-# adapter's firmware.
+# console launcher psxpad.com, the console program and psxpad-report.exe, which makes its test
+# reports' PDF), their DLLs, the licences and the adapter's firmware.
 set(psxpad_package_base psxpad-${PROJECT_VERSION})
 set(PSXPAD_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/${psxpad_package_base}-windows-x64.zip)
 set(PSXPAD_WINDOWS_SETUP ${PROJECT_BINARY_DIR}/${psxpad_package_base}-setup.exe)
@@ -127,7 +127,7 @@ find_program(PSXPAD_OBJDUMP ${PSXPAD_MINGW_TRIPLE}-objdump REQUIRED)
 # The texts' line ends and the uninstaller's name are set with perl, which every Debian has.
 find_program(PSXPAD_PERL perl REQUIRED)
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake CONTENT
-"set(programs [[$<TARGET_FILE:psxpad>;$<TARGET_FILE:psxpad-console>;$<TARGET_FILE:psxpad-cli>]])
+"set(programs [[$<TARGET_FILE:psxpad>;$<TARGET_FILE:psxpad-console>;$<TARGET_FILE:psxpad-cli>;$<TARGET_FILE:psxpad-report>]])
 set(stage [[${psxpad_stage}]])
 set(dlls [[${psxpad_shipped_dlls}]])
 set(plugin_dir [[${psxpad_qt_plugins}]])
@@ -159,7 +159,8 @@ add_custom_command(OUTPUT ${PSXPAD_WINDOWS_ZIP} ${psxpad_stage_parent}/uninstall
         ${psxpad_stage_parent}/license-page.txt
     COMMAND ${CMAKE_COMMAND} -DCONFIG=${PROJECT_BINARY_DIR}/windows-deploy-config.cmake
             -P ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
-    DEPENDS psxpad psxpad-console psxpad-cli ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
+    DEPENDS psxpad psxpad-console psxpad-cli psxpad-report
+            ${PROJECT_SOURCE_DIR}/cmake/WindowsDeploy.cmake
             ${PROJECT_SOURCE_DIR}/cmake/windows_text.pl
             ${PROJECT_BINARY_DIR}/windows-deploy-config.cmake ${PROJECT_SOURCE_DIR}/LICENSE
             ${psxpad_qt_licenses}/BUILD-NOTICE.txt

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // psxpad-report RECORD.json OUT.pdf: the PDF of a guided test's record, for psxpad-cli, which
-// loads QtCore alone. Runs without a screen: the text is laid out on Qt's offscreen platform.
+// loads QtCore alone. Runs without a screen: on Linux the text is laid out on Qt's offscreen
+// platform; Windows' own platform opens no window either, and gives the system's fonts, which
+// the offscreen one there does not know.
 #include "record_json.h"
 #include "report_pdf.h"
 
@@ -11,8 +13,10 @@
 
 int main(int argc, char* argv[])
 {
+#ifndef Q_OS_WIN
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {
