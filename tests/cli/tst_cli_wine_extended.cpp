@@ -2,8 +2,10 @@
 #include "cli_wine_run.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -101,6 +103,40 @@ private slots:
         QCOMPARE(info.out, (QByteArrayList{portOf("SEED").toLatin1() +
                                                ": the adapter answers only the 8-byte poll",
                                            "pad: analog (ID 0x73)"}));
+    }
+
+    // The guided test's report on Windows: psxpad-cli.exe starts psxpad-report.exe beside it,
+    // which lays the PDF out on Windows' own platform. The test is ended at once from its keys:
+    // the record has the pad's steps, none done, and the PDF is whole.
+    void guidedTestWritesThePdf()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString report = dir.filePath(QStringLiteral("pad"));
+        QProcess cli;
+        cli.start(cliProgram(), {"--test", "--report", report, portOf("ADAPTER")});
+        QVERIFY(cli.waitForStarted());
+        cli.write("serial W-1\nq\n"); // taken in order once the pad is known
+        CliRun run = finishCli(cli, 120000);
+        run.err.replace("\r\n", "\n");
+        QCOMPARE(run.exitCode, 1); // steps left to do
+        const QByteArray out = run.out.join('\n');
+        QVERIFY2(out.contains("pad: DualShock 2, ID 0x"), out.constData());
+        QVERIFY2(out.contains("report: "), (out + '\n' + run.err).constData());
+        QFile json(report + QStringLiteral(".json"));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonObject record = QJsonDocument::fromJson(json.readAll()).object();
+        QCOMPARE(record["pad"]["kind"].toString(), QStringLiteral("dualshock2"));
+        QCOMPARE(record["serial"].toString(), QStringLiteral("W-1"));
+        QVERIFY(record["steps"].toArray().size() > 30);
+        QFile pdf(report + QStringLiteral(".pdf"));
+        QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(pdf.fileName()));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+        // A page of text and figures for every step, not an empty shell.
+        QVERIFY2(bytes.size() > 10000, QByteArray::number(bytes.size()).constData());
+        QVERIFY(QFile::exists(report + QStringLiteral(".html")));
     }
 
     void helpBySlashQuestionMark()

@@ -58,7 +58,7 @@ step "the zip holds the program folder and nothing else"
 folder=psxpad-$version
 binaries=$(unzip -Z1 "$zip" | grep -E '\.(exe|com|dll)$' | sort)
 expected=$(printf '%s\n' "$folder/psxpad.exe" "$folder/psxpad.com" "$folder/psxpad-cli.exe" \
-    "$folder/Qt6Core.dll" "$folder/Qt6Gui.dll" \
+    "$folder/psxpad-report.exe" "$folder/Qt6Core.dll" "$folder/Qt6Gui.dll" \
     "$folder/Qt6Widgets.dll" "$folder/libstdc++-6.dll" "$folder/libgcc_s_seh-1.dll" \
     "$folder/libwinpthread-1.dll" "$folder/platforms/qwindows.dll" \
     "$folder/imageformats/qjpeg.dll" "$folder/styles/qwindowsvistastyle.dll" | sort)
@@ -171,6 +171,14 @@ grep -q 'Subsystem.*(Windows CUI)' <<< "$cli_dump" || fail "psxpad-cli.exe is no
 if grep -qE 'DLL Name: Qt6(Gui|Widgets)' <<< "$cli_dump"; then
     fail "psxpad-cli.exe loads QtGui or QtWidgets"
 fi
+# The PDF's maker, beside it: a console program psxpad-cli.exe starts, with QtGui and no widgets.
+report_dump=$(x86_64-w64-mingw32-objdump -p "$work/zip/$folder/psxpad-report.exe") ||
+    fail "objdump cannot read psxpad-report.exe"
+grep -q 'Subsystem.*(Windows CUI)' <<< "$report_dump" || fail "psxpad-report.exe is not a console program"
+grep -q 'DLL Name: Qt6Gui.dll' <<< "$report_dump" || fail "psxpad-report.exe does not load QtGui"
+if grep -q 'DLL Name: Qt6Widgets' <<< "$report_dump"; then
+    fail "psxpad-report.exe loads QtWidgets"
+fi
 # Stripped: no debugging sections left (Debian's libstdc++-6.dll alone carries 20 MB of them).
 while IFS= read -r -d '' file; do
     sections=$(x86_64-w64-mingw32-objdump -h "$file")
@@ -196,6 +204,7 @@ done <<'PROGRAMS'
 psxpad.exe psxpad - PlayStation 2 gamepad tester
 psxpad.com psxpad - console launcher
 psxpad-cli.exe psxpad-cli - PlayStation 2 gamepad tester
+psxpad-report.exe psxpad-report - guided test report as PDF
 PROGRAMS
 x86_64-w64-mingw32-windres -i "$setup" -O rc -o "$work/resources-setup.rc" 2> "$work/windres.err" ||
     fail "windres cannot read the installer's resources"
