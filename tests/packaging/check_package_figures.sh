@@ -17,11 +17,13 @@ command -v unzip > /dev/null 2>&1 || fail "unzip is missing (scripts/packages-wi
 [[ -f $zip && -f $setup ]] || fail "build the packages first (scripts/windows): no $zip or $setup"
 
 # The README's sentence: "The packages: the zip N MB, the installer N MB (LZMA), `psxpad-cli.exe`
-# N kB, ...; installed, N MB".
+# N kB (with `psxpad-report.exe`, N kB, ...), ...; installed, N MB".
 sentence=$(tr '\n' ' ' < "$readme" | grep -oE 'The packages: the zip [^;]*; installed, [0-9.]+ MB')
 [[ -n $sentence ]] || fail "the README has no sentence 'The packages: the zip N MB, ...; installed, N MB'"
 quoted() { grep -oE "$1 \(?[0-9.]+ (kB|MB)" <<< "$sentence" | grep -oE '[0-9.]+ (kB|MB)$'; }
-cli_size=$(unzip -Z1 "$zip" | grep -m 1 '/psxpad-cli\.exe$' | xargs -r -I{} unzip -p "$zip" {} | wc -c)
+size_in_zip() { unzip -Z1 "$zip" | grep -m 1 "/$1\$" | xargs -r -I{} unzip -p "$zip" {} | wc -c; }
+cli_size=$(size_in_zip 'psxpad-cli\.exe')
+report_size=$(size_in_zip 'psxpad-report\.exe')
 installed=$(unzip -Zt "$zip" | grep -oE '[0-9]+ bytes uncompressed' | grep -oE '^[0-9]+')
 failures=0
 check() { # WHAT QUOTED BYTES
@@ -41,6 +43,8 @@ check "the zip" "$(quoted 'the zip')" "$(wc -c < "$zip")"
 check "the installer" "$(quoted 'the installer')" "$(wc -c < "$setup")"
 # shellcheck disable=SC2016  # the README's code marks, matched as written
 check "psxpad-cli.exe" "$(quoted '`psxpad-cli.exe`')" "$cli_size"
+# shellcheck disable=SC2016
+check "psxpad-report.exe" "$(quoted '`psxpad-report.exe`,')" "$report_size"
 check "the installed folder" "$(quoted 'installed,')" "$installed"
 ((failures == 0)) || exit 1
 echo "PASS: the README's package sizes are the files'"
