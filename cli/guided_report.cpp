@@ -265,7 +265,8 @@ void GuidedReport::changed()
         m_shownOthers = 0;
     }
     if (now && (now->figures.othersPressed & ~m_shownOthers)) {
-        m_out(("  also pressed: " + buttonNames(now->figures.othersPressed).join(' ') + '\n')
+        m_out(("  also pressed: " + buttonNames(now->figures.othersPressed, now->pad).join(' ') +
+               '\n')
                   .toUtf8());
         m_shownOthers = now->figures.othersPressed;
     }

@@ -37,7 +37,7 @@ QJsonObject figuresJson(const TestStep& step)
 {
     const StepFigures& f = step.figures;
     QJsonObject o{{"answers", f.answers},
-                  {"others_pressed", namesJson(buttonNames(f.othersPressed))}};
+                  {"others_pressed", namesJson(buttonNames(f.othersPressed, step.pad))}};
     switch (step.kind) {
     case StepKind::Button:
         o["pressed_answers"] = f.pressedAnswers;
@@ -91,14 +91,13 @@ QJsonObject figuresJson(const TestStep& step)
     return o;
 }
 
-StepFigures figuresFrom(StepKind kind, const QJsonObject& o)
+StepFigures figuresFrom(StepKind kind, PadKind pad, const QJsonObject& o)
 {
     StepFigures f;
     f.answers = o["answers"].toInt();
     for (const QJsonValue& v : o["others_pressed"].toArray())
-        for (const ButtonRow& row : kButtonTable)
-            if (v.toString() == QLatin1String(row.name))
-                f.othersPressed |= std::uint16_t(1u << unsigned(row.button));
+        if (const auto button = buttonLabelled(v.toString(), pad))
+            f.othersPressed |= std::uint16_t(1u << unsigned(*button));
     f.pressedAnswers = o["pressed_answers"].toInt();
     switch (kind) {
     case StepKind::Button:
@@ -227,7 +226,7 @@ std::optional<TestRecord> recordFromJson(const QByteArray& json)
         step.attempts = o["attempts"].toInt();
         for (const QJsonValue& f : o["failures"].toArray())
             step.failures.append(f.toString());
-        step.figures = figuresFrom(step.kind, o["figures"].toObject());
+        step.figures = figuresFrom(step.kind, step.pad, o["figures"].toObject());
         record.steps.append(step);
     }
     return record;

@@ -96,7 +96,7 @@ QString stepVerdictText(const TestStep& step)
     QStringList why;
     for (const QString& f : step.failures)
         why << (f == QLatin1String("others_pressed")
-                    ? f + " (" + buttonNames(step.figures.othersPressed).join(' ') + ')'
+                    ? f + " (" + buttonNames(step.figures.othersPressed, step.pad).join(' ') + ')'
                     : f);
     return QStringLiteral("FAILED: ") + why.join(QStringLiteral(", "));
 }

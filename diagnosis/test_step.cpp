@@ -60,14 +60,8 @@ QString stepItemName(const TestStep& step)
 {
     const auto item = static_cast<std::size_t>(step.item);
     switch (step.kind) {
-    case StepKind::Button: {
-        const auto button = static_cast<PadButton>(step.item);
-        const QString standard = QString::fromLatin1(buttonRow(button).name);
-        for (const KindButton& own : padKindRow(step.pad).buttons)
-            if (own.bit == button && standard.compare(QLatin1String(own.name), Qt::CaseInsensitive))
-                return QString::fromLatin1(own.name);
-        return standard;
-    }
+    case StepKind::Button:
+        return buttonLabel(static_cast<PadButton>(step.item), step.pad);
     case StepKind::Field:
         return QString::fromLatin1(stepField(step).key);
     case StepKind::Pressure:
@@ -100,11 +94,28 @@ std::optional<int> stepItemFromName(StepKind kind, PadKind pad, const QString& n
     return std::nullopt;
 }
 
-QList<QString> buttonNames(std::uint16_t buttons)
+QString buttonLabel(PadButton button, PadKind pad)
+{
+    const QString standard = QString::fromLatin1(buttonRow(button).name);
+    for (const KindButton& own : padKindRow(pad).buttons)
+        if (own.bit == button && standard.compare(QLatin1String(own.name), Qt::CaseInsensitive))
+            return QString::fromLatin1(own.name);
+    return standard;
+}
+
+QList<QString> buttonNames(std::uint16_t buttons, PadKind pad)
 {
     QList<QString> names;
     for (const ButtonRow& row : kButtonTable)
         if (buttons & (1u << unsigned(row.button)))
-            names.append(QString::fromLatin1(row.name));
+            names.append(buttonLabel(row.button, pad));
     return names;
+}
+
+std::optional<PadButton> buttonLabelled(const QString& label, PadKind pad)
+{
+    for (const ButtonRow& row : kButtonTable)
+        if (buttonLabel(row.button, pad) == label)
+            return row.button;
+    return std::nullopt;
 }

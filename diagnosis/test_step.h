@@ -88,5 +88,10 @@ QString stepItemName(const TestStep& step);
 std::optional<int> stepItemFromName(StepKind kind, PadKind pad, const QString& name);
 // The field a field step is of.
 const PadField& stepField(const TestStep& step);
-// The buttons of a bit set, by the button table's names.
-QList<QString> buttonNames(std::uint16_t buttons);
+// A button as a pad kind labels it: the button table's name ("Cross"), or the kind's own where
+// it is not the standard pad's ("blue" on a guitar).
+QString buttonLabel(PadButton button, PadKind pad);
+// The buttons of a bit set, each as the pad kind labels it.
+QList<QString> buttonNames(std::uint16_t buttons, PadKind pad = PadKind::None);
+// The button of that label on that kind, or nothing.
+std::optional<PadButton> buttonLabelled(const QString& label, PadKind pad);

@@ -106,7 +106,7 @@ QString stepResultHu(const TestStep& step)
     QString text = QStringLiteral("HIBÁS");
     if (step.figures.othersPressed)
         text += QStringLiteral(" (más gomb is: ") +
-                QStringList(buttonNames(step.figures.othersPressed)).join(' ') + ')';
+                QStringList(buttonNames(step.figures.othersPressed, step.pad)).join(' ') + ')';
     return text;
 }
 

@@ -312,7 +312,7 @@ void GuidedTestWindow::changed()
         QString seen = stepFiguresHu(*now);
         if (now->figures.othersPressed)
             seen += QStringLiteral("; más gomb is: ") +
-                    QStringList(buttonNames(now->figures.othersPressed)).join(' ');
+                    QStringList(buttonNames(now->figures.othersPressed, now->pad)).join(' ');
         m_seen->setText(seen);
         m_steps->selectRow(m_test.currentIndex());
     } else if (m_test.finished()) {

@@ -6,6 +6,8 @@
 #include "test_thresholds.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 #include <cmath>
@@ -358,6 +360,21 @@ private slots:
         take(test, kindAnswer(PadKind::Guitar, {}));
         QCOMPARE(test.record().steps[at].result, StepResult::Passed);
         QCOMPARE(test.record().steps[at].figures.othersPressed, 0);
+        // Red's step with blue held too: blue is named as the guitar labels it, and read back.
+        const int red = test.currentIndex();
+        QCOMPARE(stepItemName(*test.current()), QStringLiteral("red"));
+        take(test, kindAnswer(PadKind::Guitar, {}, {PadButton::Circle, PadButton::Cross}));
+        take(test, kindAnswer(PadKind::Guitar, {}));
+        const TestStep& step = test.record().steps[red];
+        QCOMPARE(step.result, StepResult::Failed);
+        QCOMPARE(QStringList(buttonNames(step.figures.othersPressed, PadKind::Guitar)),
+                 QStringList{"blue"});
+        const QByteArray json = recordJson(test.record());
+        const QJsonArray steps = QJsonDocument::fromJson(json)["steps"].toArray();
+        QCOMPARE(steps[red]["figures"]["others_pressed"].toArray(), QJsonArray{"blue"});
+        const auto back = recordFromJson(json);
+        QVERIFY(back);
+        QCOMPARE(back->steps[red], step);
     }
 
     void buttonStep_data()
