@@ -335,7 +335,7 @@ The guided test, with any adapter (pressure, motors and the bus with psxpad's):
                  with the same FILE goes on where the last one ended
   --kind KIND    with --test: the pad is of this kind, for one that answers as
                  another does (guitar answers as a DualShock, dance-mat as a
-                 digital pad); taken when the pad answers with its ID
+                 digital pad); taken when the pad answers as that kind does
 
 
 Each option is given once: a repeated one is refused, as is one that --info,

@@ -8,6 +8,8 @@
 #include "step_text.h"
 #include "test_prompts.h"
 
+#include <algorithm>
+
 GuidedReport::GuidedReport(const CliOptions& options, Output out)
     : m_options(options), m_out(std::move(out)), m_test(options.activeHigh)
 {
@@ -187,16 +189,17 @@ void GuidedReport::padInfoDone(const std::optional<PadInfo>& info)
 {
     PadKind kind = info ? info->kind() : PadKind::None;
     if (kind != PadKind::None && !m_options.kindKey.isEmpty()) {
-        // A kind that answers as another is taken as named when the pad's ID is the kind's.
+        // A kind that answers as another is taken as named when it answers as this pad does.
         const PadKindRow* named = padKindNamed(m_options.kindKey.toLatin1());
-        if (named && named->id == info->id)
+        const std::vector<PadKind> may = kindsAnsweringAs(kind);
+        if (named && std::find(may.begin(), may.end(), named->kind) != may.end())
             kind = named->kind;
         else if (named)
-            m_out(QStringLiteral("the pad answers with ID 0x%1, not a %2's 0x%3: tested as %4\n")
+            m_out(QStringLiteral("the pad answers as a %1 (ID 0x%2), which a %3 does not: tested "
+                                 "as a %1\n")
+                      .arg(QLatin1String(recordKindName(kind)))
                       .arg(info->id, 2, 16, QLatin1Char('0'))
                       .arg(QLatin1String(named->name))
-                      .arg(named->id, 2, 16, QLatin1Char('0'))
-                      .arg(QLatin1String(recordKindName(kind)))
                       .toUtf8());
     }
     if (kind == PadKind::None) {

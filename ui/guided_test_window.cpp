@@ -9,6 +9,7 @@
 #include "window_font.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
@@ -60,6 +61,18 @@ GuidedTestWindow::GuidedTestWindow(GuidedTestLine line, QWidget* parent)
     applyWindowFont(this);
     auto* layout = new QVBoxLayout(this);
     m_pad = new QLabel(QStringLiteral("Nincs kontroller."), this);
+    // Shown when the pad's answers fit more than one kind: which one it is, the person says.
+    m_kindChoice = new QComboBox(this);
+    m_kindChoice->setFocusPolicy(Qt::NoFocus);
+    m_kindLabel = new QLabel(QStringLiteral("Fajta:"), this);
+    m_kindLabel->setBuddy(m_kindChoice);
+    m_kindChoice->hide();
+    m_kindLabel->hide();
+    connect(m_kindChoice, &QComboBox::activated, this, [this](int index) {
+        const auto kind = static_cast<PadKind>(m_kindChoice->itemData(index).toInt());
+        if (m_test.begun() && kind != m_test.record().kind)
+            begin(kind, m_padId);
+    });
     m_prompt = new QLabel(this);
     m_prompt->setWordWrap(true);
     QFont big = m_prompt->font();
@@ -113,7 +126,11 @@ GuidedTestWindow::GuidedTestWindow(GuidedTestLine line, QWidget* parent)
     m_status = new QLabel(this);
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(m_pad);
+    auto* padLine = new QHBoxLayout;
+    padLine->addWidget(m_pad, 1);
+    padLine->addWidget(m_kindLabel);
+    padLine->addWidget(m_kindChoice);
+    layout->addLayout(padLine);
     layout->addWidget(m_prompt);
     layout->addWidget(m_seen);
     layout->addWidget(m_steps, 1);
@@ -166,8 +183,11 @@ void GuidedTestWindow::takePadInfo(const PadInfo& info)
 {
     if (!m_factsKnown || info.kind() == PadKind::None)
         return;
-    if (!m_test.begun() || m_test.record().kind != info.kind())
+    // A kind chosen for the pad stays while the pad answers as before.
+    if (!m_test.begun() || m_answeredKind != info.kind()) {
+        m_answeredKind = info.kind();
         begin(info.kind(), info.id);
+    }
 }
 
 void GuidedTestWindow::takeSeedAnswer(const ControllerState& answer)
@@ -182,6 +202,7 @@ void GuidedTestWindow::takeSeedAnswer(const ControllerState& answer)
             return;
         m_facts = {};
         m_factsKnown = true;
+        m_answeredKind = info.kind();
         begin(info.kind(), answer.psxid);
     }
     m_test.takeAnswer(answer);
@@ -233,13 +254,19 @@ void GuidedTestWindow::begin(PadKind kind, int id)
         m_status->setText(QStringLiteral("Folytatás: ") + m_recordPath);
     } else {
         QDir().mkpath(recordsFolder());
-        m_recordPath = recordsFolder() + '/' +
-                       QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-                       ".json";
+        // Two tests begun within a second (another kind chosen for the pad) keep a file each.
+        const QString base =
+            recordsFolder() + '/' +
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        m_recordPath = base + ".json";
+        for (int n = 2; QFile::exists(m_recordPath); ++n)
+            m_recordPath = base + '-' + QString::number(n) + ".json";
         m_status->setText(m_recordPath);
     }
     m_test.begin(kind, m_facts);
     m_test.record().padId = id;
+    m_padId = id;
+    showKindChoice(kind);
     m_test.record().port = m_line.port();
     m_serial->setText(m_test.record().serial);
     const QSignalBlocker quiet(m_note);
@@ -250,6 +277,20 @@ void GuidedTestWindow::begin(PadKind kind, int id)
                        .arg(id, 2, 16, QLatin1Char('0'))
                        .arg(adapterDescription(m_test.record())));
     changed();
+}
+
+void GuidedTestWindow::showKindChoice(PadKind chosen)
+{
+    const std::vector<PadKind> kinds = kindsAnsweringAs(m_answeredKind);
+    const QSignalBlocker quiet(m_kindChoice);
+    m_kindChoice->clear();
+    for (PadKind kind : kinds) {
+        m_kindChoice->addItem(QString::fromUtf8(padKindRow(kind).hungarian), int(kind));
+        if (kind == chosen)
+            m_kindChoice->setCurrentIndex(m_kindChoice->count() - 1);
+    }
+    m_kindChoice->setVisible(kinds.size() > 1);
+    m_kindLabel->setVisible(kinds.size() > 1);
 }
 
 void GuidedTestWindow::finishStep()

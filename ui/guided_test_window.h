@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -61,6 +62,8 @@ protected:
 
 private:
     void begin(PadKind kind, int id);
+    // The kinds the pad's answers fit, this one chosen; hidden when they fit one.
+    void showKindChoice(PadKind chosen);
     void finishStep();
     void skipStep();
     void repeatStep();
@@ -76,6 +79,8 @@ private:
     GuidedTest m_test;
     GuidedTest::AdapterFacts m_facts;
     bool m_factsKnown = false;
+    PadKind m_answeredKind = PadKind::None; // as the pad's answers give it
+    int m_padId = -1;
     std::optional<BusClock> m_foundClock;
     std::optional<MotorState> m_motorsAsked;
     std::optional<BusClock> m_clockAsked;
@@ -84,6 +89,8 @@ private:
     QList<StepResult> m_written;
 
     QLabel* m_pad = nullptr;
+    QLabel* m_kindLabel = nullptr;
+    QComboBox* m_kindChoice = nullptr;
     QLabel* m_prompt = nullptr;
     QLabel* m_seen = nullptr;
     QTableWidget* m_steps = nullptr;

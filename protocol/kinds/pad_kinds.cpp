@@ -319,6 +319,19 @@ PadKind padKind(std::uint8_t id, std::uint8_t type)
     return row->kind == PadKind::DualShock2 ? PadKind::DualShock : row->kind;
 }
 
+std::vector<PadKind> kindsAnsweringAs(PadKind kind)
+{
+    std::vector<PadKind> kinds{kind};
+    const PadKindRow& own = padKindRow(kind);
+    if (own.sign != KindSign::Id || kind == PadKind::None)
+        return kinds;
+    for (const PadKindRow& row : kRows) {
+        if (row.kind != kind && row.sign != KindSign::Id && row.id == own.id)
+            kinds.push_back(row.kind);
+    }
+    return kinds;
+}
+
 std::span<const PressureRow> pressureRows()
 {
     return kPressures;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // Every kind of controller the PlayStation bus carries, one row each. A kind is told by what the
 // device answers: the high nibble of its ID, and for the pads that take configuration the type
@@ -116,6 +117,9 @@ PadKind answerKind(std::uint8_t id, QByteArrayView data);
 // The kind of the pad itself, from its ID and the type byte of its 0x45 answer (0xFF unknown): a
 // DualShock in digital mode is still a DualShock.
 PadKind padKind(std::uint8_t id, std::uint8_t type);
+// The kinds a pad of this kind may really be, itself first: those that answer with its ID and
+// that no answer tells apart (a guitar answers as a DualShock, a dance mat as a digital pad).
+std::vector<PadKind> kindsAnsweringAs(PadKind kind);
 
 // The 12 pressures of a DualShock 2, in the order the pad sends them after its sticks.
 enum class PressureButton {

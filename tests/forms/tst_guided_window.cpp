@@ -6,6 +6,7 @@
 #include "scripted_adapter.h"
 #include "window_fixture.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTableWidget>
@@ -193,6 +194,41 @@ private slots:
         adapter.buttons = buttonBytes({});
         QTRY_COMPARE_WITH_TIMEOUT(stepAt(w, 0).result, StepResult::Passed, 2000);
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("jó"));
+    }
+
+    // A pad that answers as a DualShock may be a guitar: the person says so, and the guitar's
+    // steps follow, its frets read at the bits they take; the answers that go on coming, still
+    // a DualShock's, leave the choice alone.
+    void kindChosenForAPadThatAnswersAsAnother()
+    {
+        ScriptedAdapter adapter;
+        adapter.extended = false;
+        QVERIFY(adapter.start());
+        Windows w;
+        w.form2->SpinEdit1Change(QStringLiteral("100"));
+        CONNECT_OR_FAIL(w, adapter.devicePath());
+        w.guided->open();
+        QTRY_VERIFY_WITH_TIMEOUT(w.guided->window() && w.guided->window()->test().begun(), 3000);
+        GuidedTestWindow* window = w.guided->window();
+        QCOMPARE(window->test().record().kind, PadKind::DualShock);
+        auto* choice = window->findChild<QComboBox*>();
+        QVERIFY(choice);
+        QVERIFY(choice->isVisible());
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->currentText(), QStringLiteral("DualShock"));
+        QCOMPARE(choice->itemText(1), QStringLiteral("gitár"));
+        const QString dualShockRecord = window->recordPath();
+        choice->setCurrentIndex(1);
+        emit choice->activated(1);
+        QCOMPARE(window->test().record().kind, PadKind::Guitar);
+        QVERIFY(window->recordPath() != dualShockRecord);
+        QCOMPARE(stepItemName(*window->test().current()), QStringLiteral("green"));
+        adapter.buttons = buttonBytes({PadButton::R2});
+        QTRY_VERIFY_WITH_TIMEOUT(stepAt(w, 0).figures.pressedAnswers > 0, 2000);
+        adapter.buttons = buttonBytes({});
+        QTRY_COMPARE_WITH_TIMEOUT(stepAt(w, 0).result, StepResult::Passed, 2000);
+        QCOMPARE(window->test().record().kind, PadKind::Guitar);
+        QCOMPARE(choice->currentText(), QStringLiteral("gitár"));
     }
 
 private:
