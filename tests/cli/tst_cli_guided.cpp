@@ -85,14 +85,17 @@ int stepsWith(const QJsonObject& record, const QString& result)
     return n;
 }
 
-// The PDF's text as pdftotext reads it, its lines joined by spaces (a table cell may wrap).
+// The PDF's text as pdftotext reads it, its lines joined by spaces (a table cell may wrap), and
+// the font's ligatures taken apart ("fi" is one glyph in "field").
 QString pdfText(const QString& pdf)
 {
     QProcess reader;
     reader.start("pdftotext", {"-layout", pdf, "-"});
     if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
         return {};
-    return QString::fromUtf8(reader.readAllStandardOutput()).simplified();
+    return QString::fromUtf8(reader.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC)
+        .simplified();
 }
 
 bool toolsThere()
@@ -316,6 +319,15 @@ private slots:
         QCOMPARE(stepsWith(record, "not_measurable"), notMeasurable);
         QCOMPARE(stepsWith(record, "pending") + notMeasurable,
                  int(record["steps"].toArray().size()));
+        // The report has every step of the kind.
+        if (toolsThere()) {
+            const QString text = pdfText(report + ".pdf");
+            QVERIFY2(text.contains(record["pad"]["name"].toString()), qPrintable(text));
+            for (const QJsonValue& v : record["steps"].toArray()) {
+                const QString title = v["kind"].toString() + ' ' + v["item"].toString();
+                QVERIFY2(text.contains(title), qPrintable(title));
+            }
+        }
     }
 
     // A neGcon whose I stays pressed at full: its step sees the whole range and fails on the
