@@ -74,7 +74,8 @@ QString testKindKeys()
 {
     QStringList keys;
     for (const PadKindRow& row : padKinds())
-        keys << QLatin1String(row.key);
+        if (row.kind != PadKind::None) // no pad is nothing to test
+            keys << QLatin1String(row.key);
     return keys.join(QStringLiteral(", "));
 }
 
@@ -164,7 +165,8 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
             continue;
         }
         if (name == QLatin1String("--kind")) {
-            if (!takeValue() || !padKindNamed(value.toLatin1()))
+            const PadKindRow* named = takeValue() ? padKindNamed(value.toLatin1()) : nullptr;
+            if (!named || named->kind == PadKind::None)
                 return refuse(QStringLiteral("--kind: needs one of %1, got \"%2\"")
                                   .arg(testKindKeys(), value));
             options.kindKey = value;

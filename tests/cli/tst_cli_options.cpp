@@ -132,6 +132,17 @@ void TestCliOptions::refuses_data()
         << QStringList{"--test", "p", "--report"} << "--report: needs a file";
     QTest::newRow("report given twice")
         << QStringList{"--test", "--report", "a", "--report", "b", "p"} << "given twice";
+    QTest::newRow("kind without the test")
+        << QStringList{"--kind", "guitar", "p"} << "--kind: is the guided test's; give --test";
+    QTest::newRow("kind the table has not")
+        << QStringList{"--test", "--kind", "banjo", "p"}
+        << "--kind: needs one of digital, dualshock, dualshock2, unknown, analog-joystick, "
+           "negcon, jogcon, mouse, konami-gun, guncon, dance-mat, guitar, multitap, config, got "
+           "\"banjo\"";
+    QTest::newRow("kind without its value")
+        << QStringList{"--test", "p", "--kind"} << "--kind: needs one of";
+    QTest::newRow("kind given twice")
+        << QStringList{"--test", "--kind", "guitar", "--kind=dance-mat", "p"} << "given twice";
     QTest::newRow("test and info") << QStringList{"--test", "--info", "p"} << "one at a time";
     QTest::newRow("test with a count")
         << QStringList{"--test", "--count", "5", "p"} << "--test takes no --count";
@@ -244,6 +255,8 @@ void TestCliOptions::adapterOptions_data()
         << QByteArray("test report activeHigh") << -1 << 0;
     QTest::newRow("test alone") << QStringList{"p", "--test"} << false << QByteArray("test") << -1
                                 << 0;
+    QTest::newRow("test of a guitar") << QStringList{"--test", "--kind=guitar", "p"} << false
+                                      << QByteArray("test kind=guitar") << -1 << 0;
     QTest::newRow("small alone: large stays 0")
         << QStringList{"--motors", "small=on", "--pressure", "p"} << false
         << QByteArray("pressure motors") << 1 << 0;
@@ -277,6 +290,8 @@ void TestCliOptions::adapterOptions()
         set << "test";
     if (!o.reportPath.isEmpty())
         set << "report";
+    if (!o.kindKey.isEmpty())
+        set << "kind=" + o.kindKey.toUtf8();
     if (o.activeHigh)
         set << "activeHigh";
     QCOMPARE(set.join(' '), what);
@@ -293,7 +308,7 @@ void TestCliOptions::helpFitsEightyColumns()
     for (const QString& line : lines)
         QVERIFY2(line.size() <= 80, qPrintable(line));
     for (const char* option : {"--info", "--pressure", "--motors", "--sweep", "--sticks",
-                               "--active-high", "/?", "--test", "--report"})
+                               "--active-high", "/?", "--test", "--report", "--kind"})
         QVERIFY2(cliHelpText().contains(QLatin1String(option)), option);
 }
 
