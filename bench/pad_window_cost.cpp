@@ -1,25 +1,23 @@
 // SPDX-License-Identifier: MIT
 // pad-window: what the pad window costs the poll. One run, in turns: the monitor window alone
-// against a seed adapter, and with the pad window open against psxpad's own, the pad at rest.
+// against a seed adapter (psxpad-sim), and with the pad window open against psxpad's own (the
+// firmware on the simulated board), the pad at rest.
 #include "adapter_leave.h"
 #include "cpu_time.h"
+#include "driven_windows.h"
 #include "scenarios.h"
-#include "scripted_adapter.h"
 #include "stats.h"
-#include "window_fixture.h"
 #include "write_clock.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <csignal>
-#include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/prctl.h>
 
 namespace
 {
@@ -32,21 +30,24 @@ struct Turn {
     int polls = 0;
 };
 
-// Both adapters in a process of their own, so that their work is not the tool's.
-pid_t startAdapters(const QString& folder, BenchOptions& options)
+// A device program announcing its port in a folder of its own; the port, or empty when it
+// announced none. Each in a process of its own, so that its work is not the tool's, and ended
+// with the scenario however it ends.
+QString startDevice(QProcess& device, const QString& program, const QStringList& arguments)
 {
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    QCoreApplication app(options.argc, options.argv);
-    ScriptedAdapter seed;
-    seed.extended = false;
-    ScriptedAdapter own;
-    if (!seed.start(folder + QStringLiteral("/seed")) ||
-        !own.start(folder + QStringLiteral("/own")))
-        std::_Exit(1);
-    app.exec();
-    std::_Exit(0);
+    device.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    device.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    device.start(program, arguments);
+    if (!device.waitForStarted(5000) || !device.waitForReadyRead(10000))
+        return {};
+    return QString::fromLocal8Bit(device.readLine()).trimmed();
+}
+
+void stop(QProcess& device)
+{
+    device.terminate();
+    if (!device.waitForFinished(5000))
+        device.kill();
 }
 
 bool waitFor(const std::function<bool()>& condition, int ms)
@@ -67,7 +68,7 @@ bool waitFor(const std::function<bool()>& condition, int ms)
 Turn measure(const QString& port, bool padWindow, int intervals, QStringList& problems)
 {
     Turn turn;
-    Windows w;
+    DrivenWindows w;
     w.form2->SpinEdit1Change(QString::number(kIntervalMs));
     if (const QString why = w.connectOrSayWhy(port); !why.isEmpty()) {
         problems.append(why);
@@ -120,15 +121,25 @@ Turn measure(const QString& port, bool padWindow, int intervals, QStringList& pr
 
 void padWindowScenario(Results& results, BenchOptions& options)
 {
-    // Made before the fork; the adapters' process leaves with _Exit, and so leaves it be.
-    const QTemporaryDir folder;
-    const QString base = folder.path();
-    const pid_t adapters = startAdapters(base, options);
     QApplication app(options.argc, options.argv);
-    const QString seedPort = base + QStringLiteral("/seed");
-    const QString ownPort = base + QStringLiteral("/own");
-    if (!waitFor([&] { return QFile::exists(seedPort) && QFile::exists(ownPort); }, 5000)) {
-        results.problems.append(QStringLiteral("the scripted adapters did not start"));
+    if (!*PSXPAD_ADAPTER_SIM_BINARY) {
+        results.problems.append(QStringLiteral(
+            "pad-window needs the simulated adapter, built with avr-gcc and simavr"));
+        return;
+    }
+    // The seed's adapter is psxpad-sim, which answers the poll alone; psxpad's own is its
+    // firmware on the simulated board, a DualShock 2 at rest.
+    const QTemporaryDir seedFolder;
+    const QTemporaryDir ownFolder;
+    QProcess seed;
+    QProcess own;
+    const QString seedPort = startDevice(seed, QStringLiteral(PSXPAD_SIM_BINARY),
+                                         {QStringLiteral("--folder"), seedFolder.path()});
+    const QString ownPort = startDevice(own, QStringLiteral(PSXPAD_ADAPTER_SIM_BINARY),
+                                        {QStringLiteral("--folder"), ownFolder.path(),
+                                         QStringLiteral("--pad"), QStringLiteral("dualshock2")});
+    if (seedPort.isEmpty() || ownPort.isEmpty()) {
+        results.problems.append(QStringLiteral("the adapters announced no port"));
     } else {
         // Short turns, many of them: the machine's own bursts of load fall on both sides alike.
         const int intervals = options.quick ? 30 : 100;
@@ -172,6 +183,6 @@ void padWindowScenario(Results& results, BenchOptions& options)
                                 cpuBeside / cpuAlone, 1.2, false);
         }
     }
-    ::kill(adapters, SIGTERM);
-    ::waitpid(adapters, nullptr, 0);
+    stop(seed);
+    stop(own);
 }
