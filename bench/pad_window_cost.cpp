@@ -5,8 +5,10 @@
 #include "adapter_leave.h"
 #include "cpu_time.h"
 #include "driven_windows.h"
+#include "paint_counter.h"
 #include "scenarios.h"
 #include "stats.h"
+#include "usb_bridge.h"
 #include "write_clock.h"
 
 #include <QApplication>
@@ -17,17 +19,27 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <sys/prctl.h>
+#include <utility>
 
 namespace
 {
 
 constexpr int kIntervalMs = 100;
 
+// After the measured intervals, this many more with every paint counted: what a poll draws,
+// with the counter's own cost kept out of the CPU figure.
+constexpr int kPaintTicks = 10;
+
 struct Turn {
     std::vector<qint64> errorsUs;
     qint64 cpuUs = 0;
     int polls = 0;
+    qint64 notifications = 0; // receive notifications over the measured intervals
+    int paints = 0;
+    int paintTicks = 0;
+    QString paintsByWidget; // per poll
 };
 
 // A device program announcing its port in a folder of its own; the port, or empty when it
@@ -86,6 +98,10 @@ Turn measure(const QString& port, bool padWindow, int intervals, QStringList& pr
     std::vector<qint64> writtenUs;
     int ticks = 0;
     qint64 cpuAtStart = 0;
+    std::unique_ptr<PaintCounter> paints;
+    bool counting = false;
+    QObject::connect(&w.form1->ComPort1, &SerialLink::rxChar, &w.form1->ComPort1,
+                     [&](int) { turn.notifications += counting; });
     QEventLoop loop;
     QObject::connect(w.form2->Timer1, &PollTimer::timeout, &loop, [&] {
         ++ticks;
@@ -94,13 +110,19 @@ Turn measure(const QString& port, bool padWindow, int intervals, QStringList& pr
                 writtenUs.push_back(us);
             };
             cpuAtStart = processCpuUs();
+            counting = true;
         } else if (ticks == intervals + 1) {
             turn.cpuUs = processCpuUs() - cpuAtStart;
-        } else if (ticks == intervals + 2) {
+            counting = false;
+            paints = std::make_unique<PaintCounter>();
+        } else if (ticks == intervals + 1 + kPaintTicks) {
+            turn.paints = paints->total();
+            turn.paintTicks = kPaintTicks;
+            turn.paintsByWidget = paints->byWidget(kPaintTicks);
             loop.quit();
         }
     });
-    QTimer::singleShot((intervals + 10) * kIntervalMs + 5000, &loop, [&] {
+    QTimer::singleShot((intervals + kPaintTicks + 10) * kIntervalMs + 5000, &loop, [&] {
         problems.append(QStringLiteral("only %1 ticks").arg(ticks));
         loop.quit();
     });
@@ -128,61 +150,115 @@ void padWindowScenario(Results& results, BenchOptions& options)
         return;
     }
     // The seed's adapter is psxpad-sim, which answers the poll alone; psxpad's own is its
-    // firmware on the simulated board, a DualShock 2 at rest.
+    // firmware on the simulated board, a DualShock 2 at rest. The board's UART hands the frame
+    // on a byte at a time, as a board wired straight to a serial port would; most boards reach
+    // the host through a USB bridge, which hands on what came in each millisecond at once. Each
+    // side through such a bridge, and psxpad's own also straight, from a second board.
     const QTemporaryDir seedFolder;
     const QTemporaryDir ownFolder;
+    const QTemporaryDir straightFolder;
     QProcess seed;
     QProcess own;
+    QProcess straight;
     const QString seedPort = startDevice(seed, QStringLiteral(PSXPAD_SIM_BINARY),
                                          {QStringLiteral("--folder"), seedFolder.path()});
-    const QString ownPort = startDevice(own, QStringLiteral(PSXPAD_ADAPTER_SIM_BINARY),
-                                        {QStringLiteral("--folder"), ownFolder.path(),
-                                         QStringLiteral("--pad"), QStringLiteral("dualshock2")});
-    if (seedPort.isEmpty() || ownPort.isEmpty()) {
+    const auto startBoard = [](QProcess& board, const QTemporaryDir& folder) {
+        return startDevice(board, QStringLiteral(PSXPAD_ADAPTER_SIM_BINARY),
+                           {QStringLiteral("--folder"), folder.path(), QStringLiteral("--pad"),
+                            QStringLiteral("dualshock2")});
+    };
+    const QString ownPort = startBoard(own, ownFolder);
+    const QString straightPort = startBoard(straight, straightFolder);
+    UsbBridge seedBridge;
+    UsbBridge ownBridge;
+    if (seedPort.isEmpty() || ownPort.isEmpty() || straightPort.isEmpty()) {
         results.problems.append(QStringLiteral("the adapters announced no port"));
+    } else if (!seedBridge.start(seedPort) || !ownBridge.start(ownPort)) {
+        results.problems.append(QStringLiteral("no USB bridge: ") + seedBridge.error() +
+                                ownBridge.error());
     } else {
-        // Short turns, many of them: the machine's own bursts of load fall on both sides alike.
+        struct Side {
+            const char* key;
+            QString port;
+            bool pad;
+            const char* what;
+            Turn sum;
+        };
+        Side sides[] = {
+            {"alone", seedBridge.port(), false,
+             "0x31, the monitor window alone, through a USB bridge"},
+            {"with_pad", ownBridge.port(), true,
+             "full polls, the pad window open, pad at rest, through a USB bridge"},
+            {"with_pad_byte_by_byte", straightPort, true,
+             "the same, the board's bytes one at a time as its UART sends them"},
+        };
+        // Short turns, many of them: the machine's own bursts of load fall on every side alike.
         const int intervals = options.quick ? 30 : 100;
         const int turns = options.quick ? 1 : 6;
-        Turn alone;
-        Turn beside;
         for (int i = 0; i < turns; ++i) {
-            std::fprintf(stderr, "turn %d of %d: monitor window alone, then with the pad window\n",
+            std::fprintf(stderr,
+                         "turn %d of %d: monitor window alone, then with the pad window, through "
+                         "a USB bridge and straight\n",
                          i + 1, turns);
-            for (bool pad : {false, true}) {
-                const Turn t = measure(pad ? ownPort : seedPort, pad, intervals, results.problems);
-                Turn& sum = pad ? beside : alone;
+            for (Side& side : sides) {
+                const Turn t = measure(side.port, side.pad, intervals, results.problems);
+                Turn& sum = side.sum;
                 sum.errorsUs.insert(sum.errorsUs.end(), t.errorsUs.begin(), t.errorsUs.end());
                 sum.cpuUs += t.cpuUs;
                 sum.polls += t.polls;
+                sum.notifications += t.notifications;
+                sum.paints += t.paints;
+                sum.paintTicks += t.paintTicks;
+                sum.paintsByWidget = t.paintsByWidget;
             }
         }
+        const Turn& alone = sides[0].sum;
         const QString n =
             QStringLiteral("n = %1 each, in %2 turns").arg(alone.errorsUs.size()).arg(turns);
-        results.addSeries(QStringLiteral("pad_poll_error_100ms_alone"), QStringLiteral("us"),
-                          alone.errorsUs,
-                          n + QStringLiteral(", as the tool wrote them, monitor window alone"));
-        results.addSeries(QStringLiteral("pad_poll_error_100ms_with_pad"), QStringLiteral("us"),
-                          beside.errorsUs, QStringLiteral("full polls, the pad window open"));
+        for (const Side& side : sides) {
+            const QString key = QLatin1String(side.key);
+            const Turn& t = side.sum;
+            results.addSeries(
+                QStringLiteral("pad_poll_error_100ms_") + key, QStringLiteral("us"), t.errorsUs,
+                (&side == sides ? n + QStringLiteral(", as the tool wrote them; ") : QString()) +
+                    QLatin1String(side.what));
+            if (t.polls > 0)
+                results.add(QStringLiteral("pad_cpu_per_poll_") + key, QStringLiteral("us"),
+                            double(t.cpuUs) / t.polls, QLatin1String(side.what));
+            if (t.polls > 0)
+                results.add(QStringLiteral("pad_notifications_per_poll_") + key,
+                            QStringLiteral("notifications"), double(t.notifications) / t.polls,
+                            QStringLiteral("receive notifications the tool handled"));
+            if (t.paintTicks > 0)
+                results.add(QStringLiteral("pad_paints_per_poll_") + key, QStringLiteral("paints"),
+                            double(t.paints) / t.paintTicks,
+                            QStringLiteral("over %1 more ticks; the last turn's: %2")
+                                .arg(t.paintTicks)
+                                .arg(t.paintsByWidget));
+        }
         const qint64 aloneP99 = summarizeSeries(alone.errorsUs).p99;
-        const qint64 besideP99 = summarizeSeries(beside.errorsUs).p99;
+        const qint64 besideP99 = summarizeSeries(sides[1].sum.errorsUs).p99;
         // Both p99 errors are a few tens of microseconds: a floor of 50 us keeps the ratio
         // from weighing noise of a handful of microseconds.
-        results.addWithGoal(QStringLiteral("pad_poll_error_p99_ratio"), QStringLiteral("x"),
-                            double(std::max<qint64>(besideP99, 50)) /
-                                std::max<qint64>(aloneP99, 50),
-                            1.1, false, QStringLiteral("with the pad window over alone"));
-        if (alone.polls > 0 && beside.polls > 0 && alone.cpuUs > 0) {
+        results.addWithGoal(
+            QStringLiteral("pad_poll_error_p99_ratio"), QStringLiteral("x"),
+            double(std::max<qint64>(besideP99, 50)) / std::max<qint64>(aloneP99, 50), 1.1, false,
+            QStringLiteral("with the pad window over alone, through USB bridges"));
+        if (alone.polls > 0 && alone.cpuUs > 0) {
             const double cpuAlone = double(alone.cpuUs) / alone.polls;
-            const double cpuBeside = double(beside.cpuUs) / beside.polls;
-            results.add(QStringLiteral("pad_cpu_per_poll_alone"), QStringLiteral("us"), cpuAlone,
-                        QStringLiteral("0x31, the monitor window alone"));
-            results.add(QStringLiteral("pad_cpu_per_poll_with_pad"), QStringLiteral("us"),
-                        cpuBeside, QStringLiteral("full polls, the pad window open, pad at rest"));
+            const auto ratioOf = [&](const Turn& t) {
+                return t.polls > 0 ? double(t.cpuUs) / t.polls / cpuAlone : -1.0;
+            };
             results.addWithGoal(QStringLiteral("pad_cpu_per_poll_ratio"), QStringLiteral("x"),
-                                cpuBeside / cpuAlone, 1.2, false);
+                                ratioOf(sides[1].sum), 1.2, false,
+                                QStringLiteral("with the pad window over alone, through USB "
+                                               "bridges"));
+            results.add(QStringLiteral("pad_cpu_per_poll_ratio_byte_by_byte"), QStringLiteral("x"),
+                        ratioOf(sides[2].sum),
+                        QStringLiteral("the pad window's board straight, over alone"));
         }
     }
     stop(seed);
     stop(own);
+    stop(straight);
 }
