@@ -6,10 +6,9 @@
 #include "Unit3.h"
 #include "adapter_leave.h"
 #include "error_report.h"
-#include "guided_test_wiring.h"
-#include "pad_window_wiring.h"
 #include "platform_session.h"
 #include "port_list.h"
+#include "program_windows.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -53,14 +52,9 @@ int runStartUp(QApplication& app, const std::function<void(TForm1&)>& beforeLoop
 
     // A port list that cannot be read whole says so, as any other error does.
     setPortListFaultReport([](const QString& message) { ErrorReport::show(message); });
-    TForm1 form1;
-    Form1 = &form1;
-    TForm2 form2;
-    Form2 = &form2;
-    // The pad window, hidden until discovery finds psxpad's own adapter.
-    TForm3 form3;
-    wireGuidedTest(form1, form2);
-    wirePadWindow(form1, form2, form3);
+    const ProgramWindows windows;
+    TForm1& form1 = *windows.form1;
+    TForm3& form3 = *windows.form3;
     QObject::connect(&form1, &TForm1::closed, &app, [] { QCoreApplication::exit(0); });
     const std::unique_ptr<QObject> endings = watchEndRequests([&form3] { endOnSignal(form3); });
 
@@ -72,7 +66,5 @@ int runStartUp(QApplication& app, const std::function<void(TForm1&)>& beforeLoop
     // loop with the port still open.
     letGoOfThePort();
     setPortListFaultReport({});
-    Form2 = nullptr;
-    Form1 = nullptr;
     return code;
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cpu_time.h"
-#include "window_fixture.h"
+#include "driven_windows.h"
 
 #include <QObject>
 
@@ -34,7 +34,7 @@ struct PollCost {
 
 // Both windows as start-up makes them, connected through their own connect button to the
 // device process, the monitor window shown and exposed and its timer stopped: the scenarios
-// decide when polls go out. Error reports are answered with OK and kept (Windows).
+// decide when polls go out. Error reports are answered with OK and kept (DrivenWindows).
 class ConnectedWindows : public QObject
 {
     Q_OBJECT
@@ -67,7 +67,7 @@ private:
     void afterReceive();
 
     BenchDevice& m_device;
-    Windows m_windows;
+    DrivenWindows m_windows;
     qint64 m_answersSeen = 0;
     int m_answers = 0;
     qint64 m_notifications = 0;

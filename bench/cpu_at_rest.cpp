@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <array>
 #include <csignal>
 #include <tuple>
 #include <utility>
@@ -53,6 +54,18 @@ struct Stretch {
     double serverUs = -1;
     int polls = 0; // the tool's device saw
 };
+
+// VmRSS of a process in KiB, from /proc/PID/status; -1 when unreadable.
+double residentKiBOf(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble();
+    return -1;
+}
 
 // Polls a device read in [from, to), from its log.
 int pollsBetween(const QString& logPath, qint64 from, qint64 to)
@@ -116,9 +129,9 @@ public:
             return QStringLiteral("psxpad's monitor window did not appear");
         if (!clickAndType(monitor, 64 + 20, 24 + 10, QString::number(kIntervalMs)))
             return QStringLiteral("xdotool could not set the interval");
-        startProgram(m_floor, QCoreApplication::applicationFilePath(), {QStringLiteral("floor")});
-        startProgram(m_serialFloor, QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("serial-floor"), floorPort});
+        startProgram(m_floor, QStringLiteral(PSXPAD_BENCH_FLOOR_BINARY), {});
+        startProgram(m_serialFloor, QStringLiteral(PSXPAD_BENCH_FLOOR_BINARY),
+                     {QStringLiteral("serial"), floorPort});
         QThread::msleep(1500); // all running and warm
         // No event loop runs here to tell QProcess of an ending; the kernel knows.
         for (const QProcess* p : {&m_tool, &m_floor, &m_serialFloor})
@@ -164,6 +177,13 @@ public:
         for (const auto& [p, side, figure] : sides)
             pause(*p, false);
         return s;
+    }
+
+    // Resident sets in KiB, in the order of the sides: the tool, the floor, the serial floor.
+    std::array<double, 3> residentKiB() const
+    {
+        return {residentKiBOf(toolPid()), residentKiBOf(floorPid()),
+                residentKiBOf(serialFloorPid())};
     }
 
     pid_t toolPid() const { return pid_t(m_tool.processId()); }
@@ -235,6 +255,7 @@ void atRestScenario(Results& results, BenchOptions& options)
     const int stretchMs = options.quick ? 2000 : 8000;
     const int stretches = options.quick ? 3 : 5;
     std::vector<double> tool, floor, serialFloor, overFloor, overSerialFloor, server;
+    std::vector<double> resident[3], residentOverFloor;
     int polls = 0;
     std::fprintf(stderr, "at rest, psxpad and both floors side by side: %d stretches of %d s...\n",
                  stretches, stretchMs / 1000);
@@ -247,6 +268,10 @@ void atRestScenario(Results& results, BenchOptions& options)
         overSerialFloor.push_back(ratioOfPresent(s.toolUs, s.serialFloorUs));
         server.push_back(s.serverUs);
         polls += s.polls;
+        const std::array<double, 3> kib = run.residentKiB();
+        for (int k = 0; k < 3; ++k)
+            resident[k].push_back(kib[std::size_t(k)]);
+        residentOverFloor.push_back(ratioOfPresent(kib[0], kib[1]));
     }
     const QString us = QStringLiteral("us");
     addMedian(results, QStringLiteral("at_rest_floor_cpu_per_poll"), us, floor,
@@ -262,6 +287,18 @@ void atRestScenario(Results& results, BenchOptions& options)
     if (options.xServerPid > 0)
         results.add(QStringLiteral("at_rest_x_server_per_poll"), us, medianOfPresent(server),
                     QStringLiteral("for the three clients"));
+    // Each program's resident set after each stretch: psxpad connected and polling, and the
+    // bare window the floor is.
+    const QString kib = QStringLiteral("KiB");
+    addMedian(results, QStringLiteral("at_rest_tool_rss"), kib, resident[0],
+              QStringLiteral("; VmRSS of psxpad"));
+    addMedian(results, QStringLiteral("at_rest_floor_rss"), kib, resident[1],
+              QStringLiteral("; VmRSS of the bare window"));
+    addMedian(results, QStringLiteral("at_rest_serial_floor_rss"), kib, resident[2],
+              QStringLiteral("; VmRSS of the bare window with its line"));
+    results.addWithGoal(QStringLiteral("at_rest_tool_rss_over_floor"), QStringLiteral("x"),
+                        medianOfPresent(residentOverFloor), 1.05, false,
+                        QStringLiteral("median of the stretches' %1").arg(list(residentOverFloor)));
 
     // The same in turns, the others stopped: whether sharing the machine and the server is
     // what makes the ratios.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// floor: the least a poll at rest must draw, as a program of its own.
+// The floor: the least a poll at rest must draw.
 #include "flashing_indicator.h"
-#include "scenarios.h"
 #include "window_facts.h"
 
 #include <QApplication>

@@ -62,12 +62,9 @@ void usage(FILE* to)
                to);
     for (const Scenario& s : kScenarios)
         std::fprintf(to, "  %-9s %s%s\n", s.name, s.help, s.underX ? " (under X)" : "");
-    std::fputs("Programs the scenarios start:\n"
-               "  --child SCENARIO     one scenario in this process; its rows as JSON\n"
-               "  floor                the flashing-indicator floor window, until ended\n"
-               "  serial-floor PORT    the same, polling PORT and reading the answers\n"
-               "  first-paint US       the program's start-up; prints the microseconds from US\n"
-               "                       (CLOCK_MONOTONIC) to the first paint of its window\n",
+    std::fputs("  --child SCENARIO     one scenario in this process; its rows as JSON\n"
+               "Beside it, psxpad-bench-floor is the bare window and the floors, and\n"
+               "psxpad-bench-first-paint the program's start-up, each with its own libraries.\n",
                to);
 }
 
@@ -190,13 +187,6 @@ int runInThisProcess(const Scenario& scenario, BenchOptions& options)
 
 int main(int argc, char* argv[])
 {
-    if (argc == 2 && std::strcmp(argv[1], "floor") == 0)
-        return runFloorWindow(argc, argv, 100);
-    if (argc == 3 && std::strcmp(argv[1], "serial-floor") == 0)
-        return runSerialFloor(argc, argv, 100, argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "first-paint") == 0)
-        return runFirstPaint(argc, argv, std::atoll(argv[2]));
-
     BenchOptions options{false, 0, {}, argc, argv};
     bool json = false;
     const Scenario* child = nullptr;

@@ -31,12 +31,6 @@ void lineLogScenario(Results& results, BenchOptions& options);   // line-log
 // cli-full-polls: psxpad-cli against the simulated adapter.
 void cliFullPollsScenario(Results& results, BenchOptions& options);
 
-// Helpers the scenarios start as programs of their own.
-// floor: the flashing-indicator floor, a bare window flashing one circle at every tick.
-int runFloorWindow(int argc, char** argv, int intervalMs);
-// serial-floor PORT: the same with a line: at every tick the poll byte written to PORT, the
-// indicator back once the 8-byte answer has been read.
-int runSerialFloor(int argc, char** argv, int intervalMs, const char* port);
-// first-paint LAUNCHED_US: the program's start-up, printing the microseconds from LAUNCHED_US
-// (CLOCK_MONOTONIC) to the first paint of its connection window.
-int runFirstPaint(int argc, char** argv, qint64 launchedUs);
+// The programs the scenarios start beside the tool, each with its own libraries alone:
+// psxpad-bench-floor (floor_main.cpp), the bare window and the floors; psxpad-bench-first-paint
+// (tool_first_paint.cpp), the program's start-up.

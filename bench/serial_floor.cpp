@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// serial-floor: the least a poll at rest must cost a tool with a line: the floor's indicator,
+// The serial floor: the least a poll at rest must cost a tool with a line: the floor's indicator,
 // plus the poll byte written at each tick and the 8-byte answer read as the line brings it.
 #include "flashing_indicator.h"
-#include "scenarios.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -40,7 +39,7 @@ int runSerialFloor(int argc, char** argv, int intervalMs, const char* port)
     QApplication app(argc, argv);
     const int fd = openLine(port);
     if (fd < 0) {
-        std::fprintf(stderr, "serial-floor: cannot open %s\n", port);
+        std::fprintf(stderr, "psxpad-bench-floor: cannot open %s\n", port);
         return 1;
     }
     IndicatorWindow window;

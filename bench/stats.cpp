@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "stats.h"
 
+#include "median.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,11 +19,7 @@ double medianOfPresent(std::vector<double> figures)
 {
     figures.erase(std::remove_if(figures.begin(), figures.end(), [](double f) { return f < 0; }),
                   figures.end());
-    if (figures.empty())
-        return -1;
-    std::sort(figures.begin(), figures.end());
-    const std::size_t n = figures.size();
-    return (figures[(n - 1) / 2] + figures[n / 2]) / 2;
+    return figures.empty() ? -1 : medianOf(figures.begin(), figures.end());
 }
 
 double ratioOfPresent(double a, double b)

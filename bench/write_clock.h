@@ -2,7 +2,7 @@
 #pragma once
 
 #include "monotonic_clock.h"
-#include "window_fixture.h"
+#include "shape.h"
 
 #include <QEvent>
 #include <QObject>

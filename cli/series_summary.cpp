@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "series_summary.h"
 
+#include "median.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -46,9 +48,8 @@ SeriesSummary summarizeSeries(std::vector<qint64> values)
         return s;
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
-    const qint64 lo = values[(n - 1) / 2];
-    const qint64 hi = values[n / 2];
-    s.median = lo + (hi - lo) / 2;
+    const MiddleRanks middle = middleRanks(n);
+    s.median = halfwayBetween(values[middle.lower], values[middle.upper]);
     // Nearest rank: the smallest value that at least 99% of the values do not exceed.
     const std::size_t rank = (99 * n + 99) / 100;
     s.p99 = values[std::max<std::size_t>(rank, 1) - 1];
@@ -93,9 +94,9 @@ SeriesSummary summarizeSeries(const SeriesHistogram& values)
     const qint64 n = values.size();
     if (n == 0)
         return s;
-    const qint64 lo = values.valueAt((n - 1) / 2);
-    const qint64 hi = values.valueAt(n / 2);
-    s.median = lo + (hi - lo) / 2;
+    const MiddleRanks middle = middleRanks(std::size_t(n));
+    s.median =
+        halfwayBetween(values.valueAt(qint64(middle.lower)), values.valueAt(qint64(middle.upper)));
     const qint64 rank = (99 * n + 99) / 100;
     s.p99 = values.valueAt(std::max<qint64>(rank, 1) - 1);
     s.max = values.max();

@@ -13,8 +13,8 @@ struct SeriesSummary {
     qint64 max = 0;
 };
 
-// Median (of the middle two for an even count, rounded down), 99th percentile by nearest rank,
-// maximum; all 0 for no values.
+// Median (median.h: of the middle two for an even count, rounded down), 99th percentile by
+// nearest rank, maximum; all 0 for no values.
 SeriesSummary summarizeSeries(std::vector<qint64> values);
 
 // A series of times kept as counts, so that a run of any length takes the same memory: one count

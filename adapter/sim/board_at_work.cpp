@@ -62,6 +62,10 @@ int BoardAtWork::run()
 {
     m_clock.start(monotonicUs(), m_board.cycle());
     for (;;) {
+        // A process not scheduled for a while finds its board behind before it runs: a request
+        // that came meanwhile is read only now, and answered late, though no byte is late
+        // after it.
+        noteLateness();
         const std::uint64_t target = m_clock.targetCycle(monotonicUs(), m_board.cycle());
         const std::uint64_t sliceEnd = m_board.cycle() + m_board.usToCycles(kRunSliceUs);
         if (!m_board.runUntil(std::min(target, sliceEnd))) {
@@ -97,7 +101,7 @@ int BoardAtWork::run()
     }
 }
 
-void BoardAtWork::onByteFromBoard(std::uint8_t byte)
+void BoardAtWork::noteLateness()
 {
     const std::int64_t behindUs = m_clock.behindUs(monotonicUs(), m_board.cycle());
     if (behindUs >= kLateNoteUs && !m_late) {
@@ -106,6 +110,11 @@ void BoardAtWork::onByteFromBoard(std::uint8_t byte)
         std::fflush(stderr);
     }
     m_late = behindUs >= kLateNoteUs;
+}
+
+void BoardAtWork::onByteFromBoard(std::uint8_t byte)
+{
+    noteLateness();
     const QByteArray sent(1, char(byte));
     m_toPort.append(m_board.hasBootLoader() ? reframe(sent, m_board.uartBaud(), hostBaud()) : sent);
     flushToPort();

@@ -27,6 +27,9 @@ public:
 
 private:
     void onByteFromBoard(std::uint8_t byte);
+    // Says once per stretch that the board is behind the wall clock: what it answers then goes
+    // out late through no fault of the firmware's or the host's.
+    void noteLateness();
     double hostBaud() const;
     void flushToPort();
     void readPort();
@@ -47,7 +50,7 @@ private:
     PacedClock m_clock;
     ClientWatcher m_watcher;
     qint64 m_nextWatchUs = 0;
-    bool m_late = false; // the latest byte from the board went out late; said once
+    bool m_late = false; // the board is behind the wall clock; said once per stretch
     bool m_lastAnalogue = false;
     bool m_lastPressure = false;
     bool m_lastConnected = true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "stick_stats.h"
 
+#include "median.h"
 #include "pad_kinds.h"
 
 #include <algorithm>
@@ -20,23 +21,25 @@ int stickIndex(Stick stick)
     return stick == Stick::Right ? 0 : 1;
 }
 
-// The lower median of a run of values.
-template <std::size_t N> int medianOf(std::array<int, N> values)
+// A stick's level is a reading it gave: the lower median of a run of values.
+template <std::size_t N> int levelOf(std::array<int, N> values)
 {
-    std::nth_element(values.begin(), values.begin() + (N - 1) / 2, values.end());
-    return values[(N - 1) / 2];
+    return lowerMedianOf(values.begin(), values.end());
 }
 
-int medianOf(const std::array<std::uint32_t, 256>& counts)
+// The same of the values counted; 0 when none is.
+int levelOf(const std::array<std::uint32_t, 256>& counts)
 {
     std::uint64_t total = 0;
     for (auto n : counts)
         total += n;
-    const std::uint64_t half = (total + 1) / 2;
+    if (total == 0)
+        return 0;
+    const std::uint64_t rank = middleRanks(total).lower;
     std::uint64_t seen = 0;
     for (int v = 0; v < 256; ++v) {
         seen += counts[std::size_t(v)];
-        if (seen >= half)
+        if (seen > rank)
             return v;
     }
     return 0;
@@ -99,20 +102,20 @@ void StickStats::judgeMiddleReading(Stick stick)
             const int first = run * kLevelAnswers + (run >= 2 ? 1 : 0);
             for (int k = 0; k < kLevelAnswers; ++k)
                 values[std::size_t(k)] = at(first + k);
-            runLevels[std::size_t(run)] = medianOf(values);
+            runLevels[std::size_t(run)] = levelOf(values);
         }
         // A tremor moves the runs' levels by as much as it moves one answer from the next; a
         // stick being moved moves them by several such steps.
         std::array<int, kJudgedWindow - 1> steps{};
         for (int k = 1; k < kJudgedWindow; ++k)
             steps[std::size_t(k - 1)] = std::abs(at(k) - at(k - 1));
-        const double drift = kHoldDrift + kDriftPerStep * medianOf(steps);
+        const double drift = kHoldDrift + kDriftPerStep * levelOf(steps);
         const auto [low, high] = std::minmax_element(runLevels.begin(), runLevels.end());
         held = held && *high - *low <= drift;
 
         const Counts& counts = holds[std::size_t(a)].counts;
         const bool begun = std::any_of(counts.begin(), counts.end(), [](auto n) { return n > 0; });
-        levelMoved = levelMoved || (begun && std::abs(medianOf(all) - medianOf(counts)) > drift);
+        levelMoved = levelMoved || (begun && std::abs(levelOf(all) - levelOf(counts)) > drift);
 
         const int reading = at(kMiddle);
         const int before = at(kMiddle - 1);
@@ -168,7 +171,7 @@ void StickStats::reset()
 
 int StickStats::median(int axis) const
 {
-    return medianOf(histogram[static_cast<std::size_t>(axis)]);
+    return levelOf(histogram[static_cast<std::size_t>(axis)]);
 }
 
 AxisSummary StickStats::axis(StickAxis which) const

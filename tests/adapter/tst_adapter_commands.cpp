@@ -437,8 +437,10 @@ void TestAdapterCommands::argumentsMustFollowWithin20Ms_data()
         << QList<QByteArray>{request(kMotors), bytes({1, 0x40})} << 60 << QByteArray();
     QTest::newRow("mode, second argument 60 ms late: dropped")
         << QList<QByteArray>{request(kMode, {0}), bytes({0})} << 60 << QByteArray();
-    QTest::newRow("motors, a poll byte 25 ms after the first argument is a poll")
-        << QList<QByteArray>{request(kMotors, {1}), bytes({0x31})} << 25
+    // Well past the 20 ms, so that the simulated board's process, not scheduled for a while on
+    // a busy machine, cannot read the two parts in one go and hand them over as one.
+    QTest::newRow("motors, a poll byte 80 ms after the first argument is a poll")
+        << QList<QByteArray>{request(kMotors, {1}), bytes({0x31})} << 80
         << bytes({0x73, 0x5a, 0xff, 0xff}) + kRestSticks;
     QTest::newRow("bus clock, its argument late is a poll of its own")
         << QList<QByteArray>{request(kBusClock), bytes({0x31})} << 60

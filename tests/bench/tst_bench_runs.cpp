@@ -105,15 +105,17 @@ void TestBenchRuns::scenarioReports_data()
                              << "answer_to_screen_p99";
     QTest::newRow("schedule") << QStringList{"schedule", "--quick", "--json"}
                               << "poll_error_500ms_tool_over_loop_p99";
-    QTest::newRow("pad-window") << QStringList{"pad-window", "--quick", "--json"}
-                                << "pad_poll_error_p99_ratio";
     QTest::newRow("pad-bars") << QStringList{"pad-bars", "--quick", "--json"}
                               << "pad_bars_painted_p99";
     QTest::newRow("line-log") << QStringList{"line-log", "--quick", "--json"}
                               << "line_flood_read_logged_cpu";
-    if (PSXPAD_HAS_ADAPTER_SIM)
+    // Both talk to the adapter's firmware on the simulated board.
+    if (PSXPAD_HAS_ADAPTER_SIM) {
+        QTest::newRow("pad-window") << QStringList{"pad-window", "--quick", "--json"}
+                                    << "pad_cpu_per_poll_ratio";
         QTest::newRow("cli-full-polls")
             << QStringList{"cli-full-polls", "--quick", "--json"} << "cli_full_poll_answer_median";
+    }
 }
 
 void TestBenchRuns::scenarioReports()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli_run.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace
@@ -9,6 +10,7 @@ namespace
 // Not the pad at rest: a button pressed in each byte and the sticks off centre, so that an
 // answer taken from the wrong place shows.
 constexpr char kReport[] = "115,90,254,253,1,2,3,4";
+constexpr int kIntervalMs = 20;
 // Eight bytes of 10 bits at 57600 baud: no answer can be quicker.
 constexpr double kWireMs = 8 * 10 * 1000.0 / 57600;
 
@@ -31,13 +33,19 @@ void TestCliAdapter::fiftyPollsAt20MsAllAnswered()
     if (const QString image = qEnvironmentVariable("PSXPAD_ADAPTER_FIRMWARE"); !image.isEmpty())
         arguments << "--firmware" << image;
     QVERIFY(adapter.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE), arguments));
-    const CliRun run = runCli({"--count", "50", "--interval", "20", adapter.port()});
+    const CliRun run =
+        runCli({"--count", "50", "--interval", QString::number(kIntervalMs), adapter.port()});
     const Summary s = summaryOf(run.err);
     // A poll may go unanswered, and the answer read for the next one be the late one's tail,
     // only while the simulated board itself was behind the wall clock (its process not
-    // scheduled on a busy machine), which it says, once each time: then its answer was late
-    // through no fault of the firmware's or psxpad-cli's.
-    const int late = int(adapter.errors().count("board behind the wall clock"));
+    // scheduled on a busy machine), which it says, once each time, with how far behind it was:
+    // then the answers to the polls written meanwhile were late through no fault of the
+    // firmware's or psxpad-cli's.
+    int late = 0;
+    static const QRegularExpression behind(
+        QStringLiteral("board behind the wall clock by (\\d+) ms"));
+    for (auto match = behind.globalMatch(QString::fromUtf8(adapter.errors())); match.hasNext();)
+        late += match.next().captured(1).toInt() / kIntervalMs + 1;
     const QByteArray said = run.err + "simulated board:\n" + adapter.errors();
     QVERIFY2(s.unanswered <= late, said.constData());
     QVERIFY2(run.exitCode == (s.unanswered == 0 ? 0 : 1), said.constData());
@@ -53,7 +61,8 @@ void TestCliAdapter::fiftyPollsAt20MsAllAnswered()
     QCOMPARE(s.sent, 50);
     QCOMPARE(s.answers + s.unanswered, 50);
     if (late > 0)
-        qInfo("the simulated board fell behind the wall clock %d times", late);
+        qInfo("the simulated board fell behind the wall clock: %d polls' answers may be late",
+              late);
     QVERIFY2(s.medianMs >= kWireMs && s.medianMs <= s.p99Ms && s.p99Ms <= s.maxMs,
              run.err.constData());
     qInfo("%s", run.err.trimmed().constData());

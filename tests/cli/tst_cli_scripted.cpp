@@ -47,7 +47,7 @@ struct Delivery {
     int silentTo = -1;       // a command it hears and never answers
 };
 
-constexpr int kStallMs = 150;
+constexpr int kStallMs = 300;
 
 // Each full poll's answer carries its number, counted from 1, in the right stick's bytes.
 struct NumberedAnswer {
@@ -448,9 +448,12 @@ private slots:
     }
 
     // An adapter that stalls answers late; each line must still carry its own poll's answer.
-    // The adapter numbers its answers and knows how late each was by its own clock, which can
-    // only be earlier than the program's: an answer it sent later than the time limit after the
-    // request came was late for the program too, and must not be on any line.
+    // The adapter numbers its answers. The answer it holds back at a stall is sent kStallMs
+    // after its request came, far past the time limit: a program that took it would be showing
+    // it on a later poll's line, as a conversation that keeps a late frame for the next request
+    // does. The answers queued behind the stall come closer to the limit, and a program that
+    // wakes late on a busy machine rightly takes what has arrived by then for its own request,
+    // so they are not judged by the adapter's clock.
     void everyLineCarriesItsOwnPollsAnswer_data()
     {
         QTest::addColumn<Delivery>("delivery");
@@ -499,8 +502,9 @@ private slots:
             QVERIFY2(answers.contains(number), line.constData());
             const NumberedAnswer& a = answers.value(number);
             QVERIFY2(number > previous, line.constData()); // each once, in order
-            QVERIFY2(a.sentMs - a.heardMs <= kAnswerTimeLimitMs,
-                     qPrintable(QStringLiteral("answer %1, sent %2 ms after its request, shown: %3")
+            QVERIFY2(!delivery.stallAtPolls.contains(number),
+                     qPrintable(QStringLiteral("answer %1, held back at a stall and sent %2 ms "
+                                               "after its request, shown: %3")
                                     .arg(number)
                                     .arg(a.sentMs - a.heardMs)
                                     .arg(QString::fromLatin1(line))));

@@ -2,6 +2,7 @@
 #include "answer_text.h"
 #include "button_table.h"
 #include "guided_test_window.h"
+#include "guided_test_wiring.h"
 #include "record_json.h"
 #include "scripted_adapter.h"
 #include "window_fixture.h"

@@ -5,7 +5,7 @@
 #include "pad_model.h"
 #include "sim_options.h"
 
-#include "../firmware/wire.h"
+#include "../../adapter/firmware/wire.h"
 
 #include <algorithm>
 #include <cstdio>
