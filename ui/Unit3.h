@@ -2,6 +2,8 @@
 #pragma once
 
 #include "adapter_protocol.h"
+#include "pad_fields.h"
+#include "pad_kind_watch.h"
 #include "pressure_ranges.h"
 #include "stick_outline.h"
 #include "stick_stats.h"
@@ -9,9 +11,15 @@
 
 #include <QWidget>
 
+#include <QList>
+#include <QPoint>
+
 #include <array>
 #include <optional>
+#include <vector>
 
+class KindPanel;
+class MouseTrailPanel;
 class PressureBar;
 
 // The pad window, shown beside the monitor window when the adapter speaks the extended
@@ -65,6 +73,14 @@ public:
     const StickStats& stickStats() const { return m_sticks; }
 
     static QString kindText(PadKind kind);
+    // The kind the panels are chosen by: the pad's, or what its answers so far tell of it.
+    PadKind shownKind() const;
+    // The window's panel of that part of a kind.
+    QWidget* panel(PadPanel part) const;
+    // The panel of a kind's own part; nullptr for the form's.
+    KindPanel* kindPanel(PadPanel part) const;
+    // The mouse's trail starts again from 0, 0.
+    void clearMouseTrail();
 
 signals:
     void modeRequested(PadMode mode, bool pressure);
@@ -96,6 +112,7 @@ private:
     void askMotors(MotorState motors);
     void showMotorNote(const QString& why);
     void showSticks(const FullPoll& poll);
+    void showKindParts(const FullPoll& poll);
     // After an answer was added, or with none after a reset.
     void showStickStats(const ControllerState* answer);
 
@@ -108,4 +125,13 @@ private:
     std::uint8_t m_padId = 0xff;
     QString m_damage;         // why the latest poll cannot be trusted; empty when it can
     MotorState m_askedMotors; // what the controls last asked for
+    PadKindWatch m_kindWatch;
+    MouseTrail m_mouse;
+    QList<QPoint> m_mouseTrail; // the summed positions, oldest first
+    struct PartPanel {
+        PadPanel part;
+        QWidget* panel;
+    };
+    std::vector<PartPanel> m_panels;
+    MouseTrailPanel* m_mousePanel = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "adapter_answers.h"
 #include "adapter_frames.h"
 #include "capture_button.h"
+#include "kind_panel.h"
 #include "paint_counter.h"
 #include "pressure_bar.h"
 #include "stick_plot.h"
@@ -227,6 +228,9 @@ void TestPadWindow::everyTextIsInTheReadmesGlossary()
         texts << m_form->modeBox->itemText(i);
     for (const PadKindRow& row : padKinds())
         texts << TForm3::kindText(row.kind);
+    // What the kinds' own panels paint.
+    for (const KindPanel* panel : m_form->findChildren<KindPanel*>())
+        texts << panel->texts();
     // The texts that come and go: each reason, and the adapter's box.
     m_form->showSignature({kAdapterProtocolVersion, 0x3f, 0x0e, BusClock::Khz125});
     texts << m_form->adapterBox->text();

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+#include "pad_kind_watch.h"
+
+namespace
+{
+const PadKindRow* rowSignedBy(KindSign sign, bool holdsAtRest)
+{
+    for (const PadKindRow& row : padKinds()) {
+        if (row.sign == sign && (row.restButtons != 0xffff) == holdsAtRest && row.id != 0xff)
+            return &row;
+    }
+    return nullptr;
+}
+
+// The kind whose answers come with the opposite arrows, and the one told by what it holds.
+const PadKindRow* matRow()
+{
+    static const PadKindRow* row = rowSignedBy(KindSign::OppositeArrows, false);
+    return row;
+}
+const PadKindRow* holderRow()
+{
+    static const PadKindRow* row = rowSignedBy(KindSign::NeverFromAnswer, true);
+    return row;
+}
+
+std::uint16_t buttonBits(QByteArrayView data)
+{
+    if (data.size() < 2)
+        return 0xffff;
+    return std::uint16_t(std::uint8_t(data[0]) | std::uint8_t(data[1]) << 8);
+}
+} // namespace
+
+void PadKindWatch::reset()
+{
+    *this = PadKindWatch{};
+}
+
+void PadKindWatch::take(QByteArrayView padBytes)
+{
+    const PadReading reading = readPad(padBytes);
+    if (reading.kind == PadKind::None) {
+        reset();
+        return;
+    }
+    const std::uint8_t family = reading.id & 0xf0;
+    if (family != m_family) {
+        reset();
+        m_family = family;
+    }
+    ++m_answers;
+    if (matRow() && reading.kind == matRow()->kind)
+        m_oppositeArrows = true;
+    if (const PadKindRow* holder = holderRow()) {
+        const std::uint16_t held = std::uint16_t(~holder->restButtons);
+        if (reading.id != holder->id || (buttonBits(reading.data) & held) != 0)
+            m_heldAtRest = false;
+    }
+}
+
+// A pad that answers the status command is the DualShock its type byte says it is.
+PadKind PadKindWatch::kindOf(std::uint8_t id, std::uint8_t type) const
+{
+    const PadKind kind = padKind(id, type);
+    if (kind == PadKind::None || type != 0xff || m_answers == 0 || (id & 0xf0) != m_family)
+        return kind;
+    if (m_oppositeArrows && matRow() && id == matRow()->id)
+        return matRow()->kind;
+    if (m_heldAtRest && holderRow() && id == holderRow()->id)
+        return holderRow()->kind;
+    return kind;
+}
+
+PadReading PadKindWatch::read(PadKind kind, QByteArrayView padBytes)
+{
+    const PadReading reading = readPad(padBytes);
+    if (reading.kind == PadKind::None || reading.kind == kind)
+        return reading;
+    return readPadAs(padKindRow(kind), padBytes);
+}
