@@ -59,11 +59,15 @@ void PadKindWatch::take(QByteArrayView padBytes)
     }
 }
 
-// A pad that answers the status command is the DualShock its type byte says it is.
+// A pad that answers the status command is the DualShock its type byte says it is, while it
+// answers as one: a pad swapped for a mouse answers as a mouse before its status is asked again.
 PadKind PadKindWatch::kindOf(std::uint8_t id, std::uint8_t type) const
 {
-    const PadKind kind = padKind(id, type);
-    if (kind == PadKind::None || type != 0xff || m_answers == 0 || (id & 0xf0) != m_family)
+    const PadKind byId = padKind(id, 0xff);
+    const bool typeHolds = type != 0xff && (padKindRow(byId).configurable ||
+                                            byId == PadKind::Digital || byId == PadKind::Config);
+    const PadKind kind = typeHolds ? padKind(id, type) : byId;
+    if (kind == PadKind::None || typeHolds || m_answers == 0 || (id & 0xf0) != m_family)
         return kind;
     if (m_oppositeArrows && matRow() && id == matRow()->id)
         return matRow()->kind;

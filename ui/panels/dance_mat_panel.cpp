@@ -42,7 +42,10 @@ void DanceMatPanel::paintParts(QPainter& painter)
     const int cell = 72;
     const QPoint origin(a.left() + (a.width() - 3 * cell) / 2, a.top() + 4);
     QFont big = painter.font();
-    big.setPointSize(big.pointSize() * 2);
+    if (big.pointSize() > 0)
+        big.setPointSize(big.pointSize() * 2);
+    else
+        big.setPixelSize(big.pixelSize() * 2);
     for (const Arrow& arrow : kArrows) {
         const QRect place(origin + QPoint(arrow.column * cell, arrow.row * cell),
                           QSize(cell - 6, cell - 6));
