@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pad_kind_watch.h"
 
+#include <algorithm>
+
 namespace
 {
 const PadKindRow* rowSignedBy(KindSign sign, bool holdsAtRest)
@@ -37,24 +39,30 @@ void PadKindWatch::reset()
     *this = PadKindWatch{};
 }
 
+// Asked at every poll: the answer's kind and its button bytes are all it needs.
 void PadKindWatch::take(QByteArrayView padBytes)
 {
-    const PadReading reading = readPad(padBytes);
-    if (reading.kind == PadKind::None) {
+    const std::uint8_t id = padBytes.isEmpty() ? 0xff : std::uint8_t(padBytes[0]);
+    const QByteArrayView data =
+        padBytes.size() > 2
+            ? padBytes.sliced(2, std::min<qsizetype>(padBytes.size() - 2, padDataLength(id)))
+            : QByteArrayView();
+    const PadKind kind = answerKind(id, data);
+    if (kind == PadKind::None) {
         reset();
         return;
     }
-    const std::uint8_t family = reading.id & 0xf0;
+    const std::uint8_t family = id & 0xf0;
     if (family != m_family) {
         reset();
         m_family = family;
     }
     ++m_answers;
-    if (matRow() && reading.kind == matRow()->kind)
+    if (matRow() && kind == matRow()->kind)
         m_oppositeArrows = true;
     if (const PadKindRow* holder = holderRow()) {
         const std::uint16_t held = std::uint16_t(~holder->restButtons);
-        if (reading.id != holder->id || (buttonBits(reading.data) & held) != 0)
+        if (id != holder->id || (buttonBits(data) & held) != 0)
             m_heldAtRest = false;
     }
 }

@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace
 {
@@ -288,6 +289,11 @@ void TForm3::showKindParts(const FullPoll& poll)
 {
     const PadKind kind = shownKind();
     const PadKindRow& row = padKindRow(kind);
+    const bool ownPanels = std::any_of(row.panels.begin(), row.panels.end(), [this](PadPanel part) {
+        return kindPanel(part) != nullptr;
+    });
+    if (!ownPanels)
+        return;
     const PadReading reading = PadKindWatch::read(kind, poll.padBytes);
     if (kindShows(row, PadPanel::MouseTrail) && reading.kind == PadKind::Mouse) {
         m_mouse.add(reading);
