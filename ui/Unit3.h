@@ -24,7 +24,9 @@ class PressureBar;
 
 // The pad window, shown beside the monitor window when the adapter speaks the extended
 // commands: the pad's kind and settings, the 12 pressures, the motors, the sticks and the bus's
-// counters, each on a panel of its own that shows what the window gives it. The window keeps
+// counters, or in place of the pressures and motors the panel of a kind's own parts (a steering
+// gauge, a mouse's trail ...), as the kind's row lists them; each panel shows what the window
+// gives it. The window keeps
 // what the pad said and decides what each panel shows; it asks for changes through its signals
 // and reads no bytes itself.
 class TForm3 : public QWidget, public Ui::TForm3
