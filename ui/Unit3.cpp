@@ -130,6 +130,14 @@ PadKind TForm3::shownKind() const
     return m_kindWatch.kindOf(m_padId, m_info ? m_info->type : 0xff);
 }
 
+// A pad whose type byte no row knows is shown with the panels of what its ID answers as: a
+// DualShock of another maker still has its sticks and motors.
+PadKind TForm3::panelKind() const
+{
+    const PadKind kind = shownKind();
+    return kind == PadKind::Unrecognised ? m_kindWatch.kindOf(m_padId, 0xff) : kind;
+}
+
 void TForm3::showPadInfo(const PadInfo& info)
 {
     m_info = info;
@@ -191,7 +199,7 @@ void TForm3::showKind()
         text += QStringLiteral(", 0x%1").arg(
             QString::number(pad.type, 16).toUpper().rightJustified(2, QLatin1Char('0')));
     controllerPanel->setKind(text);
-    showPanels(kind);
+    showPanels(panelKind());
 }
 
 // Asked at every answer: a panel is shown or hidden only when the kind's row changes it.
@@ -287,7 +295,7 @@ void TForm3::showFullPoll(const FullPoll& poll)
 // The kind's own panels get the answer read as the kind shown.
 void TForm3::showKindParts(const FullPoll& poll)
 {
-    const PadKind kind = shownKind();
+    const PadKind kind = panelKind();
     const PadKindRow& row = padKindRow(kind);
     const bool ownPanels = std::any_of(row.panels.begin(), row.panels.end(), [this](PadPanel part) {
         return kindPanel(part) != nullptr;

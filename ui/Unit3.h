@@ -77,6 +77,8 @@ public:
     static QString kindText(PadKind kind);
     // The kind the panels are chosen by: the pad's, or what its answers so far tell of it.
     PadKind shownKind() const;
+    // The kind whose row lists the panels shown.
+    PadKind panelKind() const;
     // The window's panel of that part of a kind.
     QWidget* panel(PadPanel part) const;
     // The panel of a kind's own part; nullptr for the form's.

@@ -86,6 +86,7 @@ private slots:
     void anUnknownIdShowsItsBytes_data();
     void anUnknownIdShowsItsBytes();
     void aSwappedPadChangesThePanelsOnTheNextAnswer();
+    void anUnknownTypeKeepsThePanelsOfItsId();
     void aDamagedAnswerLeavesThePanelAsItWas();
     void theWindowKeepsItsSizeAndPlacesForEveryKind();
 
@@ -398,6 +399,20 @@ void TestKindPanels::aSwappedPadChangesThePanelsOnTheNextAnswer()
         QCOMPARE(visibleParts(*m_form), step.parts);
         QCOMPARE(m_form->size(), size);
     }
+}
+
+// A pad whose status command answers a type byte no row knows is named so, with the panels of
+// the kind its ID answers as; an ID no row knows gets the raw bytes.
+void TestKindPanels::anUnknownTypeKeepsThePanelsOfItsId()
+{
+    show(byteList({0x73, 0x5a, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80}), 0x02);
+    QCOMPARE(m_form->shownKind(), PadKind::Unrecognised);
+    QCOMPARE(m_form->kindBox->text(), QStringLiteral("ismeretlen, 0x02"));
+    QCOMPARE(visibleParts(*m_form),
+             QList<PadPanel>(kFormParts, kFormParts + std::size(kFormParts)));
+    show(byteList({0x96, 0x5a, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(visibleParts(*m_form),
+             (QList<PadPanel>{PadPanel::Controller, PadPanel::Bus, PadPanel::RawAnswer}));
 }
 
 // A damaged answer's bytes are not the pad's: the panel keeps the last sound answer.
