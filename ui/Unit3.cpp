@@ -305,10 +305,14 @@ void TForm3::showKindParts(const FullPoll& poll)
     const PadReading reading = PadKindWatch::read(kind, poll.padBytes);
     if (kindShows(row, PadPanel::MouseTrail) && reading.kind == PadKind::Mouse) {
         m_mouse.add(reading);
-        m_mouseTrail.append(QPoint(m_mouse.x(), m_mouse.y()));
-        if (m_mouseTrail.size() > kMouseTrailLength)
-            m_mouseTrail.remove(0, m_mouseTrail.size() - kMouseTrailLength);
-        m_mousePanel->setTrail(m_mouseTrail);
+        // A mouse at rest adds nothing to draw.
+        const QPoint at(m_mouse.x(), m_mouse.y());
+        if (m_mouseTrail.isEmpty() || m_mouseTrail.last() != at) {
+            m_mouseTrail.append(at);
+            if (m_mouseTrail.size() > kMouseTrailLength)
+                m_mouseTrail.remove(0, m_mouseTrail.size() - kMouseTrailLength);
+            m_mousePanel->setTrail(m_mouseTrail);
+        }
     }
     for (const PartPanel& shown : m_panels) {
         if (!kindShows(row, shown.part))

@@ -77,6 +77,7 @@ private slots:
     void eachKindShowsItsPanel();
     void everyKindWithAPanelOfItsOwnIsTestedHere();
     void theMouseTrailSumsTheMovement();
+    void theTrailKeepsItsLatestPositions();
     void theMouseTrailStartsAgain_data();
     void theMouseTrailStartsAgain();
     void aMatShowsOppositeArrowsAsSuch_data();
@@ -87,6 +88,7 @@ private slots:
     void anUnknownIdShowsItsBytes();
     void aSwappedPadChangesThePanelsOnTheNextAnswer();
     void anUnknownTypeKeepsThePanelsOfItsId();
+    void theSameAnswerAgainDrawsNothing();
     void aDamagedAnswerLeavesThePanelAsItWas();
     void theWindowKeepsItsSizeAndPlacesForEveryKind();
 
@@ -235,13 +237,28 @@ void TestKindPanels::theMouseTrailSumsTheMovement()
 {
     const auto* panel = static_cast<MouseTrailPanel*>(m_form->kindPanel(PadPanel::MouseTrail));
     const QList<std::pair<int, int>> moves = {{5, -3}, {0x7f, 0}, {0x80, 0x81}, {0, 0}, {-1, 1}};
-    const QList<QPoint> trail = {{5, -3}, {132, -3}, {4, -130}, {4, -130}, {3, -129}};
+    // A poll without movement adds no point.
+    const QList<QPoint> trail = {{5, -3}, {132, -3}, {4, -130}, {3, -129}};
     m_form->showPadInfo(padInfo(0x12, 0xff));
     for (const auto& [dx, dy] : moves)
         m_form->showFullPoll(fullPoll(byteList({0x12, 0x5a, 0xff, 0xfc, dx & 0xff, dy & 0xff})));
     QCOMPARE(panel->trail(), trail);
     QCOMPARE(panel->shownField("dx"), -1);
     QCOMPARE(panel->shownField("dy"), 1);
+}
+
+// A mouse moved for longer than the trail holds: its oldest positions go, its end is still the
+// sum of every answer.
+void TestKindPanels::theTrailKeepsItsLatestPositions()
+{
+    const auto* panel = static_cast<MouseTrailPanel*>(m_form->kindPanel(PadPanel::MouseTrail));
+    m_form->showPadInfo(padInfo(0x12, 0xff));
+    const int answers = 4200;
+    for (int i = 0; i < answers; ++i)
+        m_form->showFullPoll(fullPoll(byteList({0x12, 0x5a, 0xff, 0xfc, 2, 0xff})));
+    QCOMPARE(panel->trail().size(), qsizetype(4096));
+    QCOMPARE(panel->trail().last(), QPoint(2 * answers, -answers));
+    QCOMPARE(panel->trail().first(), QPoint(2 * (answers - 4095), -(answers - 4095)));
 }
 
 // The trail starts again at "Törlés" and on a new connection; an answer with no pad, or of
@@ -413,6 +430,23 @@ void TestKindPanels::anUnknownTypeKeepsThePanelsOfItsId()
     show(byteList({0x96, 0x5a, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     QCOMPARE(visibleParts(*m_form),
              (QList<PadPanel>{PadPanel::Controller, PadPanel::Bus, PadPanel::RawAnswer}));
+}
+
+// A pad at rest answers the same at every poll: its panel draws it once.
+void TestKindPanels::theSameAnswerAgainDrawsNothing()
+{
+    KindPanel* panel = m_form->kindPanel(PadPanel::Steering);
+    show(byteList({0x23, 0x5a, 0xff, 0xff, 0x80, 0, 0, 0}));
+    QTRY_VERIFY(panel->isVisible());
+    PaintCounter paints({panel});
+    QTest::qWait(50);
+    paints.take();
+    for (int i = 0; i < 5; ++i)
+        m_form->showFullPoll(fullPoll(byteList({0x23, 0x5a, 0xff, 0xff, 0x80, 0, 0, 0})));
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.total(), 0);
+    m_form->showFullPoll(fullPoll(byteList({0x23, 0x5a, 0xff, 0xff, 0x81, 0, 0, 0})));
+    QTRY_VERIFY(paints.total() > 0);
 }
 
 // A damaged answer's bytes are not the pad's: the panel keeps the last sound answer.

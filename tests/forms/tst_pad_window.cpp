@@ -170,6 +170,16 @@ void TestPadWindow::controls_data()
     row("stickResetButton", "QPushButton", "Nullázás");
     row("busPanel", "BusPanel", "Busz");
     row("counterResetButton", "QPushButton", "Nullázás");
+    // The kinds' own panels, made by the window in the place of Nyomás and Motorok.
+    row("steeringPanel", "SteeringPanel", "Kormány");
+    row("dialPanel", "DialPanel", "Tárcsa");
+    row("mouseTrailPanel", "MouseTrailPanel", "Egér");
+    row("mouseTrailClearButton", "QPushButton", "Törlés");
+    row("danceMatPanel", "DanceMatPanel", "Táncszőnyeg");
+    row("guitarPanel", "GuitarPanel", "Gitár");
+    row("fieldsPanel", "FieldsPanel", "Gombok és mezők");
+    row("lightGunPanel", "FieldsPanel", "Fénypisztoly");
+    row("rawAnswerPanel", "RawAnswerPanel", "Nyers válasz");
     const char* buttons[] = {"Right", "Left",   "Up", "Down", "Triangle", "Circle",
                              "Cross", "Square", "L1", "R1",   "L2",       "R2"};
     for (const char* button : buttons) {

@@ -7,8 +7,12 @@
 
 KindPanel::KindPanel(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
 
+// The same answer again draws nothing: a pad at rest costs no paint at every poll.
 void KindPanel::setReading(const PadReading& reading)
 {
+    if (reading.kind == m_reading.kind && reading.id == m_reading.id &&
+        reading.data == m_reading.data)
+        return;
     m_reading = reading;
     update();
 }

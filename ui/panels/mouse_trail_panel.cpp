@@ -62,8 +62,12 @@ void MouseTrailPanel::paintParts(QPainter& painter)
                      QPointF(frame.right(), frame.center().y()));
     const QList<QPointF> points = fitted(m_trail, frame);
     if (!points.isEmpty()) {
-        painter.setPen(QPen(kHeldColour, 2));
+        // Thousands of points at every poll: a one-pixel line, which is drawn without the stroker
+        // a wider pen needs.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(kHeldColour, 1));
         painter.drawPolyline(points.constData(), int(points.size()));
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::red);
         painter.drawEllipse(points.last(), 4, 4);
