@@ -53,7 +53,8 @@ struct KindButton {
 enum class KindSign {
     Id,              // the ID alone
     OppositeArrows,  // a digital or analog answer with left and right, or up and down, at once
-    NeverFromAnswer, // answers as another kind does; named only where the user says so
+    NeverFromAnswer, // answers as another kind does: no one answer names it (the answers since
+                     // the pad came may, as PadKindWatch reads them)
 };
 
 // The parts of the pad window a kind's answers fill. The table names them; the window maps each to
