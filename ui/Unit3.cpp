@@ -3,18 +3,23 @@
 
 #include "adapter_answers.h"
 #include "changed_text.h"
+#include "kind_panel.h"
+#include "mouse_trail_panel.h"
 #include "pad_panels.h"
 #include "stick_stats.h"
 #include "window_font.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace
 {
 const QString kNoPad = QStringLiteral("Nincs kontroller.");
 const QString kNoPressure = QStringLiteral("Ez a kontroller nem méri a nyomást.");
 const QString kNoSettings = QStringLiteral("Ez a kontroller nem állítható át.");
+// A trail this long holds a few minutes of polls at the fastest interval.
+constexpr qsizetype kMouseTrailLength = 4096;
 
 // A damaged exchange is named by the bus counter that counted it; a short answer has none.
 QString damageText(PollDamage damage)
@@ -63,6 +68,30 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent)
     connect(busPanel, &BusPanel::resetClicked, this, &TForm3::countersResetRequested);
     connect(busPanel, &BusPanel::captureRequested, this, &TForm3::captureRequested);
 
+    // A kind's own panel takes the place of the pressures and the motors, which such a kind does
+    // not show: the window keeps its size and its parts' places whatever pad it shows.
+    const QRect kindPlace(pressurePanel->geometry().topLeft(),
+                          motorPanel->geometry().bottomRight());
+    m_panels = {{PadPanel::Controller, controllerPanel},
+                {PadPanel::Pressures, pressurePanel},
+                {PadPanel::Motors, motorPanel},
+                {PadPanel::Sticks, stickPanel},
+                {PadPanel::Bus, busPanel}};
+    QWidget* before = busPanel->findChild<QWidget*>(QStringLiteral("captureButton"));
+    for (PadPanel part : kEveryPadPanel) {
+        KindPanel* own = makeKindPanel(part, this);
+        if (!own)
+            continue;
+        own->setGeometry(kindPlace);
+        own->hide();
+        m_panels.push_back({part, own});
+        if (before)
+            setTabOrder(before, own);
+        before = own;
+    }
+    m_mousePanel = static_cast<MouseTrailPanel*>(kindPanel(PadPanel::MouseTrail));
+    connect(m_mousePanel, &MouseTrailPanel::clearClicked, this, &TForm3::clearMouseTrail);
+
     showNoPad();
 }
 
@@ -78,6 +107,35 @@ void TForm3::showSignature(const AdapterSignature& signature)
             .arg(QLatin1String(kAdapterName))
             .arg(signature.version)
             .arg(QString::fromUtf8(busClockHungarianName(signature.clock))));
+}
+
+QWidget* TForm3::panel(PadPanel part) const
+{
+    for (const PartPanel& shown : m_panels) {
+        if (shown.part == part)
+            return shown.panel;
+    }
+    return nullptr;
+}
+
+KindPanel* TForm3::kindPanel(PadPanel part) const
+{
+    return qobject_cast<KindPanel*>(panel(part));
+}
+
+PadKind TForm3::shownKind() const
+{
+    if (!padAnswers())
+        return PadKind::None;
+    return m_kindWatch.kindOf(m_padId, m_info ? m_info->type : 0xff);
+}
+
+// A pad whose type byte no row knows is shown with the panels of what its ID answers as: a
+// DualShock of another maker still has its sticks and motors.
+PadKind TForm3::panelKind() const
+{
+    const PadKind kind = shownKind();
+    return kind == PadKind::Unrecognised ? m_kindWatch.kindOf(m_padId, 0xff) : kind;
 }
 
 void TForm3::showPadInfo(const PadInfo& info)
@@ -96,6 +154,7 @@ void TForm3::showNoPad()
     m_info.reset();
     m_padId = 0xff;
     m_damage.clear();
+    m_kindWatch.reset();
     showKind();
     showSettings();
     showPressureState();
@@ -134,28 +193,24 @@ bool TForm3::padTakesSettings() const
 void TForm3::showKind()
 {
     const PadInfo pad = padNow();
-    QString text = kindText(pad.kind());
-    if (pad.kind() == PadKind::Unrecognised)
+    const PadKind kind = shownKind();
+    QString text = kindText(kind);
+    if (kind == PadKind::Unrecognised)
         text += QStringLiteral(", 0x%1").arg(
             QString::number(pad.type, 16).toUpper().rightJustified(2, QLatin1Char('0')));
     controllerPanel->setKind(text);
-    showPanels(pad.kind());
+    showPanels(panelKind());
 }
 
 // Asked at every answer: a panel is shown or hidden only when the kind's row changes it.
 void TForm3::showPanels(PadKind kind)
 {
-    const PadPanels panels = panelsFor(kind);
-    const std::pair<QWidget*, bool> shown[] = {
-        {controllerPanel, panels.controller},
-        {pressurePanel, panels.pressure},
-        {motorPanel, panels.motors},
-        {stickPanel, panels.sticks},
-        {busPanel, panels.bus},
-    };
-    for (const auto& [panel, on] : shown)
-        if (panel->isHidden() == on)
-            panel->setVisible(on);
+    const PadKindRow& row = padKindRow(kind);
+    for (const PartPanel& shown : m_panels) {
+        const bool on = kindShows(row, shown.part);
+        if (shown.panel->isHidden() == on)
+            shown.panel->setVisible(on);
+    }
 }
 
 // The settings show the pad's answer: the mode its ID is in, pressure where its ID carries it;
@@ -221,6 +276,7 @@ void TForm3::showFullPoll(const FullPoll& poll)
     m_padId = static_cast<std::uint8_t>(poll.padBytes.at(0));
     if (!padAnswers())
         showMotorsStopped();
+    m_kindWatch.take(poll.padBytes);
     // The pad's own Analog button changes its ID at once; its pad info follows later.
     showKind();
     showSettings();
@@ -232,7 +288,45 @@ void TForm3::showFullPoll(const FullPoll& poll)
     showPressureState();
     // The bars are drawn before the sticks' figures are worked out, which can take longer.
     QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+    showKindParts(poll);
     showSticks(poll);
+}
+
+// The kind's own panels get the answer read as the kind shown.
+void TForm3::showKindParts(const FullPoll& poll)
+{
+    const PadKind kind = panelKind();
+    const PadKindRow& row = padKindRow(kind);
+    const bool ownPanels = std::any_of(row.panels.begin(), row.panels.end(), [this](PadPanel part) {
+        return kindPanel(part) != nullptr;
+    });
+    if (!ownPanels)
+        return;
+    const PadReading reading = PadKindWatch::read(kind, poll.padBytes);
+    if (kindShows(row, PadPanel::MouseTrail) && reading.kind == PadKind::Mouse) {
+        m_mouse.add(reading);
+        // A mouse at rest adds nothing to draw.
+        const QPoint at(m_mouse.x(), m_mouse.y());
+        if (m_mouseTrail.isEmpty() || m_mouseTrail.last() != at) {
+            m_mouseTrail.append(at);
+            if (m_mouseTrail.size() > kMouseTrailLength)
+                m_mouseTrail.remove(0, m_mouseTrail.size() - kMouseTrailLength);
+            m_mousePanel->setTrail(m_mouseTrail);
+        }
+    }
+    for (const PartPanel& shown : m_panels) {
+        if (!kindShows(row, shown.part))
+            continue;
+        if (auto* own = qobject_cast<KindPanel*>(shown.panel))
+            own->setReading(reading);
+    }
+}
+
+void TForm3::clearMouseTrail()
+{
+    m_mouse.reset();
+    m_mouseTrail.clear();
+    m_mousePanel->setTrail(m_mouseTrail);
 }
 
 void TForm3::showSticks(const FullPoll& poll)
@@ -355,6 +449,7 @@ void TForm3::startConnection()
     motorPanel->setMotors({});
     resetPressureRanges();
     resetSticks();
+    clearMouseTrail();
 }
 
 void TForm3::closeEvent(QCloseEvent* event)

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "adapter_protocol.h"
+#include "pad_fields.h"
+#include "pad_kind_watch.h"
 #include "pressure_ranges.h"
 #include "stick_outline.h"
 #include "stick_stats.h"
@@ -9,14 +11,22 @@
 
 #include <QWidget>
 
+#include <QList>
+#include <QPoint>
+
 #include <array>
 #include <optional>
+#include <vector>
 
+class KindPanel;
+class MouseTrailPanel;
 class PressureBar;
 
 // The pad window, shown beside the monitor window when the adapter speaks the extended
 // commands: the pad's kind and settings, the 12 pressures, the motors, the sticks and the bus's
-// counters, each on a panel of its own that shows what the window gives it. The window keeps
+// counters, or in place of the pressures and motors the panel of a kind's own parts (a steering
+// gauge, a mouse's trail ...), as the kind's row lists them; each panel shows what the window
+// gives it. The window keeps
 // what the pad said and decides what each panel shows; it asks for changes through its signals
 // and reads no bytes itself.
 class TForm3 : public QWidget, public Ui::TForm3
@@ -65,6 +75,16 @@ public:
     const StickStats& stickStats() const { return m_sticks; }
 
     static QString kindText(PadKind kind);
+    // The kind the panels are chosen by: the pad's, or what its answers so far tell of it.
+    PadKind shownKind() const;
+    // The kind whose row lists the panels shown.
+    PadKind panelKind() const;
+    // The window's panel of that part of a kind.
+    QWidget* panel(PadPanel part) const;
+    // The panel of a kind's own part; nullptr for the form's.
+    KindPanel* kindPanel(PadPanel part) const;
+    // The mouse's trail starts again from 0, 0.
+    void clearMouseTrail();
 
 signals:
     void modeRequested(PadMode mode, bool pressure);
@@ -96,6 +116,7 @@ private:
     void askMotors(MotorState motors);
     void showMotorNote(const QString& why);
     void showSticks(const FullPoll& poll);
+    void showKindParts(const FullPoll& poll);
     // After an answer was added, or with none after a reset.
     void showStickStats(const ControllerState* answer);
 
@@ -108,4 +129,13 @@ private:
     std::uint8_t m_padId = 0xff;
     QString m_damage;         // why the latest poll cannot be trusted; empty when it can
     MotorState m_askedMotors; // what the controls last asked for
+    PadKindWatch m_kindWatch;
+    MouseTrail m_mouse;
+    QList<QPoint> m_mouseTrail; // the summed positions, oldest first
+    struct PartPanel {
+        PadPanel part;
+        QWidget* panel;
+    };
+    std::vector<PartPanel> m_panels;
+    MouseTrailPanel* m_mousePanel = nullptr;
 };

@@ -71,17 +71,11 @@ void putField(const PadField& field, int value, QByteArray& data)
         data[field.offset + 1] = char(raw >> 8);
 }
 
-PadReading readPad(QByteArrayView padBytes)
+namespace
 {
-    PadReading reading;
-    if (padBytes.isEmpty())
-        return reading;
-    reading.id = std::uint8_t(padBytes[0]);
-    reading.data = part(padBytes, 2, padDataLength(reading.id)).toByteArray();
-    reading.kind = answerKind(reading.id, reading.data);
-    if (reading.kind == PadKind::None)
-        return reading;
-    const PadKindRow& row = padKindRow(reading.kind);
+void readAs(const PadKindRow& row, PadReading& reading)
+{
+    reading.kind = row.kind;
     for (const KindButton& button : row.buttons) {
         if (buttonHeld(reading.data, button.bit))
             reading.pressed.push_back(button.name);
@@ -90,6 +84,39 @@ PadReading readPad(QByteArrayView padBytes)
         if (reaches(field, reading.data))
             reading.fields.push_back({field.key, fieldValue(field, reading.data)});
     }
+}
+
+PadReading readBytes(QByteArrayView padBytes)
+{
+    PadReading reading;
+    if (padBytes.isEmpty())
+        return reading;
+    reading.id = std::uint8_t(padBytes[0]);
+    reading.data = part(padBytes, 2, padDataLength(reading.id)).toByteArray();
+    return reading;
+}
+} // namespace
+
+PadReading readPad(QByteArrayView padBytes)
+{
+    PadReading reading = readBytes(padBytes);
+    if (padBytes.isEmpty())
+        return reading;
+    const PadKind kind = answerKind(reading.id, reading.data);
+    if (kind == PadKind::None)
+        return reading;
+    readAs(padKindRow(kind), reading);
+    if (reading.kind == PadKind::Multitap)
+        return readSlots(std::move(reading));
+    return reading;
+}
+
+PadReading readPadAs(const PadKindRow& row, QByteArrayView padBytes)
+{
+    PadReading reading = readBytes(padBytes);
+    if (padBytes.isEmpty() || reading.id == 0xff)
+        return reading;
+    readAs(row, reading);
     if (reading.kind == PadKind::Multitap)
         return readSlots(std::move(reading));
     return reading;

@@ -33,6 +33,9 @@ struct PadReading {
 // The pad's bytes from its ID on: ID, 0x5A, data. Bytes past the ID's length are left out, and
 // fields past the bytes that came are not made up.
 PadReading readPad(QByteArrayView padBytes);
+// The same bytes read as the row's kind, whatever their ID says: a guitar answers as a DualShock,
+// and only what the answers before told it apart.
+PadReading readPadAs(const PadKindRow& row, QByteArrayView padBytes);
 
 // A field's value in data bytes that reach it; the caller checks the reach.
 int fieldValue(const PadField& field, QByteArrayView data);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pad_kinds.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace
@@ -111,6 +112,20 @@ constexpr PadField kGunConFields[] = {
 // Which way the whammy bar moves its value from rest the descriptions do not say.
 constexpr PadField kGuitarFields[] = {{"whammy", 5, 1, false, 0xff, 0x80, FieldTravel::OneEnd}};
 
+using P = PadPanel;
+// A pad of the DualShock family, and whatever shows as one: every part, those it cannot fill now
+// greyed out with the reason, so that a pad switching between digital and analog keeps its window.
+constexpr PadPanel kPadPanels[] = {P::Controller, P::Pressures, P::Motors, P::Sticks, P::Bus};
+constexpr PadPanel kJoystickPanels[] = {P::Controller, P::ButtonsAndFields, P::Sticks, P::Bus};
+constexpr PadPanel kGunPanels[] = {P::Controller, P::LightGun, P::Bus};
+constexpr PadPanel kSteeringPanels[] = {P::Controller, P::Steering, P::Bus};
+// The Jogcon's force feedback is driven in a way no description gives: no motors' part.
+constexpr PadPanel kDialPanels[] = {P::Controller, P::Dial, P::Bus};
+constexpr PadPanel kMousePanels[] = {P::Controller, P::MouseTrail, P::Bus};
+constexpr PadPanel kMatPanels[] = {P::Controller, P::DanceArrows, P::Bus};
+constexpr PadPanel kGuitarPanels[] = {P::Controller, P::GuitarFrets, P::Bus};
+constexpr PadPanel kRawPanels[] = {P::Controller, P::RawAnswer, P::Bus};
+
 constexpr const char* kPadSource =
     "psx-spx, Controllers (standard pads, ID table); padspecs.txt by Florin Sasu (mode IDs)";
 
@@ -118,52 +133,60 @@ constexpr const char* kPadSource =
 constexpr PadKindRow kRows[] = {
     {PadKind::None, "none", "no pad", "nincs", "no pad", 0xff, false, 0xff,
      KindSign::NeverFromAnswer, 0,
-     false, false, {}, {}, "a released DATA line reads as 0xFF"},
+     false, false, {}, {}, "a released DATA line reads as 0xFF", 0xffff, kPadPanels},
     {PadKind::Digital, "digital", "digital pad", "digitális", "digital", 0x41, false, 0xff,
-     KindSign::Id, 0, false, false, kPadButtons, {}, kPadSource},
+     KindSign::Id, 0, false, false, kPadButtons, {}, kPadSource, 0xffff, kPadPanels},
     {PadKind::DualShock, "dualshock", "DualShock", "DualShock", "analog", 0x73, true, 0x01,
-     KindSign::Id, 2, true, false, kAnalogPadButtons, kStickFields, kPadSource},
+     KindSign::Id, 2, true, false, kAnalogPadButtons, kStickFields, kPadSource, 0xffff,
+     kPadPanels},
     {PadKind::DualShock2, "dualshock2", "DualShock 2", "DualShock 2", "analog with pressure", 0x79,
      false, 0x03, KindSign::Id, 2, true, true, kAnalogPadButtons, kPressureFields,
-     "psx-spx, Controllers (analog buttons); the 0x4F answer format of the DualShock 2"},
+     "psx-spx, Controllers (analog buttons); the 0x4F answer format of the DualShock 2", 0xffff,
+     kPadPanels},
     // Its ID is the one the simulated adapter's unknown device answers with: a keyboard's, which
     // psxpad does not decode.
     {PadKind::Unrecognised, "unknown", "pad of an unrecognised type", "ismeretlen",
      "an ID of no known mode", 0x96, false, 0xff, KindSign::NeverFromAnswer, 0, false, false, {},
      {},
-     "its length from the ID's low nibble alone"},
+     "its length from the ID's low nibble alone", 0xffff, kRawPanels},
     {PadKind::AnalogJoystick, "analog-joystick", "analog joystick", "analóg botkormány",
      "analog joystick", 0x53, false, 0xff, KindSign::Id, 0, false, false, kPadButtons,
-     kStickFields, "psx-spx, Controllers (ID 5A53h); PuriPuri's input-monitor tables (SCPH-1110)"},
+     kStickFields, "psx-spx, Controllers (ID 5A53h); PuriPuri's input-monitor tables (SCPH-1110)",
+     0xffff, kJoystickPanels},
     {PadKind::NeGcon, "negcon", "neGcon steering controller", "kormány (neGcon)", "neGcon", 0x23,
      false, 0xff, KindSign::Id, 0, false, false, kNeGconButtons, kNeGconFields,
-     "psx-spx, Racing Controllers; Net Yaroze peripheral notes on the neGcon"},
+     "psx-spx, Racing Controllers; Net Yaroze peripheral notes on the neGcon", 0xffff,
+     kSteeringPanels},
     {PadKind::Jogcon, "jogcon", "Jogcon", "Jogcon (tárcsa)", "Jogcon", 0xe3, true, 0xff,
      KindSign::Id, 1, false, false, kPadButtons, kJogconFields,
-     "psx-spx, Racing Controllers (Jogcon); padspecs.txt (IDs E3/E5)"},
+     "psx-spx, Racing Controllers (Jogcon); padspecs.txt (IDs E3/E5)", 0xffff, kDialPanels},
     {PadKind::Mouse, "mouse", "mouse", "egér", "mouse", 0x12, false, 0xff, KindSign::Id, 0, false,
      false, kMouseButtons, kMouseFields,
-     "psx-spx, Controllers - Mouse; Sony's 1996 controller seminar (relative movement)", 0xfcff},
+     "psx-spx, Controllers - Mouse; Sony's 1996 controller seminar (relative movement)", 0xfcff,
+     kMousePanels},
     {PadKind::KonamiGun, "konami-gun", "Konami light gun", "fénypisztoly (Konami)", "Konami gun",
      0x31, false, 0xff, KindSign::Id, 0, false, false, kKonamiGunButtons, {},
-     "psx-spx, Lightguns - Konami (IRQ10): buttons only, the position is the console's timing"},
+     "psx-spx, Lightguns - Konami (IRQ10): buttons only, the position is the console's timing",
+     0xffff, kGunPanels},
     {PadKind::GunCon, "guncon", "GunCon light gun", "fénypisztoly (GunCon)", "GunCon", 0x63, false,
      0xff, KindSign::Id, 0, false, false, kGunConButtons, kGunConFields,
-     "psx-spx, Lightguns - Namco (GunCon); pyroesp's GunCon notes (8 MHz X count)"},
+     "psx-spx, Lightguns - Namco (GunCon); pyroesp's GunCon notes (8 MHz X count)", 0xffff,
+     kGunPanels},
     {PadKind::DanceMat, "dance-mat", "dance mat", "táncszőnyeg", "digital", 0x41, false, 0xff,
      KindSign::OppositeArrows, 0, false, false, kDanceMatButtons, {},
-     "psx-spx, Controllers - Dance Mats: a digital pad that can press opposite arrows at once"},
+     "psx-spx, Controllers - Dance Mats: a digital pad that can press opposite arrows at once",
+     0xffff, kMatPanels},
     {PadKind::Guitar, "guitar", "guitar", "gitár", "analog", 0x73, false, 0xff,
      KindSign::NeverFromAnswer, 0, false, false, kGuitarButtons, kGuitarFields,
      "StrategyWiki, Guitar Hero controls (fret to button table); the held left arrow from "
      "guitar-building guides",
-     0xff7f},
+     0xff7f, kGuitarPanels},
     {PadKind::Multitap, "multitap", "multitap", "multitap", "multitap", 0x80, false, 0xff,
      KindSign::Id, 0, false, false, {}, {},
-     "psx-spx, Multitap Adaptor (SCPH-1070): 4 halfwords per slot"},
+     "psx-spx, Multitap Adaptor (SCPH-1070): 4 halfwords per slot", 0xffff, kPadPanels},
     {PadKind::Config, "config", "pad in configuration mode", "konfigurációs mód",
      "in configuration mode", 0xf3, true, 0xff, KindSign::Id, 0, false, false, {}, {},
-     "psx-spx, Configuration Commands: always 9 bytes"},
+     "psx-spx, Configuration Commands: always 9 bytes", 0xffff, kPadPanels},
 };
 // clang-format on
 
@@ -330,6 +353,11 @@ std::vector<PadKind> kindsAnsweringAs(PadKind kind)
             kinds.push_back(row.kind);
     }
     return kinds;
+}
+
+bool kindShows(const PadKindRow& row, PadPanel panel)
+{
+    return std::find(row.panels.begin(), row.panels.end(), panel) != row.panels.end();
 }
 
 std::span<const PressureRow> pressureRows()

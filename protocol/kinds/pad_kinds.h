@@ -66,7 +66,26 @@ struct KindButton {
 enum class KindSign {
     Id,              // the ID alone
     OppositeArrows,  // a digital or analog answer with left and right, or up and down, at once
-    NeverFromAnswer, // answers as another kind does; named only where the user says so
+    NeverFromAnswer, // answers as another kind does: no one answer names it (the answers since
+                     // the pad came may, as PadKindWatch reads them)
+};
+
+// The parts of the pad window a kind's answers fill. The table names them; the window maps each to
+// the panel that shows it.
+enum class PadPanel {
+    Controller,       // the kind, the adapter and the settings
+    Pressures,        // the 12 pressures
+    Motors,           // the two motors
+    Sticks,           // both sticks with their figures
+    Bus,              // the adapter's counters and the capture
+    Steering,         // a steering controller's twist and its analog inputs
+    Dial,             // a dial's count and the way it was turned
+    MouseTrail,       // a mouse's buttons, movement and summed position
+    DanceArrows,      // a mat's arrows, opposite ones at once among them
+    GuitarFrets,      // a guitar's frets, strum bar, whammy bar and tilt
+    ButtonsAndFields, // the buttons and the fields, by the names the row gives them
+    LightGun,         // as ButtonsAndFields, with what aiming needs
+    RawAnswer,        // the ID and the bytes as they came
 };
 
 struct PadKindRow {
@@ -88,7 +107,11 @@ struct PadKindRow {
     // The two button bytes of a device at rest, first byte low: bits it has not read 1, but the
     // mouse's bits 8 and 9 read 0 and a guitar holds its left arrow.
     std::uint16_t restButtons = 0xffff;
+    // The pad window's parts for this kind, in no particular order.
+    std::span<const PadPanel> panels = {};
 };
+
+bool kindShows(const PadKindRow& row, PadPanel panel);
 
 std::span<const PadKindRow> padKinds();
 const PadKindRow& padKindRow(PadKind kind);

@@ -3,6 +3,7 @@
 #include "adapter_answers.h"
 #include "adapter_frames.h"
 #include "capture_button.h"
+#include "kind_panel.h"
 #include "paint_counter.h"
 #include "pressure_bar.h"
 #include "stick_plot.h"
@@ -169,6 +170,16 @@ void TestPadWindow::controls_data()
     row("stickResetButton", "QPushButton", "Nullázás");
     row("busPanel", "BusPanel", "Busz");
     row("counterResetButton", "QPushButton", "Nullázás");
+    // The kinds' own panels, made by the window in the place of Nyomás and Motorok.
+    row("steeringPanel", "SteeringPanel", "Kormány");
+    row("dialPanel", "DialPanel", "Tárcsa");
+    row("mouseTrailPanel", "MouseTrailPanel", "Egér");
+    row("mouseTrailClearButton", "QPushButton", "Törlés");
+    row("danceMatPanel", "DanceMatPanel", "Táncszőnyeg");
+    row("guitarPanel", "GuitarPanel", "Gitár");
+    row("fieldsPanel", "FieldsPanel", "Gombok és mezők");
+    row("lightGunPanel", "FieldsPanel", "Fénypisztoly");
+    row("rawAnswerPanel", "RawAnswerPanel", "Nyers válasz");
     const char* buttons[] = {"Right", "Left",   "Up", "Down", "Triangle", "Circle",
                              "Cross", "Square", "L1", "R1",   "L2",       "R2"};
     for (const char* button : buttons) {
@@ -227,6 +238,9 @@ void TestPadWindow::everyTextIsInTheReadmesGlossary()
         texts << m_form->modeBox->itemText(i);
     for (const PadKindRow& row : padKinds())
         texts << TForm3::kindText(row.kind);
+    // What the kinds' own panels paint.
+    for (const KindPanel* panel : m_form->findChildren<KindPanel*>())
+        texts << panel->texts();
     // The texts that come and go: each reason, and the adapter's box.
     m_form->showSignature({kAdapterProtocolVersion, 0x3f, 0x0e, BusClock::Khz125});
     texts << m_form->adapterBox->text();

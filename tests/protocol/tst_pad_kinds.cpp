@@ -308,6 +308,42 @@ private slots:
         trail.reset();
         QCOMPARE(trail.x(), 0);
     }
+
+    // Each row: a pad's bytes read as a kind its ID does not name, and what that kind's row
+    // makes of them; no pad stays no pad.
+    void readsAnAnswerAsAnotherKind_data()
+    {
+        QTest::addColumn<QByteArray>("padBytes");
+        QTest::addColumn<PadKind>("as");
+        QTest::addColumn<PadKind>("kind");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("an analog answer as a guitar: green, blue, strum up, the left arrow")
+            << byteList({0x73, 0x5a, 0x6f, 0xbd, 0x80, 0x80, 0x80, 0x2a}) << PadKind::Guitar
+            << PadKind::Guitar << "green blue strum-up guitar"
+            << "whammy=42";
+        QTest::newRow("a digital answer as a mat: Up and Circle")
+            << byteList({0x41, 0x5a, 0xef, 0xdf}) << PadKind::DanceMat << PadKind::DanceMat
+            << "up circle"
+            << "";
+        QTest::newRow("no pad") << byteList({0xff, 0xff, 0xff, 0xff}) << PadKind::Guitar
+                                << PadKind::None << ""
+                                << "";
+    }
+
+    void readsAnAnswerAsAnotherKind()
+    {
+        QFETCH(QByteArray, padBytes);
+        QFETCH(PadKind, as);
+        QFETCH(PadKind, kind);
+        QFETCH(QString, pressed);
+        QFETCH(QString, fields);
+        const PadReading reading = readPadAs(padKindRow(as), padBytes);
+        QCOMPARE(reading.kind, kind);
+        QCOMPARE(pressedText(reading), pressed);
+        QCOMPARE(fieldsText(reading), fields);
+        QCOMPARE(reading.data, padBytes.mid(2, padDataLength(std::uint8_t(padBytes[0]))));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestPadKinds)

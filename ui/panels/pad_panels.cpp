@@ -1,29 +1,57 @@
 // SPDX-License-Identifier: MIT
 #include "pad_panels.h"
 
-// The window was drawn for the digital pad and the DualShock family, and every kind shows every
-// panel for now, the parts it lacks greyed out with the reason, so that a pad switching between
-// digital and analog keeps its window as it is. A kind with other data (a guitar's whammy bar, a
-// mouse) gets a row of its own here.
-PadPanels panelsFor(PadKind kind)
+#include "dance_mat_panel.h"
+#include "dial_panel.h"
+#include "fields_panel.h"
+#include "guitar_panel.h"
+#include "mouse_trail_panel.h"
+#include "raw_answer_panel.h"
+#include "steering_panel.h"
+
+namespace
 {
-    switch (kind) {
-    case PadKind::None:
-    case PadKind::Digital:
-    case PadKind::DualShock:
-    case PadKind::DualShock2:
-    case PadKind::Unrecognised:
-    case PadKind::AnalogJoystick:
-    case PadKind::NeGcon:
-    case PadKind::Jogcon:
-    case PadKind::Mouse:
-    case PadKind::KonamiGun:
-    case PadKind::GunCon:
-    case PadKind::DanceMat:
-    case PadKind::Guitar:
-    case PadKind::Multitap:
-    case PadKind::Config:
-        return {};
+KindPanel* named(KindPanel* panel, const char* name)
+{
+    panel->setObjectName(QLatin1String(name));
+    return panel;
+}
+} // namespace
+
+KindPanel* makeKindPanel(PadPanel part, QWidget* parent)
+{
+    switch (part) {
+    case PadPanel::Controller:
+    case PadPanel::Pressures:
+    case PadPanel::Motors:
+    case PadPanel::Sticks:
+    case PadPanel::Bus:
+        return nullptr;
+    case PadPanel::Steering:
+        return named(new SteeringPanel(parent), "steeringPanel");
+    case PadPanel::Dial:
+        return named(new DialPanel(parent), "dialPanel");
+    case PadPanel::MouseTrail:
+        return named(new MouseTrailPanel(parent), "mouseTrailPanel");
+    case PadPanel::DanceArrows:
+        return named(new DanceMatPanel(parent), "danceMatPanel");
+    case PadPanel::GuitarFrets:
+        return named(new GuitarPanel(parent), "guitarPanel");
+    case PadPanel::ButtonsAndFields:
+        return named(new FieldsPanel(QStringLiteral("Gombok és mezők"), {}, parent), "fieldsPanel");
+    case PadPanel::LightGun:
+        return named(
+            new FieldsPanel(
+                QStringLiteral("Fénypisztoly"),
+                QStringLiteral(
+                    "A célzás csak katódsugaras (CRT) képernyőn próbálható ki: a pisztoly a "
+                    "képernyő fényéből méri a helyét. Nélküle a GunCon „nincs fény” választ ad "
+                    "(x 1, y 10), a Konami pisztoly pedig helyet nem is küld. A gombok és a "
+                    "ravasz bárhol kipróbálhatók."),
+                parent),
+            "lightGunPanel");
+    case PadPanel::RawAnswer:
+        return named(new RawAnswerPanel(parent), "rawAnswerPanel");
     }
-    return {};
+    return nullptr;
 }

@@ -1,18 +1,28 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "adapter_protocol.h"
+#include "pad_kinds.h"
 
-// Which of the pad window's panels a kind of pad gets. A panel a kind has but cannot use now (a
-// digital pad's pressures) stays, greyed out with the reason; a panel for data the kind never
-// carries is left out.
-struct PadPanels {
-    bool controller = true;
-    bool pressure = true;
-    bool motors = true;
-    bool sticks = true;
-    bool bus = true;
-    friend bool operator==(const PadPanels&, const PadPanels&) = default;
+class KindPanel;
+class QWidget;
+
+// The panel that shows one of a kind's own parts, made for the pad window; nullptr for the parts
+// the form draws itself (the controller, the pressures, the motors, the sticks, the bus).
+KindPanel* makeKindPanel(PadPanel part, QWidget* parent);
+
+// Every part a kind may show, the form's and the kinds' own.
+inline constexpr PadPanel kEveryPadPanel[] = {
+    PadPanel::Controller,
+    PadPanel::Pressures,
+    PadPanel::Motors,
+    PadPanel::Sticks,
+    PadPanel::Bus,
+    PadPanel::Steering,
+    PadPanel::Dial,
+    PadPanel::MouseTrail,
+    PadPanel::DanceArrows,
+    PadPanel::GuitarFrets,
+    PadPanel::ButtonsAndFields,
+    PadPanel::LightGun,
+    PadPanel::RawAnswer,
 };
-
-PadPanels panelsFor(PadKind kind);
