@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
@@ -337,18 +338,27 @@ private slots:
         const CliRun run = runAgainst(
             {"--pressure", "--json", "--count", "10", "--interval", "50", adapter.port()});
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        QCOMPARE(run.out.size(), 10);
+        // A version-1 adapter takes one batch at a time: a poll whose turn comes while the answer
+        // before it is still coming byte by byte (slower still on a busy machine) is not sent,
+        // and the summary says so. Every poll sent is answered, and on its own line.
+        static const QRegularExpression owed(
+            QStringLiteral("(\\d+) polls? not sent: the adapter still owed an answer"));
+        const int skipped = owed.match(QString::fromLocal8Bit(run.err)).captured(1).toInt();
+        const Summary summary = summaryOf(run.err);
+        QVERIFY2(summary.sent + skipped == 10, run.err.constData());
+        QVERIFY2(summary.answers == summary.sent, run.err.constData());
+        QCOMPARE(run.out.size(), summary.answers);
         const QJsonObject expected{{"right", 1},    {"left", 2},   {"up", 3},    {"down", 4},
                                    {"triangle", 5}, {"circle", 6}, {"cross", 7}, {"square", 8},
                                    {"l1", 9},       {"r1", 10},    {"l2", 254},  {"r2", 255}};
         for (const QByteArray& line : run.out)
             QCOMPARE(QJsonDocument::fromJson(line).object().value("pressure").toObject(), expected);
-        QVERIFY2(summaryOf(run.err).unanswered == 0, run.err.constData());
+        QVERIFY2(summary.unanswered == 0, run.err.constData());
         QCOMPARE(adapter.requests(AdapterCommand::Hello), 1);
         // The run's mode, then the adapter's own put back as the run leaves.
         QCOMPARE(adapter.modes(), (QByteArrayList{modeRequest(PadMode::AnalogLocked, true),
                                                   modeRequest(PadMode::AnalogLocked, false)}));
-        QCOMPARE(adapter.requests(AdapterCommand::FullPoll), 10);
+        QCOMPARE(adapter.requests(AdapterCommand::FullPoll), summary.sent);
         QCOMPARE(adapter.heard(AdapterCommand::Hello), hellos);
     }
     void reopenedAdapterIsFoundAndSetAgain();
