@@ -21,6 +21,12 @@ constexpr std::uint8_t kMotors = 0x52;
 constexpr std::uint8_t kBusClock = 0x42;
 constexpr std::uint8_t kCounters = 0x4b;
 constexpr std::uint8_t kCountersReset = 0x6b;
+constexpr std::uint8_t kSlotPoll = 0x70;
+constexpr std::uint8_t kTapPoll = 0x74;
+constexpr std::uint8_t kSlotInfo = 0x69;
+constexpr std::uint8_t kSlotMode = 0x6d;
+constexpr std::uint8_t kSlotMotors = 0x72;
+const QStringList kFourKinds{"--slots", "dualshock2,mouse,negcon,digital"};
 
 const QByteArray kRestSticks = bytes({0x80, 0x80, 0x80, 0x80});
 const QStringList kEightMegahertzBoard{"--firmware", PSXPAD_FIRMWARE_BUILT_FOR_8_MHZ, "--clock",
@@ -33,7 +39,7 @@ QByteArray request(std::uint8_t command, std::initializer_list<int> arguments = 
 
 QByteArray signature(int clocks, int clock)
 {
-    return QByteArray("PSXPAD") + bytes({3, 0x7f, clocks, clock});
+    return QByteArray("PSXPAD") + bytes({4, 0xff, clocks, clock});
 }
 
 } // namespace
@@ -121,6 +127,46 @@ void TestAdapterCommands::everyCommandHasItsFrame_data()
     QTest::newRow("pad info behind a multitap: slot A's DualShock 2")
         << QStringList{"--slots", "dualshock2,none,mouse,negcon"} << request(kPadInfo)
         << frame(kPadInfo, bytes({0x73, 3, 1, 2, 0}));
+    // The slots: the long answer's 8 bytes a slot (ID, 0x5A, 6 data bytes, FF-filled) and each
+    // slot's own whole answer, as the multitap's description gives them.
+    const QByteArray mouseAtRest = bytes({0x12, 0x5a, 0xff, 0xfc, 0x00, 0x00});
+    const QByteArray negconAtRest = bytes({0x23, 0x5a, 0xff, 0xff, 0x80, 0x00, 0x00, 0x00});
+    QTest::newRow("tap poll: four kinds in the long answer")
+        << kFourKinds << request(kTapPoll)
+        << frame(kTapPoll, bytes({0, 0x80, 0x5a}) + analogue + mouseAtRest + bytes({0xff, 0xff}) +
+                               negconAtRest +
+                               bytes({0x41, 0x5a, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}));
+    QTest::newRow("tap poll: an empty slot reads all FF")
+        << QStringList{"--slots", "dualshock2,none,none,mouse"} << request(kTapPoll)
+        << frame(kTapPoll, bytes({0, 0x80, 0x5a}) + analogue + QByteArray(16, '\xff') +
+                               mouseAtRest + bytes({0xff, 0xff}));
+    QTest::newRow("tap poll without a multitap: the pad's own answer")
+        << QStringList{} << request(kTapPoll) << frame(kTapPoll, bytes({0}) + analogue);
+    QTest::newRow("slot poll B: the mouse")
+        << kFourKinds << request(kSlotPoll, {1}) << frame(kSlotPoll, bytes({1, 0}) + mouseAtRest);
+    QTest::newRow("slot poll C: the neGcon, whole")
+        << kFourKinds << request(kSlotPoll, {2}) << frame(kSlotPoll, bytes({2, 0}) + negconAtRest);
+    QTest::newRow("slot poll A with a multitap: as the full poll")
+        << kFourKinds << request(kSlotPoll, {0}) << frame(kSlotPoll, bytes({0, 0}) + analogue);
+    QTest::newRow("slot poll B without a multitap: empty")
+        << QStringList{} << request(kSlotPoll, {1})
+        << frame(kSlotPoll, bytes({1, 0x02, 0xff, 0xff}));
+    QTest::newRow("slot poll 4: no such slot")
+        << kFourKinds << request(kSlotPoll, {4}) << frame(kSlotPoll, bytes({4, 0x02, 0xff, 0xff}));
+    QTest::newRow("slot info D: a digital pad, no status")
+        << kFourKinds << request(kSlotInfo, {3})
+        << frame(kSlotInfo, bytes({3, 0x41, 0xff, 0xff, 2, 0}));
+    QTest::newRow("slot mode B: pressure on slot B's DualShock 2")
+        << QStringList{"--slots", "none,dualshock2,none,none"} << request(kSlotMode, {1, 2, 1})
+        << frame(kSlotMode, bytes({1, 0x79, 3, 1, 2, 1}));
+    QTest::newRow("slot mode: digital with pressure refused")
+        << QStringList{"--slots", "none,dualshock2,none,none"} << request(kSlotMode, {1, 0, 1})
+        << frame(kSlotMode, bytes({1, 0x73, 3, 1, 2, 0}));
+    QTest::newRow("slot motors C")
+        << QStringList{"--slots", "dualshock,dualshock,dualshock2,none"}
+        << request(kSlotMotors, {2, 1, 0x40}) << frame(kSlotMotors, bytes({2, 1, 0x40}));
+    QTest::newRow("slot motors 5: no such slot, nothing runs")
+        << kFourKinds << request(kSlotMotors, {5, 1, 0x40}) << frame(kSlotMotors, bytes({5, 0, 0}));
     QTest::newRow("pad info, mouse: no status")
         << QStringList{"--pad", "mouse"} << request(kPadInfo)
         << frame(kPadInfo, bytes({0x12, 0xff, 0xff, 2, 0}));
