@@ -505,7 +505,11 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
                 m_found.pressure = info->pressure;
                 m_foundAsked = false;
             }
-            view.showPadInfo(*info);
+            m_slots[0].type = info->type;
+            m_slots[0].infoId = info->id;
+            // Slot A's, which the view shows only while it is the slot polled.
+            if (!slotCommands())
+                view.showPadInfo(*info);
         }
         break;
     case AdapterAnswer::Motors:
@@ -562,11 +566,11 @@ void AdapterSession::routeSlotAnswer(const AdapterFrame& frame, AnswerConsumer& 
             m_seed.answered = true;
             seedView.answerDone();
             view.showFullPoll(poll);
-            // As with the full poll: a new ID asks for the slot's kind and mode again.
-            if (before != id)
-                queue(polled->slot == 0 ? adapterRequest(AdapterCommand::PadInfo)
-                                        : slotInfoRequest(polled->slot));
         }
+        // As with the full poll: a new ID asks for the slot's kind and mode again.
+        if (before != id && (polled->slot == m_polledSlot || m_allSlots))
+            queue(polled->slot == 0 ? adapterRequest(AdapterCommand::PadInfo)
+                                    : slotInfoRequest(polled->slot));
         if (before == kNoPadId && id != kNoPadId)
             resendMotors();
         view.showSlotPoll(polled->slot, poll);
@@ -574,6 +578,8 @@ void AdapterSession::routeSlotAnswer(const AdapterFrame& frame, AnswerConsumer& 
     }
     if (const auto info = decodeSlotInfo(frame)) {
         SlotState& state = m_slots[std::size_t(info->slot)];
+        state.type = info->value.type;
+        state.infoId = info->value.id;
         if (state.foundAsked) {
             state.foundMode = info->value.mode;
             state.foundPressure = info->value.pressure;
@@ -625,6 +631,13 @@ void AdapterSession::requestTapPoll()
 {
     if (takes(AdapterCommand::TapPoll))
         queue(adapterRequest(AdapterCommand::TapPoll));
+}
+
+PadKind AdapterSession::SlotState::kind() const
+{
+    if (!id)
+        return PadKind::None;
+    return padKind(*id, infoId == *id ? type : 0xff);
 }
 
 std::uint8_t AdapterSession::slotsHoldingPad() const

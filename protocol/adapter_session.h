@@ -133,6 +133,12 @@ public:
         bool foundAsked = false;
         bool touched = false; // a mode or motors went to it through the slot commands
         MotorState motors;    // as asked for it
+        // From the slot's latest pad info, and the ID it was read with.
+        std::uint8_t type = 0xff;
+        std::uint8_t infoId = 0xff;
+        // The kind of the pad at its latest poll; the status type only while the ID is the
+        // one it came with.
+        PadKind kind() const;
     };
     const SlotState& slotState(int slot) const { return m_slots.at(std::size_t(slot)); }
     // Bit n: slot n held a pad at its latest poll.

@@ -48,6 +48,15 @@ static void answer_poll(void)
     pad_keep_mode(0);
 }
 
+_Static_assert(ANSWER_SLOT_POLL_MIN == 1 + ANSWER_FULL_POLL_MIN &&
+                   ANSWER_TAP_POLL_MIN == ANSWER_FULL_POLL_MIN &&
+                   ANSWER_TAP_POLL_MAX == ANSWER_FULL_POLL_MAX &&
+                   ANSWER_SLOT_INFO_SIZE == 1 + ANSWER_PAD_INFO_SIZE &&
+                   ANSWER_SLOT_MODE_SIZE == ANSWER_SLOT_INFO_SIZE &&
+                   ANSWER_SLOT_MODE_LIMIT_MS == ANSWER_MODE_LIMIT_MS &&
+                   ANSWER_SLOT_MOTORS_SIZE == 1 + ANSWER_MOTORS_SIZE,
+               "a slot command's answer is the slot and the answer without it");
+
 /* A slot beyond the last is answered as an empty one, and nothing is sent on the bus for it. */
 static bool slot_exists(uint8_t slot)
 {

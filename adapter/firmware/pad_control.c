@@ -161,12 +161,15 @@ void pad_control_start(void)
         s->type = PAD_UNKNOWN;
         s->led = PAD_UNKNOWN;
         s->flags = PAD_KEEP_MODE ? 0 : SLOT_CONFIGURE_ON_CHANGE;
-        if (s->flags & SLOT_CONFIGURE_ON_CHANGE) {
-            configure(slot);
-        } else {
-            struct pad_reply reply;
-            pad_poll(slot, &reply);
-        }
+    }
+    /* Slot A alone, as a pad alone in the socket: the other slots are configured at their first
+     * poll (pad_keep_mode), so that an adapter without a multitap never counts three empty
+     * slots as pads missing. */
+    if (slots[0].flags & SLOT_CONFIGURE_ON_CHANGE) {
+        configure(0);
+    } else {
+        struct pad_reply reply;
+        pad_poll(0, &reply);
     }
 }
 

@@ -29,8 +29,8 @@ struct pad_counters {
     uint32_t back;
 };
 
-/* At start: motors off, each slot polled once and, unless the build keeps the pads' own mode,
- * each pad found configured. */
+/* At start: motors off, slot A polled once and, unless the build keeps the pads' own mode,
+ * configured; every other slot's pad at its first poll. */
 void pad_control_start(void);
 
 /* One poll of a slot's pad (0x42) carrying its motors; counts it and notes a pad gone or back. */

@@ -82,12 +82,13 @@
  * a slot answers. A tap poll answers as a full poll does: with a multitap, the bus result, 0x80,
  * 0x5A and 8 bytes of each slot (its ID, 0x5A and 6 data bytes, all 0xFF for an empty slot);
  * without one, slot 0's answer as it came. */
-#define ANSWER_SLOT_POLL_MIN (1 + ANSWER_FULL_POLL_MIN)
-#define ANSWER_SLOT_POLL_MAX (1 + ANSWER_FULL_POLL_MAX)
-#define ANSWER_TAP_POLL_MIN ANSWER_FULL_POLL_MIN
-#define ANSWER_TAP_POLL_MAX ANSWER_FULL_POLL_MAX
-#define ANSWER_SLOT_INFO_SIZE (1 + ANSWER_PAD_INFO_SIZE)
-#define ANSWER_SLOT_MOTORS_SIZE (1 + ANSWER_MOTORS_SIZE)
+#define ANSWER_SLOT_POLL_MIN 4
+#define ANSWER_SLOT_POLL_MAX 36
+#define ANSWER_TAP_POLL_MIN 3
+#define ANSWER_TAP_POLL_MAX 35
+#define ANSWER_SLOT_INFO_SIZE 6
+#define ANSWER_SLOT_MODE_SIZE 6
+#define ANSWER_SLOT_MOTORS_SIZE 3
 #define SLOT_COUNT 4
 #define SLOT_BYTES 8
 #define MULTITAP_ID 0x80
@@ -115,6 +116,7 @@
  * longer than any other answer. */
 #define ANSWER_LIMIT_MS 80
 #define ANSWER_MODE_LIMIT_MS 250
+#define ANSWER_SLOT_MODE_LIMIT_MS 250
 
 /* The hello's answer: the name, the protocol version, the capabilities, the clocks this board
  * can make (bit k: clock k) and the clock set now. */

@@ -50,6 +50,7 @@ class TestAdapterCommands : public QObject
 private slots:
     void everyCommandHasItsFrame_data();
     void everyCommandHasItsFrame();
+    void eachSlotKeepsItsOwnMode();
     void pressuresArriveExactly_data();
     void pressuresArriveExactly();
     void pressureKeysSetTheLevelOfPressedButtons();
@@ -153,15 +154,16 @@ void TestAdapterCommands::everyCommandHasItsFrame_data()
         << frame(kSlotPoll, bytes({1, 0x02, 0xff, 0xff}));
     QTest::newRow("slot poll 4: no such slot")
         << kFourKinds << request(kSlotPoll, {4}) << frame(kSlotPoll, bytes({4, 0x02, 0xff, 0xff}));
-    QTest::newRow("slot info D: a digital pad, no status")
+    // A slot other than A is read and configured at its first poll, not at the start.
+    QTest::newRow("slot info D before its first poll: nothing known, locked by default")
         << kFourKinds << request(kSlotInfo, {3})
-        << frame(kSlotInfo, bytes({3, 0x41, 0xff, 0xff, 2, 0}));
+        << frame(kSlotInfo, bytes({3, 0xff, 0xff, 0xff, 2, 0}));
     QTest::newRow("slot mode B: pressure on slot B's DualShock 2")
         << QStringList{"--slots", "none,dualshock2,none,none"} << request(kSlotMode, {1, 2, 1})
         << frame(kSlotMode, bytes({1, 0x79, 3, 1, 2, 1}));
     QTest::newRow("slot mode: digital with pressure refused")
         << QStringList{"--slots", "none,dualshock2,none,none"} << request(kSlotMode, {1, 0, 1})
-        << frame(kSlotMode, bytes({1, 0x73, 3, 1, 2, 0}));
+        << frame(kSlotMode, bytes({1, 0xff, 0xff, 0xff, 2, 0}));
     QTest::newRow("slot motors C")
         << QStringList{"--slots", "dualshock,dualshock,dualshock2,none"}
         << request(kSlotMotors, {2, 1, 0x40}) << frame(kSlotMotors, bytes({2, 1, 0x40}));
@@ -228,6 +230,31 @@ void TestAdapterCommands::everyCommandHasItsFrame()
     QCOMPARE(adapter.strayBytes(), QByteArray());
     // The poll is still answered as it always was, after any command.
     QCOMPARE(adapter.poll().size(), 8);
+}
+
+// Behind a multitap each pad is a pad of its own: slot B's is read as it is at its first poll and
+// configured after it, and a mode set for it leaves slot A's pad as it was.
+void TestAdapterCommands::eachSlotKeepsItsOwnMode()
+{
+    AdapterProcess adapter;
+    QVERIFY(adapter.start({"--slots", "dualshock2,dualshock2,none,none"}));
+    const QByteArray analogue = bytes({0x73, 0x5a, 0xff, 0xff}) + kRestSticks;
+    QCOMPARE(ask(adapter, request(kSlotPoll, {1})),
+             frame(kSlotPoll, bytes({1, 0, 0x41, 0x5a, 0xff, 0xff})));
+    QCOMPARE(ask(adapter, request(kSlotPoll, {1})), frame(kSlotPoll, bytes({1, 0}) + analogue));
+    QCOMPARE(ask(adapter, request(kSlotInfo, {1})),
+             frame(kSlotInfo, bytes({1, 0x73, 3, 1, 2, 0})));
+    QCOMPARE(ask(adapter, request(kSlotMode, {1, 2, 1})),
+             frame(kSlotMode, bytes({1, 0x79, 3, 1, 2, 1})));
+    QCOMPARE(ask(adapter, request(kFullPoll)), frame(kFullPoll, bytes({0}) + analogue));
+    QCOMPARE(ask(adapter, request(kPadInfo)), frame(kPadInfo, bytes({0x73, 3, 1, 2, 0})));
+    // Slot B's pressures came on: its answer is the 18-byte one, slot A's still the 6-byte one.
+    const QByteArray b = ask(adapter, request(kSlotPoll, {1}));
+    QCOMPARE(b.size(), 3 + 2 + 2 + 18 + 1);
+    QCOMPARE(b.at(5), char(0x79));
+    // The seed's poll answers slot A alone, as ever.
+    QCOMPARE(adapter.poll(), analogue);
+    QCOMPARE(adapter.strayBytes(), QByteArray());
 }
 
 void TestAdapterCommands::pressuresArriveExactly_data()

@@ -168,20 +168,20 @@ class TestAdapterSessionFirmware : public QObject
 {
     Q_OBJECT
 private slots:
-    void versionThreeIsFoundAndEveryPollEndsOnce();
+    void versionFourIsFoundAndEveryPollEndsOnce();
     void aStoppedAdapterCostsAnswersNeverShiftsThem();
     void leaveRestoresWhatDiscoveryFound();
     void windowsCaptureRecordsBetweenThePolls();
     void aCaptureWithoutItsAnswerWritesNoFiles();
 };
 
-void TestAdapterSessionFirmware::versionThreeIsFoundAndEveryPollEndsOnce()
+void TestAdapterSessionFirmware::versionFourIsFoundAndEveryPollEndsOnce()
 {
     Host host;
     QVERIFY(host.start());
     host.run(20, 2500, [](qint64) {});
     QVERIFY(host.ledger.found);
-    QCOMPARE(host.ledger.found->version, 3);
+    QCOMPARE(host.ledger.found->version, 4);
     QVERIFY(host.session.extended());
     QVERIFY2(host.ledger.answered > 0, "no full poll answered");
     for (qsizetype i = 0; i + 1 < host.pollIds.size(); ++i)
