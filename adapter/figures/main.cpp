@@ -193,6 +193,7 @@ int main(int argc, char* argv[])
 
     latency(elf, polls);
     fullPollFigures(elf, polls / 5);
+    multitapPollFigures(elf, polls / 5);
     std::printf("| Simulation speed | against real time | ahead of real time at most | host CPU |\n"
                 "|---|---|---|---|\n");
     unpaced(elf, "idle firmware (sleeping)", 10e6, 0);

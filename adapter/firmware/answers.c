@@ -12,6 +12,14 @@
 
 /* The frame's first two bytes depend on nothing the pad says: a full poll sends them before its
  * exchange, so that the line is busy while the bus is. */
+#if PAD_SLOTS
+#define HELLO_VERSION PROTOCOL_VERSION
+#define HELLO_CAPABILITIES CAPABILITIES
+#else
+#define HELLO_VERSION PROTOCOL_VERSION_CAPTURE
+#define HELLO_CAPABILITIES (CAPABILITIES & ~CAN_SLOTS)
+#endif
+
 static void start_frame(uint8_t command)
 {
     const uint8_t head[2] = {ANSWER_FRAME_START, command};
@@ -154,8 +162,8 @@ void answer(const struct request* request)
         if (pad_motors_running())
             pad_stop_motors();
         const uint8_t payload[] = {
-            HELLO_NAME[0], HELLO_NAME[1],    HELLO_NAME[2], HELLO_NAME[3],    HELLO_NAME[4],
-            HELLO_NAME[5], PROTOCOL_VERSION, CAPABILITIES,  pad_bus_clocks(), pad_bus_clock()};
+            HELLO_NAME[0], HELLO_NAME[1], HELLO_NAME[2],      HELLO_NAME[3],    HELLO_NAME[4],
+            HELLO_NAME[5], HELLO_VERSION, HELLO_CAPABILITIES, pad_bus_clocks(), pad_bus_clock()};
         _Static_assert(HELLO_NAME_SIZE == sizeof HELLO_NAME - 1 &&
                            HELLO_AT_VERSION == HELLO_NAME_SIZE &&
                            HELLO_AT_CLOCK == ANSWER_HELLO_SIZE - 1,

@@ -46,6 +46,7 @@ static int8_t argument_count(uint8_t command)
         return REQ_SYNC_ARGUMENTS;
     case REQ_CAPTURE:
         return REQ_CAPTURE_ARGUMENTS;
+#if PAD_SLOTS
     case REQ_SLOT_POLL:
         return REQ_SLOT_POLL_ARGUMENTS;
     case REQ_TAP_POLL:
@@ -56,6 +57,7 @@ static int8_t argument_count(uint8_t command)
         return REQ_SLOT_MODE_ARGUMENTS;
     case REQ_SLOT_MOTORS:
         return REQ_SLOT_MOTORS_ARGUMENTS;
+#endif
 #endif
     default:
         return -1;
