@@ -199,8 +199,8 @@ void multitapPollFigures(const QString& firmware, int polls)
         {"four slot polls `p 0` to `p 3` in one write, each pad whole", fourSlots,
          SLOT_COUNT * kSlotBytes},
     };
-    std::printf("A multitap with four DualShock 2s (analog), %d polls each way, 125 kHz, "
-                "simulated time, microseconds:\n\n",
+    std::printf("A multitap with four DualShock 2s (analog), %d polls each way, 125 kHz; times "
+                "in simulated microseconds:\n\n",
                 polls);
     std::printf("| Poll of all four slots | request + answer bytes | wire time at 10 bits, "
                 "57,600 baud | wire time as simavr counts (11 bits, 57,142.9) | answer, median | "

@@ -193,7 +193,6 @@ int main(int argc, char* argv[])
 
     latency(elf, polls);
     fullPollFigures(elf, polls / 5);
-    multitapPollFigures(elf, polls / 5);
     std::printf("| Simulation speed | against real time | ahead of real time at most | host CPU |\n"
                 "|---|---|---|---|\n");
     unpaced(elf, "idle firmware (sleeping)", 10e6, 0);
@@ -203,5 +202,9 @@ int main(int argc, char* argv[])
     paced(elf, "polls back to back (every 3 ms)", 3, 3000);
     std::printf("\n| The simulated adapter program | median | max |\n|---|---|---|\n");
     throughThePort(QStringLiteral(PSXPAD_ADAPTER_SIM), elf, polls / 5);
+    // Last: docs/adapter.md's check reads the tables of simulated time up to the simulation's
+    // speed; this one, with its byte counts, is quoted in docs/performance.md.
+    std::printf("\n");
+    multitapPollFigures(elf, polls / 5);
     return 0;
 }
