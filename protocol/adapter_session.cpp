@@ -505,6 +505,8 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
                 m_found.pressure = info->pressure;
                 m_foundAsked = false;
             }
+            // The pad info names the ID of slot A's latest exchange.
+            m_slots[0].id = info->id;
             m_slots[0].type = info->type;
             m_slots[0].infoId = info->id;
             // Slot A's, which the view shows only while it is the slot polled.
@@ -578,6 +580,7 @@ void AdapterSession::routeSlotAnswer(const AdapterFrame& frame, AnswerConsumer& 
     }
     if (const auto info = decodeSlotInfo(frame)) {
         SlotState& state = m_slots[std::size_t(info->slot)];
+        state.id = info->value.id;
         state.type = info->value.type;
         state.infoId = info->value.id;
         if (state.foundAsked) {

@@ -127,7 +127,8 @@ public:
     // A tap poll behind the next poll: its answer tells which slots hold a pad.
     void requestTapPoll();
     struct SlotState {
-        std::optional<std::uint8_t> id; // of the slot's latest poll (a tap poll's too)
+        // Of the slot's latest exchange, as its latest poll, tap poll or pad info told it.
+        std::optional<std::uint8_t> id;
         std::optional<PadMode> foundMode;
         bool foundPressure = false;
         bool foundAsked = false;
@@ -141,7 +142,7 @@ public:
         PadKind kind() const;
     };
     const SlotState& slotState(int slot) const { return m_slots.at(std::size_t(slot)); }
-    // Bit n: slot n held a pad at its latest poll.
+    // Bit n: slot n held a pad at its latest exchange that the session heard of.
     std::uint8_t slotsHoldingPad() const;
 
     // Full polls take the place of 0x31.

@@ -58,6 +58,7 @@ private slots:
     void motorsReachThePad();
     void watchdogStopsTheMotors_data();
     void watchdogStopsTheMotors();
+    void pollsAndCommandsAreAnsweredInOrder_data();
     void pollsAndCommandsAreAnsweredInOrder();
     void pollsKeepTheMotorsRunning();
     void helloStopsTheMotors();
@@ -242,8 +243,7 @@ void TestAdapterCommands::eachSlotKeepsItsOwnMode()
     QCOMPARE(ask(adapter, request(kSlotPoll, {1})),
              frame(kSlotPoll, bytes({1, 0, 0x41, 0x5a, 0xff, 0xff})));
     QCOMPARE(ask(adapter, request(kSlotPoll, {1})), frame(kSlotPoll, bytes({1, 0}) + analogue));
-    QCOMPARE(ask(adapter, request(kSlotInfo, {1})),
-             frame(kSlotInfo, bytes({1, 0x73, 3, 1, 2, 0})));
+    QCOMPARE(ask(adapter, request(kSlotInfo, {1})), frame(kSlotInfo, bytes({1, 0x73, 3, 1, 2, 0})));
     QCOMPARE(ask(adapter, request(kSlotMode, {1, 2, 1})),
              frame(kSlotMode, bytes({1, 0x79, 3, 1, 2, 1})));
     QCOMPARE(ask(adapter, request(kFullPoll)), frame(kFullPoll, bytes({0}) + analogue));
@@ -391,19 +391,34 @@ void TestAdapterCommands::watchdogStopsTheMotors()
     QCOMPARE(adapter.errors().count("motors:"), 2);
 }
 
+// Hosts of versions 1 and 2 (no slot commands; a version-1 host without the sync) get from this
+// firmware what they always got, a multitap in the socket or not: slot A's pad, in order.
+void TestAdapterCommands::pollsAndCommandsAreAnsweredInOrder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("tagged");
+    QTest::newRow("a version-2 host, a pad alone") << QStringList{} << true;
+    QTest::newRow("a version-1 host, a pad alone") << QStringList{} << false;
+    QTest::newRow("a version-2 host, a multitap of four kinds") << kFourKinds << true;
+    QTest::newRow("a version-1 host, a multitap of four kinds") << kFourKinds << false;
+}
+
 void TestAdapterCommands::pollsAndCommandsAreAnsweredInOrder()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, tagged);
     AdapterProcess adapter;
-    QVERIFY(adapter.start({}));
+    QVERIFY(adapter.start(arguments));
     const QByteArray poll = bytes({0x73, 0x5a, 0xff, 0xff}) + kRestSticks;
     const QByteArray fullPoll = frame(kFullPoll, bytes({0}) + poll);
     const QByteArray info = frame(kPadInfo, bytes({0x73, 3, 1, 2, 0}));
     // All at once, as a host that queues them would; the motors' 0x31 is an argument, and the
     // sync's answer comes after everything before it.
-    const QByteArray requests =
-        QByteArray("1P1I") + request(kMotors, {0, 0x31}) + "1P" + request(kSync, {7});
+    const QByteArray requests = QByteArray("1P1I") + request(kMotors, {0, 0x31}) + "1P" +
+                                (tagged ? request(kSync, {7}) : QByteArray());
     const QByteArray expected = poll + fullPoll + poll + info + frame(kMotors, bytes({0, 0x31})) +
-                                poll + fullPoll + frame(kSync, bytes({7}));
+                                poll + fullPoll +
+                                (tagged ? frame(kSync, bytes({7})) : QByteArray());
     QVERIFY(adapter.device().send(requests));
     QCOMPARE(adapter.device().readBytes(expected.size(), kAnswerMs), expected);
     QCOMPARE(adapter.strayBytes(), QByteArray());
