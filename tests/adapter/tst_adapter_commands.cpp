@@ -347,7 +347,12 @@ void TestAdapterCommands::motorsReachThePad()
     // Carried by every poll from then on; switched off by the same command.
     QCOMPARE(adapter.poll().size(), 8);
     QCOMPARE(ask(adapter, request(kMotors, {0, 0})), frame(kMotors, bytes({0, 0})));
-    QVERIFY2(adapter.waitForMessage(line + "motors: small=off large=0\n"),
+    // The stop after the run, in that order; a busy machine's note that the board runs late may
+    // come between them.
+    QVERIFY2(adapter.waitForErrors([&line](const QByteArray& all) {
+        const qsizetype on = all.indexOf(line);
+        return on >= 0 && all.indexOf("motors: small=off large=0\n", on + line.size()) >= 0;
+    }),
              adapter.errors().constData());
     QCOMPARE(adapter.errors().count("motors:"), 2);
 }
