@@ -83,6 +83,9 @@ void AdapterRun::start()
         m_session.requestMode(PadMode::AnalogLocked, true);
     else
         m_session.keepAdapterMode();
+    if (m_options.slot)
+        m_session.setPolledSlot(m_options.slot - CliOptions::kSlotMin);
+    m_session.setPollAllSlots(m_options.allSlots);
     m_session.opened(nowMs());
     scheduleDiscovery();
 }
@@ -155,6 +158,13 @@ void AdapterRun::adapterFound(const AdapterSignature& signature)
     }
     if (m_options.motors && !(signature.capabilities & kCanMotors)) {
         m_notes(name + "the adapter has no motors command\n");
+        finish(1);
+        return;
+    }
+    if ((m_options.slot || m_options.allSlots) && !m_session.reachesSlots()) {
+        m_notes(name + "the adapter cannot reach a multitap's slots (its firmware speaks " +
+                "protocol " + QByteArray::number(signature.version) + ", slots need " +
+                QByteArray::number(kSlotsProtocolVersion) + "): flash psxpad's firmware again\n");
         finish(1);
         return;
     }
@@ -307,6 +317,7 @@ void AdapterRun::reopened()
 {
     m_notes("psxpad-cli: " + port().toLocal8Bit() + " reopened; answers resume\n");
     m_fullPollOut = false;
+    m_slotAnswers.clear();
     m_lastId.reset();
     m_verdictTaken = false;
     m_session.opened(nowMs());
@@ -321,6 +332,7 @@ void AdapterRun::deviceLost(const LineLoss& loss)
     m_notes(lossLine(port(), loss));
     m_session.closed();
     m_fullPollOut = false;
+    m_slotAnswers.clear();
     if (m_finishing) {
         closeNow();
         return;
@@ -389,8 +401,13 @@ void AdapterRun::requestDone(const AdapterExchange& exchange)
             m_report->requestDone(*this, exchange);
         return;
     }
-    if (command == AdapterCommand::FullPoll) {
+    if (command == AdapterCommand::FullPoll ||
+        (command == AdapterCommand::SlotPoll && !m_options.allSlots)) {
         fullPollDone(exchange);
+        return;
+    }
+    if (command == AdapterCommand::SlotPoll) {
+        slotPollDone(exchange);
         return;
     }
     // The run's own settings must take before it polls; the session's others need not.
@@ -427,8 +444,13 @@ void AdapterRun::fullPollDone(const AdapterExchange& exchange)
         m_tally.awaited = 1;
         return;
     }
-    const std::optional<FullPoll> poll =
-        exchange.frame ? decodeFullPoll(*exchange.frame) : std::nullopt;
+    std::optional<FullPoll> poll;
+    if (exchange.frame) {
+        if (const auto slotPoll = decodeSlotPoll(*exchange.frame))
+            poll = slotPoll->value;
+        else
+            poll = decodeFullPoll(*exchange.frame);
+    }
     if (!poll) {
         ++m_tally.unanswered;
     } else {
@@ -438,15 +460,8 @@ void AdapterRun::fullPollDone(const AdapterExchange& exchange)
         // A pad plugged in again starts with its motors off: the session sends them again.
         m_padCameBack = m_lastId == 0xff && id != 0xff;
         m_lastId = id;
-        AnswerExtras extras;
-        extras.withPressures = m_options.pressure;
-        extras.pressures = poll->pressures ? &*poll->pressures : nullptr;
-        extras.damage = damageName(poll->damage());
         std::optional<PadReading> reading;
-        if (m_options.fields) {
-            reading = readPad(poll->padBytes);
-            extras.reading = &*reading;
-        }
+        const AnswerExtras extras = extrasFor(*poll, m_session.polledSlot(), reading);
         if (extras.damage)
             ++m_tally.damaged;
         else if (m_options.pressure)
@@ -455,6 +470,78 @@ void AdapterRun::fullPollDone(const AdapterExchange& exchange)
             finish(exitCode());
             return;
         }
+    }
+    if (m_options.count > 0 && m_pollsDue >= m_options.count)
+        finish(exitCode());
+}
+
+AnswerExtras AdapterRun::extrasFor(const FullPoll& poll, int slot,
+                                   std::optional<PadReading>& reading)
+{
+    AnswerExtras extras;
+    extras.withPressures = m_options.pressure;
+    extras.pressures = poll.pressures ? &*poll.pressures : nullptr;
+    extras.damage = damageName(poll.damage());
+    if (m_options.fields) {
+        reading = readPad(poll.padBytes);
+        extras.reading = &*reading;
+    }
+    // The session has the slot's ID of this poll and the type of its latest pad info.
+    extras.kind = padKindRow(m_session.slotState(slot).kind()).key;
+    if (m_options.slot || m_options.allSlots)
+        extras.slot = char('A' + slot);
+    return extras;
+}
+
+void AdapterRun::slotPollDone(const AdapterExchange& exchange)
+{
+    m_slotAnswers.push_back(exchange);
+    if (int(m_slotAnswers.size()) < kSlotCount)
+        return;
+    const std::vector<std::optional<AdapterExchange>> answers = std::exchange(m_slotAnswers, {});
+    m_fullPollOut = false;
+    if (m_finishing && answers.front()->missing()) {
+        m_tally.awaited = 1;
+        return;
+    }
+    std::vector<AnswerPrinter::SlotAnswer> lines;
+    std::vector<std::optional<FullPoll>> polls(answers.size());
+    std::vector<std::optional<PadReading>> readings(answers.size());
+    bool all = true;
+    bool damaged = false;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const auto slotPoll = answers[i]->frame ? decodeSlotPoll(*answers[i]->frame) : std::nullopt;
+        AnswerPrinter::SlotAnswer line;
+        line.slot = char('A' + int(i));
+        if (!slotPoll || slotPoll->slot != int(i)) {
+            all = false;
+            line.absent = "none";
+        } else if ((slotPoll->value.busResult & kBusNoPad) ||
+                   static_cast<std::uint8_t>(slotPoll->value.padBytes.at(0)) == 0xff) {
+            line.absent = kEmptySlot;
+        } else {
+            polls[i] = slotPoll->value;
+            line.state = polls[i]->seedAnswer;
+            line.extras = extrasFor(*polls[i], int(i), readings[i]);
+            damaged = damaged || line.extras.damage;
+        }
+        lines.push_back(line);
+    }
+    if (!all) {
+        ++m_tally.unanswered;
+    } else {
+        ++m_tally.answered;
+        m_tally.answerUs.push_back((answers.back()->answeredNs - answers.front()->writtenNs) /
+                                   1000);
+        if (damaged)
+            ++m_tally.damaged;
+    }
+    const qint64 lastNs =
+        answers.back()->missing() ? m_clock.nsecsElapsed() : answers.back()->answeredNs;
+    const double seconds = double(lastNs) / 1e9;
+    if (!m_printer.printSlots(seconds, lines)) {
+        finish(exitCode());
+        return;
     }
     if (m_options.count > 0 && m_pollsDue >= m_options.count)
         finish(exitCode());

@@ -5,9 +5,10 @@
 #include "adapter_session.h"
 #include "answer_consumer.h"
 #include "answer_printer.h"
-#include "line_loss.h"
 #include "cli_options.h"
 #include "controller_state.h"
+#include "line_loss.h"
+#include "pad_fields.h"
 #include "poll_tally.h"
 #include "receive_state.h"
 #include "timed_channel.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class SerialLink;
 class AdapterReport;
@@ -101,6 +103,10 @@ private:
     void motorsResent(const MotorState& motors) override;
 
     void fullPollDone(const AdapterExchange& exchange);
+    // A --slots poll's four answers, in the order they were written; printed with the fourth.
+    void slotPollDone(const AdapterExchange& exchange);
+    // The line's extras for one answer of a slot: kind, damage, pressures, fields.
+    AnswerExtras extrasFor(const FullPoll& poll, int slot, std::optional<PadReading>& reading);
     void notePressure(const FullPoll& poll);
 
     SerialLink& m_link;
@@ -132,6 +138,8 @@ private:
     std::optional<PadInfo> m_padInfo;
     std::optional<std::uint8_t> m_lastId; // of the latest full poll
     std::optional<std::uint8_t> m_toldWithoutPressure;
+    // A --slots poll's answers so far: nothing for one missing.
+    std::vector<std::optional<AdapterExchange>> m_slotAnswers;
     // A report's seed poll: what came since it was written, and whom to tell.
     std::optional<QByteArray> m_seedRaw;
     std::function<void(const QByteArray&)> m_seedDone;

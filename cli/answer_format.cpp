@@ -81,6 +81,56 @@ QByteArrayList pressedButtonNames(const ControllerState& state, PressedBit press
     return names;
 }
 
+namespace
+{
+// The slot's letter and the kind, each followed by the gap; nothing for a seed adapter's line.
+QByteArray slotAndKind(const AnswerExtras& extras, bool withKind)
+{
+    QByteArray text;
+    if (extras.slot)
+        text += QByteArray(1, extras.slot) + QByteArray(kGap, ' ');
+    if (withKind && extras.kind)
+        text += QByteArray(extras.kind) + QByteArray(kGap, ' ');
+    return text;
+}
+
+QByteArray lineStart(double seconds)
+{
+    return seconds3(seconds).rightJustified(kTimeColumn) + QByteArray(kGap, ' ');
+}
+
+} // namespace
+
+QByteArray emptySlotLine(double seconds, char slot, const char* what)
+{
+    return lineStart(seconds) + QByteArray(1, slot) + QByteArray(kGap, ' ') + what + '\n';
+}
+
+QByteArray slotsJson(double seconds, const QByteArrayList& entries)
+{
+    QByteArrayList objects;
+    for (const QByteArray& entry : entries)
+        objects << '{' + entry + '}';
+    return "{\"time\":" + seconds3(seconds) + ",\"slots\":[" + objects.join(',') + "]}\n";
+}
+
+namespace
+{
+// The codes run together, as many as fit in room, the rest counted as "+N".
+QByteArray codesWithin(const QByteArrayList& codes, int room)
+{
+    QByteArray text;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const QByteArray rest = "+" + QByteArray::number(codes.size() - i);
+        const bool last = i + 1 == codes.size();
+        if (text.size() + codes[i].size() + (last ? 0 : rest.size()) > room)
+            return text + rest;
+        text += codes[i];
+    }
+    return text;
+}
+} // namespace
+
 QByteArray answerLine(double seconds, const ControllerState& state, const AnswerExtras& extras)
 {
     if (extras.reading) {
@@ -89,8 +139,7 @@ QByteArray answerLine(double seconds, const ControllerState& state, const Answer
             tail += QByteArray(kGap, ' ') + pressuresText(extras);
         if (extras.damage)
             tail += QByteArray(kGap, ' ') + "damaged: " + extras.damage;
-        const QByteArray time =
-            seconds3(seconds).rightJustified(kTimeColumn) + QByteArray(kGap, ' ');
+        const QByteArray time = lineStart(seconds) + slotAndKind(extras, false);
         const int room = kLineColumns - int(time.size()) - int(tail.size());
         return time + kindText(*extras.reading, room) + tail + '\n';
     }
@@ -101,7 +150,7 @@ QByteArray answerLine(double seconds, const ControllerState& state, const Answer
         line.chop(1);
         return line + QByteArray(kGap, ' ') + "damaged: " + extras.damage + '\n';
     }
-    QByteArray line = seconds3(seconds).rightJustified(kTimeColumn) + QByteArray(kGap, ' ');
+    QByteArray line = lineStart(seconds) + slotAndKind(extras, true);
     QByteArray bytes = answerBytesText(state);
     if (extras.withPressures)
         bytes += QByteArray(kGap, ' ') + pressuresText(extras);
@@ -121,10 +170,16 @@ QByteArray answerLine(double seconds, const ControllerState& state, const Answer
         if (line.size() + head.size() + spaced.size() <= kLineColumns)
             return line + head + spaced + '\n';
     }
-    return line + bytes + QByteArray(kGap, ' ') + codes.join() + '\n';
+    const QByteArray head = line + bytes + QByteArray(kGap, ' ');
+    return head + codesWithin(codes, kLineColumns - int(head.size())) + '\n';
 }
 
 QByteArray answerJson(double seconds, const ControllerState& state, const AnswerExtras& extras)
+{
+    return "{\"time\":" + seconds3(seconds) + ',' + answerJsonMembers(state, extras) + "}\n";
+}
+
+QByteArray answerJsonMembers(const ControllerState& state, const AnswerExtras& extras)
 {
     QByteArrayList quoted;
     for (const QByteArray& name : pressedButtonNames(state, extras.pressed))
@@ -132,11 +187,16 @@ QByteArray answerJson(double seconds, const ControllerState& state, const Answer
     const auto n = [](std::uint8_t value) {
         return QByteArray::number(value);
     };
-    QByteArray json = "{\"time\":" + seconds3(seconds) + ",\"bytes\":[" + answerBytesText(state) +
-                      "],\"id\":" + n(state.psxid) + ",\"status\":" + n(state.psxstatus) +
-                      ",\"buttons\":[" + quoted.join(',') +
-                      "],\"axes\":{\"lx\":" + n(state.ljoyLR) + ",\"ly\":" + n(state.ljoyUD) +
-                      ",\"rx\":" + n(state.rjoyLR) + ",\"ry\":" + n(state.rjoyUD) + '}';
+    QByteArray json;
+    if (extras.slot)
+        json += "\"slot\":\"" + QByteArray(1, extras.slot) + "\",";
+    // With --fields the reading names the kind, in the same member.
+    if (extras.kind && !extras.reading)
+        json += "\"kind\":\"" + QByteArray(extras.kind) + "\",";
+    json += "\"bytes\":[" + answerBytesText(state) + "],\"id\":" + n(state.psxid) +
+            ",\"status\":" + n(state.psxstatus) + ",\"buttons\":[" + quoted.join(',') +
+            "],\"axes\":{\"lx\":" + n(state.ljoyLR) + ",\"ly\":" + n(state.ljoyUD) +
+            ",\"rx\":" + n(state.rjoyLR) + ",\"ry\":" + n(state.rjoyUD) + '}';
     if (extras.withPressures) {
         if (!extras.pressures) {
             json += ",\"pressure\":null";
@@ -152,5 +212,5 @@ QByteArray answerJson(double seconds, const ControllerState& state, const Answer
         json += ",\"damage\":\"" + QByteArray(extras.damage) + '"';
     if (extras.reading)
         json += ',' + kindJson(*extras.reading);
-    return json + "}\n";
+    return json;
 }

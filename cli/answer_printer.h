@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class StickStats;
 
@@ -23,6 +24,15 @@ public:
 
     // seconds: since the port opened. False once the output has refused a line.
     bool print(double seconds, const ControllerState& state, const AnswerExtras& extras = {});
+    // A --slots poll: a slot's answer, or what stands for it without one (kEmptySlot).
+    struct SlotAnswer {
+        char slot = 'A';
+        std::optional<ControllerState> state;
+        AnswerExtras extras;
+        const char* absent = kEmptySlot;
+    };
+    // Four lines, or one JSON object; with --changes only when any slot changed.
+    bool printSlots(double seconds, const std::vector<SlotAnswer>& answers);
     bool outputClosed() const { return m_closed; }
 
 private:

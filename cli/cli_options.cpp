@@ -22,6 +22,7 @@ constexpr Switch kSwitches[] = {
     {"--sticks", &CliOptions::sticks},       {"--info", &CliOptions::info},
     {"--pressure", &CliOptions::pressure},   {"--sweep", &CliOptions::sweep},
     {"--fields", &CliOptions::fields},       {"--test", &CliOptions::test},
+    {"--slots", &CliOptions::allSlots},
 };
 
 // An option that takes a whole number: "--name N" or "--name=N".
@@ -40,6 +41,10 @@ constexpr Number kNumbers[] = {
      [](CliOptions& o, qint64 n) {
          o.count = n;
      }},
+    {"--slot", CliOptions::kSlotMin, CliOptions::kSlotMax,
+     [](CliOptions& o, qint64 n) {
+         o.slot = int(n);
+     }},
 };
 
 // Given as a number only: "+100", " 100" or "1e2" are refused, as a script that writes them is
@@ -56,9 +61,9 @@ bool digitsOnly(const QString& value)
 }
 
 // The options --info, --sweep and --capture have no use for; given with them they would be ignored.
-constexpr const char* kRunOnly[] = {"--interval", "--count",  "--json",
-                                    "--changes",  "--sticks", "--active-high",
-                                    "--pressure", "--motors", "--fields"};
+constexpr const char* kRunOnly[] = {"--interval", "--count",       "--json",     "--changes",
+                                    "--sticks",   "--active-high", "--pressure", "--motors",
+                                    "--fields",   "--slot",        "--slots"};
 
 template <typename Row, std::size_t N> const Row* find(const Row (&rows)[N], const QString& name)
 {
@@ -204,6 +209,8 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
                                   .arg(reporter, QLatin1String(runOnly)));
         }
     }
+    if (options.slot && options.allSlots)
+        return refuse(QStringLiteral("--slot and --slots: one at a time"));
     if (!options.reportPath.isEmpty() && !options.test)
         return refuse(QStringLiteral("--report: is the guided test's; give --test"));
     if (!options.kindKey.isEmpty() && !options.test)
@@ -215,8 +222,8 @@ CliOptionsOrError parseCliOptions(const QStringList& args)
                                    : options.sweep ? QStringLiteral("--sweep")
                                                    : QStringLiteral("--capture")));
         // The test polls, sets the motors and the mode itself, and prints its own lines.
-        for (const char* runOnly :
-             {"--count", "--json", "--changes", "--sticks", "--pressure", "--motors"}) {
+        for (const char* runOnly : {"--count", "--json", "--changes", "--sticks", "--pressure",
+                                    "--motors", "--slot", "--slots"}) {
             if (given.contains(QLatin1String(runOnly)))
                 return refuse(QStringLiteral("--test takes no %1").arg(QLatin1String(runOnly)));
         }
@@ -313,6 +320,15 @@ Options:
                  the 8 bytes: "negcon  twist=128 i=0 ii=255 l=0  start a"
                  (JSON: "kind", "data", "fields", "held"; docs/pad-kinds.md
                  of psxpad's source)
+  --slot N       the pad in slot N (1 to 4, A to D) of a multitap alone; each
+                 line starts with the slot's letter (JSON: "slot"), and the
+                 mode and motors asked go to that pad
+  --slots        all four slots at each poll, a line each ("B  empty" for a
+                 slot with no pad); with --json one object a poll:
+                 {"time":T,"slots":[{"slot":"A","kind":...},...]}, four
+                 entries, an empty slot's "kind":"empty"
+With psxpad's own adapter every line names the pad's kind after the time
+("dualshock2", "negcon", ...; JSON: "kind"), as pad-kinds.md lists them.
   --motors small=on|off,large=0..255
                  run the motors for as long as the run lasts, sent again when
                  the adapter stopped them; they stop when it ends, however it

@@ -28,7 +28,12 @@ struct CliOptions {
     // These need psxpad's own adapter.
     bool info = false;
     bool pressure = false;
-    bool fields = false; // each answer as its kind reads it
+    bool fields = false;   // each answer as its kind reads it
+    int slot = 0;          // --slot N: a multitap's slot 1 to 4 alone; 0: none asked
+    bool allSlots = false; // --slots: all four, each poll
+    // The slots are numbered from 1 on the command line, as a multitap's sockets A to D.
+    static constexpr int kSlotMin = 1;
+    static constexpr int kSlotMax = 4;
     bool sweep = false;
     QString capturePath; // --capture: the bus's exchanges as FILE and FILE.txt; empty for none
     std::optional<MotorState> motors;
@@ -39,7 +44,10 @@ struct CliOptions {
     QString kindKey;
 
     // A run of polls that needs the extended commands.
-    bool extendedRun() const { return pressure || fields || motors.has_value(); }
+    bool extendedRun() const
+    {
+        return pressure || fields || motors.has_value() || slot || allSlots;
+    }
 };
 
 struct CliOptionsOrError {

@@ -22,7 +22,7 @@ struct PollTally {
     qint64 damaged = 0;
     // Answered by a pad that has no pressures, in a run that asked for them.
     qint64 withoutPressure = 0;
-    bool portLost = false;        // the device went away, or the line failed
+    bool portLost = false;    // the device went away, or the line failed
     SeriesHistogram answerUs; // from each answered poll's write to its answer's last byte
 };
 

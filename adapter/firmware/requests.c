@@ -46,6 +46,18 @@ static int8_t argument_count(uint8_t command)
         return REQ_SYNC_ARGUMENTS;
     case REQ_CAPTURE:
         return REQ_CAPTURE_ARGUMENTS;
+#if PAD_SLOTS
+    case REQ_SLOT_POLL:
+        return REQ_SLOT_POLL_ARGUMENTS;
+    case REQ_TAP_POLL:
+        return REQ_TAP_POLL_ARGUMENTS;
+    case REQ_SLOT_INFO:
+        return REQ_SLOT_INFO_ARGUMENTS;
+    case REQ_SLOT_MODE:
+        return REQ_SLOT_MODE_ARGUMENTS;
+    case REQ_SLOT_MOTORS:
+        return REQ_SLOT_MOTORS_ARGUMENTS;
+#endif
 #endif
     default:
         return -1;
@@ -55,7 +67,7 @@ static int8_t argument_count(uint8_t command)
 static void stop_motors_if_forgotten(void)
 {
     if (pad_motors_running() && (uint16_t)(ms_clock_now() - last_request_ms) >= REQ_WATCHDOG_MS)
-        (void)pad_set_motors(0, 0);
+        pad_stop_motors();
 }
 
 static bool take(struct received* received)

@@ -6,6 +6,12 @@
 
 #include <stdint.h>
 
+/* The tests build with -DPAD_SLOTS=0 a firmware as psxpad 1.3.0 flashed it, protocol version 3
+ * without the slots, for the hosts that must tell it apart. */
+#ifndef PAD_SLOTS
+#define PAD_SLOTS 1
+#endif
+
 struct request {
     uint8_t command;
     uint8_t arguments[REQ_ARGUMENTS_MAX];

@@ -25,6 +25,13 @@
 #define REQ_SYNC 0x54
 /* Version 3: one exchange with the pad, answered with the record of it. */
 #define REQ_CAPTURE 0x43
+/* Version 4: the slots of a multitap. A slot is 0 to 3 (A to D); with no multitap slot 0 is the
+ * pad and the others are empty. The commands before these reach slot 0. */
+#define REQ_SLOT_POLL 0x70
+#define REQ_TAP_POLL 0x74
+#define REQ_SLOT_INFO 0x69
+#define REQ_SLOT_MODE 0x6d
+#define REQ_SLOT_MOTORS 0x72
 
 /* The argument bytes that follow each command byte, whatever their values. */
 #define REQ_POLL_ARGUMENTS 0
@@ -38,7 +45,12 @@
 #define REQ_COUNTERS_RESET_ARGUMENTS 0
 #define REQ_SYNC_ARGUMENTS 1
 #define REQ_CAPTURE_ARGUMENTS 0
-#define REQ_ARGUMENTS_MAX 2
+#define REQ_SLOT_POLL_ARGUMENTS 1
+#define REQ_TAP_POLL_ARGUMENTS 0
+#define REQ_SLOT_INFO_ARGUMENTS 1
+#define REQ_SLOT_MODE_ARGUMENTS 3
+#define REQ_SLOT_MOTORS_ARGUMENTS 3
+#define REQ_ARGUMENTS_MAX 3
 
 /* Argument bytes further apart than this drop the request: noise must not hold the adapter in
  * a half-read one. */
@@ -66,6 +78,20 @@
 /* A capture: its header, then a record for each byte of the exchange, 3 (no pad) to 35. */
 #define ANSWER_CAPTURE_MIN 20
 #define ANSWER_CAPTURE_MAX 180
+/* The slot commands' answers start with the slot they answer for, then what the command without
+ * a slot answers. A tap poll answers as a full poll does: with a multitap, the bus result, 0x80,
+ * 0x5A and 8 bytes of each slot (its ID, 0x5A and 6 data bytes, all 0xFF for an empty slot);
+ * without one, slot 0's answer as it came. */
+#define ANSWER_SLOT_POLL_MIN 4
+#define ANSWER_SLOT_POLL_MAX 36
+#define ANSWER_TAP_POLL_MIN 3
+#define ANSWER_TAP_POLL_MAX 35
+#define ANSWER_SLOT_INFO_SIZE 6
+#define ANSWER_SLOT_MODE_SIZE 6
+#define ANSWER_SLOT_MOTORS_SIZE 3
+#define SLOT_COUNT 4
+#define SLOT_BYTES 8
+#define MULTITAP_ID 0x80
 
 /* The capture's header: the bus clock of the exchange, its bus result (PAD_NO_ACK ...), the
  * microseconds ATT was low (16 bits) and the number of byte records. */
@@ -90,6 +116,7 @@
  * longer than any other answer. */
 #define ANSWER_LIMIT_MS 80
 #define ANSWER_MODE_LIMIT_MS 250
+#define ANSWER_SLOT_MODE_LIMIT_MS 250
 
 /* The hello's answer: the name, the protocol version, the capabilities, the clocks this board
  * can make (bit k: clock k) and the clock set now. */
@@ -100,11 +127,12 @@
 #define HELLO_AT_CLOCKS 8
 #define HELLO_AT_CLOCK 9
 /* Version 1 is what psxpad 1.2.0's firmware speaks; version 2 adds the sync, version 3 the
- * capture. */
-#define PROTOCOL_VERSION 3
+ * capture, version 4 the slots of a multitap. */
+#define PROTOCOL_VERSION 4
 #define PROTOCOL_VERSION_FIRST 1
 #define PROTOCOL_VERSION_TAGGED 2
 #define PROTOCOL_VERSION_CAPTURE 3
+#define PROTOCOL_VERSION_SLOTS 4
 
 /* The capability bits of the hello's answer. */
 #define CAN_FULL_POLL 0x01
@@ -114,9 +142,10 @@
 #define CAN_BUS_CLOCK 0x10
 #define CAN_COUNTERS 0x20
 #define CAN_CAPTURE 0x40
+#define CAN_SLOTS 0x80
 #define CAPABILITIES                                                                               \
-    (CAN_FULL_POLL | CAN_PAD_INFO | CAN_MODE | CAN_MOTORS | CAN_BUS_CLOCK | CAN_COUNTERS |        \
-     CAN_CAPTURE)
+    (CAN_FULL_POLL | CAN_PAD_INFO | CAN_MODE | CAN_MOTORS | CAN_BUS_CLOCK | CAN_COUNTERS |         \
+     CAN_CAPTURE | CAN_SLOTS)
 
 /* What went wrong in one transaction on the pad's bus: the full poll's first payload byte. */
 #define PAD_NO_ACK 0x01

@@ -20,6 +20,7 @@ QString adapterKeyHelp()
 {
     return QStringLiteral(
         "  p            unplug the pad / plug it in again (it comes back digital)\n"
+        "  A B C D      with --slots: unplug that slot's pad / plug one in again\n"
         "  m            reset the pad to digital mode, as its own reset would\n"
         "  z            the pad's Analog button (ignored while the mode is locked)\n"
         "  3 4 5 6      buttons pressed by key read pressure 1, 64, 128 or 255\n");
@@ -90,6 +91,11 @@ QList<QCommandLineOption> optionList(const QString& defaultFirmware)
                         "sent>answered for each byte, in hexadecimal."),
          QStringLiteral("FILE")},
         {QStringLiteral("no-pad"), QStringLiteral("Start with no pad plugged in (--pad none).")},
+        {QStringLiteral("replug"),
+         QStringLiteral("A pad plugged in by key (p, or A to D for a slot of --slots) is one of "
+                        "this kind, as when a pad is swapped for another: a key of --pad. "
+                        "Without it the same pad comes back (a dualshock2 into an empty slot)."),
+         QStringLiteral("KIND")},
         {QStringLiteral("digital-only"),
          QStringLiteral("A pad without an analogue mode: it ignores configuration (--pad "
                         "digital).")},
@@ -200,6 +206,13 @@ AdapterSimCommandLine parseAdapterSimOptions(const QStringList& arguments,
         o.multitapSlots = parseSlots(value("slots"), &error);
         if (!o.multitapSlots)
             return refused(QStringLiteral("--slots: ") + error);
+    }
+    if (isSet("replug")) {
+        const auto parsed = parsePadKind(value("replug"));
+        if (!parsed || !parsed->plugged)
+            return refused(QStringLiteral("--replug needs a kind of --pad but none, got \"%1\"")
+                               .arg(value("replug")));
+        o.replugKind = parsed->kind;
     }
     if (isSet("no-pad"))
         o.pad.plugged = false;

@@ -22,6 +22,8 @@ struct AdapterSimOptions {
     PadKindChoice pad;
     FieldSet fields;                        // of the pad's kind
     std::optional<SlotKinds> multitapSlots; // a multitap instead of the pad
+    // A pad plugged in by key (p, or A to D for a slot) is this kind: a pad swapped for another.
+    std::optional<PadKind> replugKind;
     bool digitalOnly = false;
     PressureSet pressures;
     std::uint32_t maxBusClockHz = 0; // 0: the pad takes any bus clock

@@ -3,6 +3,7 @@
 
 #include "line_speed.h"
 #include "monotonic_clock.h"
+#include "multitap_model.h"
 #include "pad_options.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@ constexpr std::int64_t kLateNoteUs = 10000;
 constexpr char kKeyUnplug = 'p';
 constexpr char kKeyResetPad = 'm';
 constexpr char kKeyAnalogButton = 'z';
+// A to D: a multitap's slots, unplugged and plugged in again.
+constexpr char kKeyFirstSlot = 'A';
 
 // The pressure that buttons pressed by key read with: from the lightest touch that counts as a
 // press to fully down.
@@ -195,10 +198,16 @@ bool BoardAtWork::applyAdapterKey(const QByteArray& key)
     if (key.size() != 1)
         return false;
     if (key[0] == kKeyUnplug) {
-        m_pad.setConnected(!m_pad.connected());
+        const bool plugging = !m_pad.connected();
+        if (plugging && m_replugKind)
+            m_pad.setKind(*m_replugKind);
+        m_pad.setConnected(plugging);
         reportPadChanges();
         return true;
     }
+    if (key[0] >= kKeyFirstSlot && key[0] < kKeyFirstSlot + MultitapModel::kSlots &&
+        m_pad.multitap())
+        return toggleSlot(key[0] - kKeyFirstSlot);
     if (key[0] == kKeyAnalogButton) {
         if (!m_pad.pressAnalogButton()) {
             std::fprintf(stderr, "analog button: no change (%s)\n",
@@ -227,6 +236,28 @@ bool BoardAtWork::applyAdapterKey(const QByteArray& key)
         return true;
     }
     return false;
+}
+
+bool BoardAtWork::toggleSlot(int slot)
+{
+    MultitapModel& multitap = *m_pad.multitap();
+    PadModel* pad = multitap.pad(slot);
+    const char letter = char(kKeyFirstSlot + slot);
+    if (pad && pad->connected()) {
+        pad->setConnected(false);
+        std::fprintf(stderr, "slot %c: pad unplugged\n", letter);
+    } else {
+        if (!pad) {
+            multitap.setPad(slot, std::make_unique<PadModel>(m_initialReport));
+            pad = multitap.pad(slot);
+        }
+        if (m_replugKind)
+            pad->setKind(*m_replugKind);
+        pad->setConnected(true);
+        std::fprintf(stderr, "slot %c: %s plugged in\n", letter, padKindRow(pad->kind()).key);
+    }
+    std::fflush(stderr);
+    return true;
 }
 
 void BoardAtWork::reportPadChanges()

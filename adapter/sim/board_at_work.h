@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // The simulated adapter at work: the board paced to the wall clock, its UART0 bridged to the
 // controller side of a pseudo-terminal, keys from stdin changing the pad, signals ending it.
@@ -24,6 +25,7 @@ public:
 
     // Returns the exit code: 0 on Ctrl-D or a signal, 1 when the firmware stops.
     int run();
+    void setReplugKind(std::optional<PadKind> kind) { m_replugKind = kind; }
 
 private:
     void onByteFromBoard(std::uint8_t byte);
@@ -54,4 +56,8 @@ private:
     bool m_lastAnalogue = false;
     bool m_lastPressure = false;
     bool m_lastConnected = true;
+    std::optional<PadKind> m_replugKind;
+    // A multitap's slot, A to D, by its key: unplugged, or plugged in again (a new pad into an
+    // empty one).
+    bool toggleSlot(int slot);
 };

@@ -147,6 +147,7 @@ int main(int argc, char* argv[])
 
     RawTerminal terminal(STDIN_FILENO);
     BoardAtWork atWork(board, pad, pair, endings);
+    atWork.setReplugKind(options.replugKind);
     const int code = atWork.run();
     terminal.restore();
     announcer.withdraw();

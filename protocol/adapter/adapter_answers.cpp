@@ -54,11 +54,11 @@ std::optional<AdapterSignature> decodeHello(const AdapterFrame& frame)
     return s;
 }
 
-std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame)
+namespace
 {
-    const QByteArray& p = frame.payload;
-    if (!adapterFrameHolds(frame, AdapterAnswer::FullPoll))
-        return std::nullopt;
+// A full poll's payload, wherever it comes from: the bus result, then the pad's bytes.
+std::optional<FullPoll> pollFromPayload(const QByteArray& p)
+{
     FullPoll poll;
     poll.busResult = at(p, 0);
     poll.padBytes = p.mid(1);
@@ -81,6 +81,64 @@ std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame)
         poll.pressures = pressures;
     }
     return poll;
+}
+
+// The slot and the payload behind it; nothing for a slot beyond the last.
+std::optional<int> slotOf(const QByteArray& p)
+{
+    const int slot = at(p, 0);
+    return slot < kSlotCount ? std::optional<int>(slot) : std::nullopt;
+}
+} // namespace
+
+std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame)
+{
+    if (!adapterFrameHolds(frame, AdapterAnswer::FullPoll))
+        return std::nullopt;
+    return pollFromPayload(frame.payload);
+}
+
+std::optional<FullPoll> decodeTapPoll(const AdapterFrame& frame)
+{
+    if (!adapterFrameHolds(frame, AdapterAnswer::TapPoll))
+        return std::nullopt;
+    return pollFromPayload(frame.payload);
+}
+
+std::optional<InSlot<FullPoll>> decodeSlotPoll(const AdapterFrame& frame)
+{
+    if (!adapterFrameHolds(frame, AdapterAnswer::SlotPoll))
+        return std::nullopt;
+    const auto slot = slotOf(frame.payload);
+    const auto poll = pollFromPayload(frame.payload.mid(1));
+    if (!slot || !poll)
+        return std::nullopt;
+    return InSlot<FullPoll>{*slot, *poll};
+}
+
+std::optional<InSlot<PadInfo>> decodeSlotInfo(const AdapterFrame& frame)
+{
+    if (!adapterFrameHolds(frame, AdapterAnswer::SlotInfo))
+        return std::nullopt;
+    const auto slot = slotOf(frame.payload);
+    // The same payload as a pad info's, behind the slot.
+    const auto info = decodePadInfo(
+        AdapterFrame{static_cast<std::uint8_t>(AdapterCommand::PadInfo), frame.payload.mid(1)});
+    if (!slot || !info)
+        return std::nullopt;
+    return InSlot<PadInfo>{*slot, *info};
+}
+
+std::optional<InSlot<MotorState>> decodeSlotMotors(const AdapterFrame& frame)
+{
+    if (!adapterFrameHolds(frame, AdapterAnswer::SlotMotors))
+        return std::nullopt;
+    const auto slot = slotOf(frame.payload);
+    const auto motors = decodeMotors(
+        AdapterFrame{static_cast<std::uint8_t>(AdapterCommand::Motors), frame.payload.mid(1)});
+    if (!slot || !motors)
+        return std::nullopt;
+    return InSlot<MotorState>{*slot, *motors};
 }
 
 PollDamage FullPoll::damage() const

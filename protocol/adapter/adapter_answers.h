@@ -9,6 +9,12 @@
 // payload does not hold what its command promises, so a damaged answer is never shown as one.
 std::optional<AdapterSignature> decodeHello(const AdapterFrame& frame);
 std::optional<FullPoll> decodeFullPoll(const AdapterFrame& frame);
+// A multitap's long answer (ID 0x80) when there is one, else slot A's answer as it came.
+std::optional<FullPoll> decodeTapPoll(const AdapterFrame& frame);
+std::optional<InSlot<FullPoll>> decodeSlotPoll(const AdapterFrame& frame);
+// Answers both slot info and slot mode.
+std::optional<InSlot<PadInfo>> decodeSlotInfo(const AdapterFrame& frame);
+std::optional<InSlot<MotorState>> decodeSlotMotors(const AdapterFrame& frame);
 // Answers both pad info and mode.
 std::optional<PadInfo> decodePadInfo(const AdapterFrame& frame);
 std::optional<MotorState> decodeMotors(const AdapterFrame& frame);

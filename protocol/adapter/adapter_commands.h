@@ -18,6 +18,10 @@ enum class AdapterAnswer {
     CountsBeforeReset, // the counters as they were; zero is what holds after
     Tag,
     Capture,
+    SlotPoll,   // the slot, then what a full poll answers
+    TapPoll,    // as a full poll's, the multitap's long answer when there is one
+    SlotInfo,   // the slot, then what the pad info answers
+    SlotMotors, // the slot, then what the motors command answers
 };
 
 // One extended command as the host writes it and reads its answer.
@@ -36,7 +40,7 @@ struct AdapterCommandRow {
 // looks like a hello header from holding back the frames behind it for long.
 inline constexpr int kHelloMaxPayload = 64;
 
-inline constexpr std::array<AdapterCommandRow, 10> kAdapterCommands{{
+inline constexpr std::array<AdapterCommandRow, 15> kAdapterCommands{{
     {AdapterCommand::Hello, REQ_HELLO_ARGUMENTS, ANSWER_HELLO_SIZE, kHelloMaxPayload,
      ANSWER_LIMIT_MS, 0, PROTOCOL_VERSION_FIRST, AdapterAnswer::Signature},
     {AdapterCommand::FullPoll, REQ_FULL_POLL_ARGUMENTS, ANSWER_FULL_POLL_MIN, ANSWER_FULL_POLL_MAX,
@@ -59,6 +63,19 @@ inline constexpr std::array<AdapterCommandRow, 10> kAdapterCommands{{
      0, PROTOCOL_VERSION_TAGGED, AdapterAnswer::Tag},
     {AdapterCommand::Capture, REQ_CAPTURE_ARGUMENTS, ANSWER_CAPTURE_MIN, ANSWER_CAPTURE_MAX,
      ANSWER_LIMIT_MS, CAN_CAPTURE, PROTOCOL_VERSION_CAPTURE, AdapterAnswer::Capture},
+    {AdapterCommand::SlotPoll, REQ_SLOT_POLL_ARGUMENTS, ANSWER_SLOT_POLL_MIN, ANSWER_SLOT_POLL_MAX,
+     ANSWER_LIMIT_MS, CAN_SLOTS, PROTOCOL_VERSION_SLOTS, AdapterAnswer::SlotPoll},
+    {AdapterCommand::TapPoll, REQ_TAP_POLL_ARGUMENTS, ANSWER_TAP_POLL_MIN, ANSWER_TAP_POLL_MAX,
+     ANSWER_LIMIT_MS, CAN_SLOTS, PROTOCOL_VERSION_SLOTS, AdapterAnswer::TapPoll},
+    {AdapterCommand::SlotInfo, REQ_SLOT_INFO_ARGUMENTS, ANSWER_SLOT_INFO_SIZE,
+     ANSWER_SLOT_INFO_SIZE, ANSWER_LIMIT_MS, CAN_SLOTS, PROTOCOL_VERSION_SLOTS,
+     AdapterAnswer::SlotInfo},
+    {AdapterCommand::SlotMode, REQ_SLOT_MODE_ARGUMENTS, ANSWER_SLOT_MODE_SIZE,
+     ANSWER_SLOT_MODE_SIZE, ANSWER_SLOT_MODE_LIMIT_MS, CAN_SLOTS, PROTOCOL_VERSION_SLOTS,
+     AdapterAnswer::SlotInfo},
+    {AdapterCommand::SlotMotors, REQ_SLOT_MOTORS_ARGUMENTS, ANSWER_SLOT_MOTORS_SIZE,
+     ANSWER_SLOT_MOTORS_SIZE, ANSWER_LIMIT_MS, CAN_SLOTS, PROTOCOL_VERSION_SLOTS,
+     AdapterAnswer::SlotMotors},
 }};
 
 // The row of a command byte; nothing for a byte that is no extended command (the poll 0x31

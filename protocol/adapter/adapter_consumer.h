@@ -15,6 +15,10 @@ public:
     // Runs after the poll's own eight bytes have been shown.
     virtual void showFullPoll(const FullPoll& poll) = 0;
     virtual void showMotors(const MotorState& motors) = 0;
+    // A slot's poll (version 4), after showFullPoll() when it is the slot polled; and a tap
+    // poll's answer, the multitap's long answer when there is one.
+    virtual void showSlotPoll(int /*slot*/, const FullPoll& /*poll*/) {}
+    virtual void showTapPoll(const FullPoll& /*poll*/) {}
     virtual void showCounters(const BusCounters& counters) = 0;
     // The port went away: nothing known about the pad holds any more, and the motors are off.
     virtual void adapterGone() = 0;

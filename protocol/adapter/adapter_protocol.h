@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-// The extended commands of psxpad's own adapter, versions 1 and 2 (docs/protocol.md), as C++
+// The extended commands of psxpad's own adapter, versions 1 to 4 (docs/protocol.md), as C++
 // types over the firmware's wire.h, and the plain values their answers decode into. The window
 // and psxpad-cli both use these; nothing here knows a widget or a line. What each command takes
 // and answers is in adapter_commands.h.
@@ -25,6 +25,9 @@ inline constexpr std::uint8_t kAdapterProtocolVersion = PROTOCOL_VERSION;
 inline constexpr std::uint8_t kFirstAdapterProtocolVersion = PROTOCOL_VERSION_FIRST;
 // From this version on the adapter echoes the sync command's tag.
 inline constexpr std::uint8_t kTaggedProtocolVersion = PROTOCOL_VERSION_TAGGED;
+// From this version on the adapter reaches the four slots of a multitap.
+inline constexpr std::uint8_t kSlotsProtocolVersion = PROTOCOL_VERSION_SLOTS;
+inline constexpr int kSlotCount = SLOT_COUNT;
 inline constexpr char kAdapterName[] = HELLO_NAME;
 
 enum class AdapterCommand : std::uint8_t {
@@ -38,6 +41,13 @@ enum class AdapterCommand : std::uint8_t {
     CountersReset = REQ_COUNTERS_RESET,
     Sync = REQ_SYNC,       // version 2: answered with its argument, the batch's tag
     Capture = REQ_CAPTURE, // version 3: one exchange, answered with the record of it
+    // Version 4: the slots of a multitap, each command with the slot as its first argument but
+    // the tap poll, which reads all four at once.
+    SlotPoll = REQ_SLOT_POLL,
+    TapPoll = REQ_TAP_POLL,
+    SlotInfo = REQ_SLOT_INFO,
+    SlotMode = REQ_SLOT_MODE,
+    SlotMotors = REQ_SLOT_MOTORS,
 };
 
 // From the last byte of the request sent to the last byte of the answer received.
@@ -58,6 +68,7 @@ enum AdapterCapability : std::uint8_t {
     kCanBusClock = CAN_BUS_CLOCK,
     kCanCounters = CAN_COUNTERS,
     kCanCapture = CAN_CAPTURE,
+    kCanSlots = CAN_SLOTS,
 };
 
 enum class BusClock : std::uint8_t {
@@ -158,6 +169,13 @@ struct AdapterExchange {
     std::optional<AdapterFrame> frame;
     bool missing() const { return !frame.has_value(); }
     qint64 answerTimeNs() const { return frame ? answeredNs - writtenNs : 0; }
+};
+
+// A slot command's answer: the slot it names and what the command without a slot answers.
+template <typename T> struct InSlot {
+    int slot = 0;
+    T value;
+    friend bool operator==(const InSlot&, const InSlot&) = default;
 };
 
 struct BusClockAnswer {

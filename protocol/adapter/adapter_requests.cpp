@@ -44,6 +44,31 @@ QByteArray motorsRequest(MotorState motors)
                    {static_cast<std::uint8_t>(motors.small ? 1 : 0), motors.large});
 }
 
+QByteArray slotPollRequest(int slot)
+{
+    return request(AdapterCommand::SlotPoll, {static_cast<std::uint8_t>(slot)});
+}
+
+QByteArray slotInfoRequest(int slot)
+{
+    return request(AdapterCommand::SlotInfo, {static_cast<std::uint8_t>(slot)});
+}
+
+QByteArray slotModeRequest(int slot, PadMode mode, bool pressure)
+{
+    const QByteArray plain = modeRequest(mode, pressure);
+    return request(AdapterCommand::SlotMode,
+                   {static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(plain.at(1)),
+                    static_cast<std::uint8_t>(plain.at(2))});
+}
+
+QByteArray slotMotorsRequest(int slot, MotorState motors)
+{
+    return request(AdapterCommand::SlotMotors,
+                   {static_cast<std::uint8_t>(slot),
+                    static_cast<std::uint8_t>(motors.small ? 1 : 0), motors.large});
+}
+
 QByteArray busClockRequest(BusClock clock)
 {
     return request(AdapterCommand::BusClock, {static_cast<std::uint8_t>(clock)});

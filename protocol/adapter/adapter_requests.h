@@ -12,6 +12,11 @@ QByteArray adapterRequest(AdapterCommand command);
 QByteArray modeRequest(PadMode mode, bool pressure);
 QByteArray motorsRequest(MotorState motors);
 QByteArray busClockRequest(BusClock clock);
+// Version 4: the same for one slot of a multitap, 0 to kSlotCount - 1.
+QByteArray slotPollRequest(int slot);
+QByteArray slotInfoRequest(int slot);
+QByteArray slotModeRequest(int slot, PadMode mode, bool pressure);
+QByteArray slotMotorsRequest(int slot, MotorState motors);
 // Version 2: answered with the tag, after every answer to what was written before it.
 QByteArray syncRequest(std::uint8_t tag);
 

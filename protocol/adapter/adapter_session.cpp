@@ -7,6 +7,7 @@
 #include "adapter_requests.h"
 #include "answer_consumer.h"
 #include "byte_channel.h"
+#include "pad_fields.h"
 #include "receive_state.h"
 
 #include <chrono>
@@ -16,6 +17,9 @@ namespace
 {
 constexpr auto kFullPollCommand = static_cast<std::uint8_t>(AdapterCommand::FullPoll);
 constexpr auto kMotorsCommand = static_cast<char>(AdapterCommand::Motors);
+constexpr auto kSlotPollCommand = static_cast<std::uint8_t>(AdapterCommand::SlotPoll);
+constexpr auto kSlotMotorsCommand = static_cast<char>(AdapterCommand::SlotMotors);
+constexpr std::uint8_t kNoPadId = 0xff;
 // A version-2 adapter's frames waiting for their tag; more than a batch ever gets is noise.
 constexpr int kMaxHeldFrames = 32;
 
@@ -64,6 +68,7 @@ void AdapterSession::opened(qint64 nowMs)
     m_leaveWritten = false;
     // A new open may be a new adapter: the motors start off, until asked again.
     m_motorsWanted = {};
+    m_slots = {};
 }
 
 void AdapterSession::closed()
@@ -118,10 +123,16 @@ AdapterSession::PollOutcome AdapterSession::poll(ByteChannel& link, qint64 nowMs
         queue(adapterRequest(AdapterCommand::Counters));
         m_countersAskedMs = nowMs;
     }
+    QByteArray first = adapterRequest(AdapterCommand::FullPoll);
+    if (m_allSlots && reachesSlots()) {
+        first = slotPollRequest(0);
+        for (int slot = 1; slot < kSlotCount; ++slot)
+            queue(slotPollRequest(slot));
+    } else if (slotCommands()) {
+        first = slotPollRequest(m_polledSlot);
+    }
     // The poll first, so that its answer is never held up behind a slower request.
-    return writeBatch(link, adapterRequest(AdapterCommand::FullPoll), nowMs)
-               ? PollOutcome::Written
-               : PollOutcome::NotFound;
+    return writeBatch(link, first, nowMs) ? PollOutcome::Written : PollOutcome::NotFound;
 }
 
 AdapterSession::PollOutcome AdapterSession::poll(ByteChannel& link, qint64 nowMs,
@@ -134,20 +145,33 @@ AdapterSession::PollOutcome AdapterSession::poll(ByteChannel& link, qint64 nowMs
 
 void AdapterSession::resendMotors()
 {
-    if (m_motorsWanted == MotorState{} || !takes(AdapterCommand::Motors))
+    const auto waiting = [this](char command, int slot) {
+        for (const QByteArray& r : std::as_const(m_waiting))
+            if (r.at(0) == command && (slot < 0 || r.at(1) == char(slot)))
+                return true;
+        return false;
+    };
+    if (m_motorsWanted != MotorState{} && takes(AdapterCommand::Motors) &&
+        !waiting(kMotorsCommand, -1)) {
+        queue(motorsRequest(m_motorsWanted));
+        m_resendSaid = false;
+    }
+    if (!reachesSlots())
         return;
-    for (const QByteArray& r : std::as_const(m_waiting))
-        if (r.at(0) == kMotorsCommand)
-            return;
-    queue(motorsRequest(m_motorsWanted));
-    m_resendSaid = false;
+    for (int slot = 1; slot < kSlotCount; ++slot) {
+        const MotorState motors = m_slots[std::size_t(slot)].motors;
+        if (motors != MotorState{} && !waiting(kSlotMotorsCommand, slot)) {
+            queue(slotMotorsRequest(slot, motors));
+            m_resendSaid = false;
+        }
+    }
 }
 
 void AdapterSession::flushReports(AdapterConsumer& view)
 {
     if (!m_resendSaid) {
         m_resendSaid = true;
-        view.motorsResent(m_motorsWanted);
+        view.motorsResent(motorsWanted());
     }
     const QList<Missing> missing = std::exchange(m_unreported, {});
     for (const Missing& m : missing) {
@@ -178,7 +202,8 @@ bool AdapterSession::writeBatch(ByteChannel& link, const QByteArray& first, qint
     };
     if (!first.isEmpty()) {
         const quint32 id = m_nextId++;
-        if (static_cast<std::uint8_t>(first.at(0)) == kFullPollCommand)
+        const auto command = static_cast<std::uint8_t>(first.at(0));
+        if (command == kFullPollCommand || command == kSlotPollCommand)
             m_latestPollId = id;
         add(first, id);
     }
@@ -423,6 +448,11 @@ void AdapterSession::deliver(const Batch& batch, const Pending& pending, const A
             asFound = info->mode == m_leaveMode && info->pressure == m_leavePressure;
         else if (const auto clock = decodeBusClock(f))
             asFound = clock->clock == m_found.clock;
+        else if (const auto slotMotors = decodeSlotMotors(f))
+            asFound = slotMotors->value == MotorState{};
+        else if (const auto slotInfo = decodeSlotInfo(f))
+            asFound = slotInfo->value.mode == m_leaveSlotMode[std::size_t(slotInfo->slot)] &&
+                      slotInfo->value.pressure == m_leaveSlotPressure[std::size_t(slotInfo->slot)];
         m_leaveAsFound = m_leaveAsFound && asFound;
         --m_leaveOutstanding;
     }
@@ -458,7 +488,14 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
             if (m_lastId == 0xff && id != 0xff)
                 resendMotors();
             m_lastId = id;
+            m_slots[0].id = id;
         }
+        break;
+    case AdapterAnswer::SlotPoll:
+    case AdapterAnswer::TapPoll:
+    case AdapterAnswer::SlotInfo:
+    case AdapterAnswer::SlotMotors:
+        routeSlotAnswer(frame, seedView, view);
         break;
     case AdapterAnswer::PadInfo:
         if (const auto info = decodePadInfo(frame)) {
@@ -468,12 +505,18 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
                 m_found.pressure = info->pressure;
                 m_foundAsked = false;
             }
-            view.showPadInfo(*info);
+            // The pad info names the ID of slot A's latest exchange.
+            m_slots[0].id = info->id;
+            m_slots[0].type = info->type;
+            m_slots[0].infoId = info->id;
+            // Slot A's, which the view shows only while it is the slot polled.
+            if (!slotCommands())
+                view.showPadInfo(*info);
         }
         break;
     case AdapterAnswer::Motors:
         if (const auto motors = decodeMotors(frame)) {
-            if (m_stopWritten && *motors == MotorState{})
+            if (m_stopWritten && *motors == MotorState{} && !slotCommands())
                 m_stopConfirmed = true;
             view.showMotors(*motors);
         }
@@ -492,6 +535,123 @@ void AdapterSession::route(const AdapterFrame& frame, AnswerConsumer& seedView,
     case AdapterAnswer::Capture: // the record is the asker's, through requestDone()
         break;
     }
+}
+
+void AdapterSession::routeSlotAnswer(const AdapterFrame& frame, AnswerConsumer& seedView,
+                                     AdapterConsumer& view)
+{
+    if (const auto tap = decodeTapPoll(frame)) {
+        const QByteArray& bytes = tap->padBytes;
+        const bool multitap = !tap->damaged() && static_cast<std::uint8_t>(bytes.at(0)) ==
+                                                     padKindRow(PadKind::Multitap).id;
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            const int at = 2 + slot * kMultitapSlotBytes;
+            // Without a multitap the pad answers for slot A, and no other slot answers.
+            m_slots[std::size_t(slot)].id =
+                multitap ? static_cast<std::uint8_t>(bytes.at(at))
+                         : (slot == 0 ? static_cast<std::uint8_t>(bytes.at(0)) : kNoPadId);
+        }
+        view.showTapPoll(*tap);
+        return;
+    }
+    if (const auto polled = decodeSlotPoll(frame)) {
+        const FullPoll& poll = polled->value;
+        SlotState& state = m_slots[std::size_t(polled->slot)];
+        const auto id = static_cast<std::uint8_t>(poll.padBytes.at(0));
+        const std::optional<std::uint8_t> before =
+            polled->slot == 0 ? m_lastId : std::optional<std::uint8_t>(state.id);
+        state.id = id;
+        if (polled->slot == 0)
+            m_lastId = id;
+        if (polled->slot == m_polledSlot) {
+            seedView.showAnswer(poll.seedAnswer);
+            m_seed.answered = true;
+            seedView.answerDone();
+            view.showFullPoll(poll);
+        }
+        // As with the full poll: a new ID asks for the slot's kind and mode again.
+        if (before != id && (polled->slot == m_polledSlot || m_allSlots))
+            queue(polled->slot == 0 ? adapterRequest(AdapterCommand::PadInfo)
+                                    : slotInfoRequest(polled->slot));
+        if (before == kNoPadId && id != kNoPadId)
+            resendMotors();
+        view.showSlotPoll(polled->slot, poll);
+        return;
+    }
+    if (const auto info = decodeSlotInfo(frame)) {
+        SlotState& state = m_slots[std::size_t(info->slot)];
+        state.id = info->value.id;
+        state.type = info->value.type;
+        state.infoId = info->value.id;
+        if (state.foundAsked) {
+            state.foundMode = info->value.mode;
+            state.foundPressure = info->value.pressure;
+            state.foundAsked = false;
+        }
+        if (info->slot == m_polledSlot)
+            view.showPadInfo(info->value);
+        return;
+    }
+    if (const auto motors = decodeSlotMotors(frame)) {
+        if (motors->slot == m_polledSlot) {
+            if (m_stopWritten && motors->value == MotorState{})
+                m_stopConfirmed = true;
+            view.showMotors(motors->value);
+        }
+    }
+}
+
+void AdapterSession::enterSlot(int slot)
+{
+    SlotState& state = m_slots[std::size_t(slot)];
+    if (!state.foundMode && !state.foundAsked) {
+        queue(slotInfoRequest(slot));
+        state.foundAsked = true;
+    }
+    if (!m_keepMode) {
+        queue(slotModeRequest(slot, m_mode, m_pressure));
+        state.touched = true;
+    }
+}
+
+bool AdapterSession::setPolledSlot(int slot)
+{
+    if (slot < 0 || slot >= kSlotCount || (m_extended && slot != 0 && !reachesSlots()))
+        return false;
+    if (slot == m_polledSlot)
+        return true;
+    m_polledSlot = slot;
+    if (!m_extended)
+        return true;
+    if (slot != 0)
+        enterSlot(slot);
+    else if (takes(AdapterCommand::PadInfo))
+        queue(adapterRequest(AdapterCommand::PadInfo));
+    return true;
+}
+
+void AdapterSession::requestTapPoll()
+{
+    if (takes(AdapterCommand::TapPoll))
+        queue(adapterRequest(AdapterCommand::TapPoll));
+}
+
+PadKind AdapterSession::SlotState::kind() const
+{
+    if (!id)
+        return PadKind::None;
+    return padKind(*id, infoId == *id ? type : 0xff);
+}
+
+std::uint8_t AdapterSession::slotsHoldingPad() const
+{
+    std::uint8_t bits = 0;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const auto& id = m_slots[std::size_t(slot)].id;
+        if (id && *id != kNoPadId)
+            bits |= std::uint8_t(1u << slot);
+    }
+    return bits;
 }
 
 void AdapterSession::writeHelloIfDue(ByteChannel& link, bool lineFree, qint64 nowMs)
@@ -532,6 +692,16 @@ void AdapterSession::begin(const AdapterSignature& signature, AdapterConsumer& v
         queue(adapterRequest(AdapterCommand::Counters));
         m_countersAskedMs = nowMs;
     }
+    // A slot asked for before the adapter was known: refused by one that cannot reach slots.
+    if (!reachesSlots()) {
+        m_polledSlot = 0;
+        m_allSlots = false;
+    } else if (m_allSlots) {
+        for (int slot = 1; slot < kSlotCount; ++slot)
+            enterSlot(slot);
+    } else if (m_polledSlot != 0) {
+        enterSlot(m_polledSlot);
+    }
     view.adapterFound(signature);
 }
 
@@ -540,8 +710,12 @@ void AdapterSession::requestMode(PadMode mode, bool pressure)
     m_mode = mode;
     m_pressure = pressure;
     m_keepMode = false;
-    if (takes(AdapterCommand::Mode))
+    if (slotCommands()) {
+        m_slots[std::size_t(m_polledSlot)].touched = true;
+        queue(slotModeRequest(m_polledSlot, mode, pressure));
+    } else if (takes(AdapterCommand::Mode)) {
         queue(modeRequest(mode, pressure));
+    }
 }
 
 void AdapterSession::keepAdapterMode()
@@ -553,9 +727,22 @@ void AdapterSession::requestMotors(MotorState motors)
 {
     if (!takes(AdapterCommand::Motors))
         return;
+    m_stopWritten = false;
+    if (slotCommands()) {
+        const int slot = m_polledSlot;
+        for (qsizetype i = m_waiting.size() - 1; i >= 0; --i)
+            if (m_waiting.at(i).at(0) == kSlotMotorsCommand &&
+                m_waiting.at(i).at(1) == char(slot)) {
+                m_waiting.removeAt(i);
+                m_waitingIds.removeAt(i);
+            }
+        m_slots[std::size_t(slot)].motors = motors;
+        m_slots[std::size_t(slot)].touched = true;
+        queue(slotMotorsRequest(slot, motors));
+        return;
+    }
     // A dragged slider asks many times between two polls; only its latest value matters.
     dropWaiting(kMotorsCommand);
-    m_stopWritten = false;
     m_motorsWanted = motors;
     queue(motorsRequest(motors));
 }
@@ -592,12 +779,20 @@ bool AdapterSession::stopMotors(ByteChannel& link, qint64 nowMs)
     if (!takes(AdapterCommand::Motors))
         return false;
     dropWaiting(kMotorsCommand);
+    dropWaiting(kSlotMotorsCommand);
     m_stopWritten = true;
     m_stopConfirmed = false;
     m_motorsWanted = {};
     // At once, on its own: a version-1 batch under way is no reason to let the motors run on.
     const QList<QByteArray> waiting = std::exchange(m_waiting, {});
     const QList<quint32> ids = std::exchange(m_waitingIds, {});
+    for (int slot = 1; slot < kSlotCount; ++slot) {
+        SlotState& state = m_slots[std::size_t(slot)];
+        if (state.touched && reachesSlots()) {
+            state.motors = {};
+            queue(slotMotorsRequest(slot, {}));
+        }
+    }
     m_lastNowMs = nowMs;
     const bool written = writeBatch(link, motorsRequest({}), nowMs);
     m_waiting = waiting;
@@ -627,6 +822,19 @@ bool AdapterSession::leave(ByteChannel& link, qint64 nowMs)
     }
     if (takes(AdapterCommand::BusClock))
         queue(busClockRequest(m_found.clock));
+    // Each slot the run reached through the slot commands, as its first poll found it.
+    for (int slot = 1; slot < kSlotCount && reachesSlots(); ++slot) {
+        SlotState& state = m_slots[std::size_t(slot)];
+        if (!state.touched)
+            continue;
+        state.motors = {};
+        queue(slotMotorsRequest(slot, {}));
+        m_leaveSlotMode[std::size_t(slot)] = state.foundMode.value_or(PadMode::AnalogLocked);
+        m_leaveSlotPressure[std::size_t(slot)] =
+            state.foundMode && state.foundPressure && *state.foundMode != PadMode::Digital;
+        queue(slotModeRequest(slot, m_leaveSlotMode[std::size_t(slot)],
+                              m_leaveSlotPressure[std::size_t(slot)]));
+    }
     if (m_waiting.isEmpty())
         return false;
     m_leaveOutstanding = static_cast<int>(m_waiting.size());

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -78,7 +79,11 @@ public:
     // writes long enough for the adapter's watchdog, they are written again (motorsResent()).
     void requestMotors(MotorState motors);
     // What requestMotors() last asked for, off after a stop or a leave.
-    MotorState motorsWanted() const { return m_motorsWanted; }
+    // For the slot polled.
+    MotorState motorsWanted() const
+    {
+        return slotCommands() ? m_slots[std::size_t(m_polledSlot)].motors : m_motorsWanted;
+    }
     void requestCountersReset();
     void requestBusClock(BusClock clock);
     // Any request (adapterRequest(), busClockRequest() ...), behind the next poll. Its answer,
@@ -104,6 +109,41 @@ public:
     bool leave(ByteChannel& link, qint64 nowMs);
     // The adapter has answered every request leave() wrote, and is as found.
     bool leftConfirmed() const;
+
+    // The slots of a multitap (version 4). Slot 0, slot A, is the pad in the socket when there
+    // is no multitap; polled, it gets the full poll and the commands without a slot exactly as
+    // before. Another slot polled gets its slot poll, and requestMode() and requestMotors() go
+    // to it; the first poll of a slot reads its settings as found, for leave().
+    bool reachesSlots() const { return takes(AdapterCommand::SlotPoll); }
+    // False, and nothing changed, for a slot beyond the last, or another than 0 when the adapter
+    // found cannot reach slots (before discovery any slot is taken, and refused at it: the
+    // session then polls slot 0).
+    bool setPolledSlot(int slot);
+    int polledSlot() const { return m_polledSlot; }
+    // Every slot is polled at each tick, in one batch: the view's showSlotPoll() for each, and
+    // the polled slot's answer also as the full poll's.
+    void setPollAllSlots(bool all) { m_allSlots = all; }
+    bool pollsAllSlots() const { return m_allSlots; }
+    // A tap poll behind the next poll: its answer tells which slots hold a pad.
+    void requestTapPoll();
+    struct SlotState {
+        // Of the slot's latest exchange, as its latest poll, tap poll or pad info told it.
+        std::optional<std::uint8_t> id;
+        std::optional<PadMode> foundMode;
+        bool foundPressure = false;
+        bool foundAsked = false;
+        bool touched = false; // a mode or motors went to it through the slot commands
+        MotorState motors;    // as asked for it
+        // From the slot's latest pad info, and the ID it was read with.
+        std::uint8_t type = 0xff;
+        std::uint8_t infoId = 0xff;
+        // The kind of the pad at its latest poll; the status type only while the ID is the
+        // one it came with.
+        PadKind kind() const;
+    };
+    const SlotState& slotState(int slot) const { return m_slots.at(std::size_t(slot)); }
+    // Bit n: slot n held a pad at its latest exchange that the session heard of.
+    std::uint8_t slotsHoldingPad() const;
 
     // Full polls take the place of 0x31.
     bool extended() const { return m_extended; }
@@ -176,6 +216,11 @@ private:
     void dropWaiting(char command);
     // Queues the wanted motors again, unless they are off or already waiting.
     void resendMotors();
+    void routeSlotAnswer(const AdapterFrame& frame, AnswerConsumer& seedView,
+                         AdapterConsumer& view);
+    // The polled slot's first poll: its settings as found, then the session's mode.
+    void enterSlot(int slot);
+    bool slotCommands() const { return m_polledSlot != 0 && reachesSlots(); }
     void flushReports(AdapterConsumer& view);
     void route(const AdapterFrame& frame, AnswerConsumer& seedView, AdapterConsumer& view,
                qint64 nowMs);
@@ -221,6 +266,12 @@ private:
     MotorState m_motorsWanted;
     std::optional<qint64> m_lastWriteMs;
     bool m_resendSaid = true; // motorsResent() has been called for the latest resend
+
+    int m_polledSlot = 0;
+    bool m_allSlots = false;
+    std::array<SlotState, kSlotCount> m_slots{};
+    std::array<PadMode, kSlotCount> m_leaveSlotMode{};
+    std::array<bool, kSlotCount> m_leaveSlotPressure{};
 
     QList<Batch> m_batches; // written, not yet settled, oldest first
     QList<Arrived> m_held;  // version 2: frames waiting for the tag that follows them

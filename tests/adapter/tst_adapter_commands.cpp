@@ -21,6 +21,12 @@ constexpr std::uint8_t kMotors = 0x52;
 constexpr std::uint8_t kBusClock = 0x42;
 constexpr std::uint8_t kCounters = 0x4b;
 constexpr std::uint8_t kCountersReset = 0x6b;
+constexpr std::uint8_t kSlotPoll = 0x70;
+constexpr std::uint8_t kTapPoll = 0x74;
+constexpr std::uint8_t kSlotInfo = 0x69;
+constexpr std::uint8_t kSlotMode = 0x6d;
+constexpr std::uint8_t kSlotMotors = 0x72;
+const QStringList kFourKinds{"--slots", "dualshock2,mouse,negcon,digital"};
 
 const QByteArray kRestSticks = bytes({0x80, 0x80, 0x80, 0x80});
 const QStringList kEightMegahertzBoard{"--firmware", PSXPAD_FIRMWARE_BUILT_FOR_8_MHZ, "--clock",
@@ -33,7 +39,7 @@ QByteArray request(std::uint8_t command, std::initializer_list<int> arguments = 
 
 QByteArray signature(int clocks, int clock)
 {
-    return QByteArray("PSXPAD") + bytes({3, 0x7f, clocks, clock});
+    return QByteArray("PSXPAD") + bytes({4, 0xff, clocks, clock});
 }
 
 } // namespace
@@ -44,6 +50,7 @@ class TestAdapterCommands : public QObject
 private slots:
     void everyCommandHasItsFrame_data();
     void everyCommandHasItsFrame();
+    void eachSlotKeepsItsOwnMode();
     void pressuresArriveExactly_data();
     void pressuresArriveExactly();
     void pressureKeysSetTheLevelOfPressedButtons();
@@ -51,6 +58,7 @@ private slots:
     void motorsReachThePad();
     void watchdogStopsTheMotors_data();
     void watchdogStopsTheMotors();
+    void pollsAndCommandsAreAnsweredInOrder_data();
     void pollsAndCommandsAreAnsweredInOrder();
     void pollsKeepTheMotorsRunning();
     void helloStopsTheMotors();
@@ -121,6 +129,47 @@ void TestAdapterCommands::everyCommandHasItsFrame_data()
     QTest::newRow("pad info behind a multitap: slot A's DualShock 2")
         << QStringList{"--slots", "dualshock2,none,mouse,negcon"} << request(kPadInfo)
         << frame(kPadInfo, bytes({0x73, 3, 1, 2, 0}));
+    // The slots: the long answer's 8 bytes a slot (ID, 0x5A, 6 data bytes, FF-filled) and each
+    // slot's own whole answer, as the multitap's description gives them.
+    const QByteArray mouseAtRest = bytes({0x12, 0x5a, 0xff, 0xfc, 0x00, 0x00});
+    const QByteArray negconAtRest = bytes({0x23, 0x5a, 0xff, 0xff, 0x80, 0x00, 0x00, 0x00});
+    QTest::newRow("tap poll: four kinds in the long answer")
+        << kFourKinds << request(kTapPoll)
+        << frame(kTapPoll, bytes({0, 0x80, 0x5a}) + analogue + mouseAtRest + bytes({0xff, 0xff}) +
+                               negconAtRest +
+                               bytes({0x41, 0x5a, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}));
+    QTest::newRow("tap poll: an empty slot reads all FF")
+        << QStringList{"--slots", "dualshock2,none,none,mouse"} << request(kTapPoll)
+        << frame(kTapPoll, bytes({0, 0x80, 0x5a}) + analogue + QByteArray(16, '\xff') +
+                               mouseAtRest + bytes({0xff, 0xff}));
+    QTest::newRow("tap poll without a multitap: the pad's own answer")
+        << QStringList{} << request(kTapPoll) << frame(kTapPoll, bytes({0}) + analogue);
+    QTest::newRow("slot poll B: the mouse")
+        << kFourKinds << request(kSlotPoll, {1}) << frame(kSlotPoll, bytes({1, 0}) + mouseAtRest);
+    QTest::newRow("slot poll C: the neGcon, whole")
+        << kFourKinds << request(kSlotPoll, {2}) << frame(kSlotPoll, bytes({2, 0}) + negconAtRest);
+    QTest::newRow("slot poll A with a multitap: as the full poll")
+        << kFourKinds << request(kSlotPoll, {0}) << frame(kSlotPoll, bytes({0, 0}) + analogue);
+    QTest::newRow("slot poll B without a multitap: empty")
+        << QStringList{} << request(kSlotPoll, {1})
+        << frame(kSlotPoll, bytes({1, 0x02, 0xff, 0xff}));
+    QTest::newRow("slot poll 4: no such slot")
+        << kFourKinds << request(kSlotPoll, {4}) << frame(kSlotPoll, bytes({4, 0x02, 0xff, 0xff}));
+    // A slot other than A is read and configured at its first poll, not at the start.
+    QTest::newRow("slot info D before its first poll: nothing known, locked by default")
+        << kFourKinds << request(kSlotInfo, {3})
+        << frame(kSlotInfo, bytes({3, 0xff, 0xff, 0xff, 2, 0}));
+    QTest::newRow("slot mode B: pressure on slot B's DualShock 2")
+        << QStringList{"--slots", "none,dualshock2,none,none"} << request(kSlotMode, {1, 2, 1})
+        << frame(kSlotMode, bytes({1, 0x79, 3, 1, 2, 1}));
+    QTest::newRow("slot mode: digital with pressure refused")
+        << QStringList{"--slots", "none,dualshock2,none,none"} << request(kSlotMode, {1, 0, 1})
+        << frame(kSlotMode, bytes({1, 0xff, 0xff, 0xff, 2, 0}));
+    QTest::newRow("slot motors C")
+        << QStringList{"--slots", "dualshock,dualshock,dualshock2,none"}
+        << request(kSlotMotors, {2, 1, 0x40}) << frame(kSlotMotors, bytes({2, 1, 0x40}));
+    QTest::newRow("slot motors 5: no such slot, nothing runs")
+        << kFourKinds << request(kSlotMotors, {5, 1, 0x40}) << frame(kSlotMotors, bytes({5, 0, 0}));
     QTest::newRow("pad info, mouse: no status")
         << QStringList{"--pad", "mouse"} << request(kPadInfo)
         << frame(kPadInfo, bytes({0x12, 0xff, 0xff, 2, 0}));
@@ -182,6 +231,30 @@ void TestAdapterCommands::everyCommandHasItsFrame()
     QCOMPARE(adapter.strayBytes(), QByteArray());
     // The poll is still answered as it always was, after any command.
     QCOMPARE(adapter.poll().size(), 8);
+}
+
+// Behind a multitap each pad is a pad of its own: slot B's is read as it is at its first poll and
+// configured after it, and a mode set for it leaves slot A's pad as it was.
+void TestAdapterCommands::eachSlotKeepsItsOwnMode()
+{
+    AdapterProcess adapter;
+    QVERIFY(adapter.start({"--slots", "dualshock2,dualshock2,none,none"}));
+    const QByteArray analogue = bytes({0x73, 0x5a, 0xff, 0xff}) + kRestSticks;
+    QCOMPARE(ask(adapter, request(kSlotPoll, {1})),
+             frame(kSlotPoll, bytes({1, 0, 0x41, 0x5a, 0xff, 0xff})));
+    QCOMPARE(ask(adapter, request(kSlotPoll, {1})), frame(kSlotPoll, bytes({1, 0}) + analogue));
+    QCOMPARE(ask(adapter, request(kSlotInfo, {1})), frame(kSlotInfo, bytes({1, 0x73, 3, 1, 2, 0})));
+    QCOMPARE(ask(adapter, request(kSlotMode, {1, 2, 1})),
+             frame(kSlotMode, bytes({1, 0x79, 3, 1, 2, 1})));
+    QCOMPARE(ask(adapter, request(kFullPoll)), frame(kFullPoll, bytes({0}) + analogue));
+    QCOMPARE(ask(adapter, request(kPadInfo)), frame(kPadInfo, bytes({0x73, 3, 1, 2, 0})));
+    // Slot B's pressures came on: its answer is the 18-byte one, slot A's still the 6-byte one.
+    const QByteArray b = ask(adapter, request(kSlotPoll, {1}));
+    QCOMPARE(b.size(), 3 + 2 + 2 + 18 + 1);
+    QCOMPARE(b.at(5), char(0x79));
+    // The seed's poll answers slot A alone, as ever.
+    QCOMPARE(adapter.poll(), analogue);
+    QCOMPARE(adapter.strayBytes(), QByteArray());
 }
 
 void TestAdapterCommands::pressuresArriveExactly_data()
@@ -274,7 +347,12 @@ void TestAdapterCommands::motorsReachThePad()
     // Carried by every poll from then on; switched off by the same command.
     QCOMPARE(adapter.poll().size(), 8);
     QCOMPARE(ask(adapter, request(kMotors, {0, 0})), frame(kMotors, bytes({0, 0})));
-    QVERIFY2(adapter.waitForMessage(line + "motors: small=off large=0\n"),
+    // The stop after the run, in that order; a busy machine's note that the board runs late may
+    // come between them.
+    QVERIFY2(adapter.waitForErrors([&line](const QByteArray& all) {
+        const qsizetype on = all.indexOf(line);
+        return on >= 0 && all.indexOf("motors: small=off large=0\n", on + line.size()) >= 0;
+    }),
              adapter.errors().constData());
     QCOMPARE(adapter.errors().count("motors:"), 2);
 }
@@ -318,19 +396,34 @@ void TestAdapterCommands::watchdogStopsTheMotors()
     QCOMPARE(adapter.errors().count("motors:"), 2);
 }
 
+// Hosts of versions 1 and 2 (no slot commands; a version-1 host without the sync) get from this
+// firmware what they always got, a multitap in the socket or not: slot A's pad, in order.
+void TestAdapterCommands::pollsAndCommandsAreAnsweredInOrder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("tagged");
+    QTest::newRow("a version-2 host, a pad alone") << QStringList{} << true;
+    QTest::newRow("a version-1 host, a pad alone") << QStringList{} << false;
+    QTest::newRow("a version-2 host, a multitap of four kinds") << kFourKinds << true;
+    QTest::newRow("a version-1 host, a multitap of four kinds") << kFourKinds << false;
+}
+
 void TestAdapterCommands::pollsAndCommandsAreAnsweredInOrder()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, tagged);
     AdapterProcess adapter;
-    QVERIFY(adapter.start({}));
+    QVERIFY(adapter.start(arguments));
     const QByteArray poll = bytes({0x73, 0x5a, 0xff, 0xff}) + kRestSticks;
     const QByteArray fullPoll = frame(kFullPoll, bytes({0}) + poll);
     const QByteArray info = frame(kPadInfo, bytes({0x73, 3, 1, 2, 0}));
     // All at once, as a host that queues them would; the motors' 0x31 is an argument, and the
     // sync's answer comes after everything before it.
-    const QByteArray requests =
-        QByteArray("1P1I") + request(kMotors, {0, 0x31}) + "1P" + request(kSync, {7});
+    const QByteArray requests = QByteArray("1P1I") + request(kMotors, {0, 0x31}) + "1P" +
+                                (tagged ? request(kSync, {7}) : QByteArray());
     const QByteArray expected = poll + fullPoll + poll + info + frame(kMotors, bytes({0, 0x31})) +
-                                poll + fullPoll + frame(kSync, bytes({7}));
+                                poll + fullPoll +
+                                (tagged ? frame(kSync, bytes({7})) : QByteArray());
     QVERIFY(adapter.device().send(requests));
     QCOMPARE(adapter.device().readBytes(expected.size(), kAnswerMs), expected);
     QCOMPARE(adapter.strayBytes(), QByteArray());

@@ -89,7 +89,8 @@ public:
         if (alsoDone)
             alsoDone(e);
         ++ends[e.id];
-        if (e.command != std::uint8_t(AdapterCommand::FullPoll))
+        if (e.command != std::uint8_t(AdapterCommand::FullPoll) &&
+            e.command != std::uint8_t(AdapterCommand::SlotPoll))
             return;
         if (e.missing()) {
             ++missing;
@@ -109,9 +110,9 @@ struct Host {
     QElapsedTimer clock;
     QList<quint32> pollIds;
 
-    bool start()
+    bool start(const QStringList& arguments = {})
     {
-        if (!adapter.start({}))
+        if (!adapter.start(arguments))
             return false;
         line.emplace(adapter.device());
         clock.start();
@@ -168,20 +169,21 @@ class TestAdapterSessionFirmware : public QObject
 {
     Q_OBJECT
 private slots:
-    void versionThreeIsFoundAndEveryPollEndsOnce();
+    void versionFourIsFoundAndEveryPollEndsOnce();
     void aStoppedAdapterCostsAnswersNeverShiftsThem();
     void leaveRestoresWhatDiscoveryFound();
+    void leaveRestoresEverySlotItSet();
     void windowsCaptureRecordsBetweenThePolls();
     void aCaptureWithoutItsAnswerWritesNoFiles();
 };
 
-void TestAdapterSessionFirmware::versionThreeIsFoundAndEveryPollEndsOnce()
+void TestAdapterSessionFirmware::versionFourIsFoundAndEveryPollEndsOnce()
 {
     Host host;
     QVERIFY(host.start());
     host.run(20, 2500, [](qint64) {});
     QVERIFY(host.ledger.found);
-    QCOMPARE(host.ledger.found->version, 3);
+    QCOMPARE(host.ledger.found->version, 4);
     QVERIFY(host.session.extended());
     QVERIFY2(host.ledger.answered > 0, "no full poll answered");
     for (qsizetype i = 0; i + 1 < host.pollIds.size(); ++i)
@@ -245,6 +247,49 @@ void TestAdapterSessionFirmware::leaveRestoresWhatDiscoveryFound()
     QCOMPARE(ask(host.adapter, request(0x49)), frame(0x49, bytes({0x73, 3, 1, 2, 0})));
     QCOMPARE(ask(host.adapter, request(0x42, {4})), frame(0x42, bytes({1, 0x0e})));
     QCOMPARE(ask(host.adapter, request(0x52, {2, 0})), frame(0x52, bytes({0, 0})));
+}
+
+// A slot of a multitap polled and set through the slot commands, slot A through the commands of
+// version 1 as ever: leave() puts both back as their first reads found them.
+void TestAdapterSessionFirmware::leaveRestoresEverySlotItSet()
+{
+    Host host;
+    QVERIFY(host.start({"--slots", "dualshock2,dualshock2,none,none"}));
+    QVERIFY(host.session.setPolledSlot(1));
+    host.session.requestMode(PadMode::Analog, true);
+    bool motorsAsked = false;
+    host.run(50, 3500, [&](qint64 now) {
+        if (!motorsAsked && host.session.extended() && now >= 1000) {
+            host.session.requestMotors({true, 120});
+            motorsAsked = true;
+        }
+    });
+    QVERIFY(host.ledger.found);
+    QVERIFY(host.session.reachesSlots());
+    QCOMPARE(host.session.polledSlot(), 1);
+    QVERIFY2(host.ledger.answered > 0, "no slot poll answered");
+    const AdapterSession::SlotState& b = host.session.slotState(1);
+    QCOMPARE(b.foundMode, PadMode::AnalogLocked);
+    QVERIFY(!b.foundPressure);
+    QCOMPARE(b.kind(), PadKind::DualShock2);
+    QCOMPARE(host.session.motorsWanted(), (MotorState{true, 120}));
+    // The view was shown slot B's pad, in the mode the run set.
+    QVERIFY(host.ledger.info);
+    QCOMPARE(host.ledger.info->id, std::uint8_t(0x79));
+    QCOMPARE(host.ledger.info->mode, PadMode::Analog);
+    QVERIFY(host.ledger.info->pressure);
+    // A and B hold a pad, C and D not, as their latest polls told.
+    QCOMPARE(host.session.slotsHoldingPad() & 0x03, 0x03);
+
+    QVERIFY(host.session.leave(*host.line, host.clock.elapsed()));
+    QDeadlineTimer deadline(AdapterProcess::kWaitMs);
+    while (!host.session.leftConfirmed() && !deadline.hasExpired())
+        host.take();
+    QVERIFY(host.session.leftConfirmed());
+    // Asked afresh, past the session: both slots as found, slot B's motors stopped.
+    QCOMPARE(ask(host.adapter, request(0x69, {1})), frame(0x69, bytes({1, 0x73, 3, 1, 2, 0})));
+    QCOMPARE(ask(host.adapter, request(0x49)), frame(0x49, bytes({0x73, 3, 1, 2, 0})));
+    QCOMPARE(ask(host.adapter, request(0x72, {1, 2, 0})), frame(0x72, bytes({1, 0, 0})));
 }
 
 // The pad window's capture: one record at a time behind the polls of a running session, each

@@ -160,7 +160,7 @@ void TestAdapterSim::otherBytesAreIgnored_data()
     QTest::newRow("the characters around 1") << QStringList{} << QByteArray("02");
     QTest::newRow("0x31 with the top bit set") << QStringList{} << QByteArray("\xb1");
     QTest::newRow("0xFF") << QStringList{} << QByteArray("\xff");
-    QTest::newRow("text") << QStringList{} << QByteArray("hello, adapter\r\n");
+    QTest::newRow("text") << QStringList{} << QByteArray("hello, you\r\n");
     // An adapter that speaks only the poll ignores everything else.
     QTest::newRow("every value but 0x31, to the seed-only build")
         << QStringList{"--firmware", PSXPAD_FIRMWARE_SEED_ONLY} << [] {
@@ -173,7 +173,7 @@ void TestAdapterSim::otherBytesAreIgnored_data()
            }();
     // The extended commands' bytes start requests of their own.
     QTest::newRow("every value but 0x31 and the commands' bytes") << QStringList{} << [] {
-        const QByteArray commands("1?PIMRBKkTC");
+        const QByteArray commands("1?PIMRBKkTCptimr");
         QByteArray all;
         for (int value = 0; value < 256; ++value) {
             if (!commands.contains(char(value)))

@@ -168,10 +168,12 @@ void TestCliExtended::pressuresArriveExactly()
     QVERIFY2(text.exitCode == 0, text.err.constData());
     QCOMPARE(text.out.size(), 5);
     for (const QByteArray& line : text.out) {
+        // The time, the kind, the bytes, then the pressures after "p".
         const QByteArrayList fields = line.simplified().split(' ');
-        QVERIFY2(fields.size() >= 4 && fields.at(2) == "p" && fields.at(3) == values.join(','),
+        QVERIFY2(fields.size() >= 5 && fields.at(1) == "dualshock2" && fields.at(3) == "p" &&
+                     fields.at(4) == values.join(','),
                  line.constData());
-        QCOMPARE(fields.mid(4).join(' '), names);
+        QCOMPARE(fields.mid(5).join(' '), names);
     }
     // The run's mode was the run's: the pad is left as it was found, pressure off.
     const CliRun info = runCli({"--info", adapter.port()});
@@ -357,7 +359,7 @@ void TestCliExtended::infoNamesAdapterPadAndMode()
     const CliRun run = runCli({"--info", adapter.port()});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY2(run.out.size() == 7, run.out.join('\n').constData());
-    QCOMPARE(run.out.at(0), adapter.port().toLocal8Bit() + ": psxpad adapter, protocol 3");
+    QCOMPARE(run.out.at(0), adapter.port().toLocal8Bit() + ": psxpad adapter, protocol 4");
     QCOMPARE(run.out.at(1),
              QByteArray("commands: full poll, pad info, mode, motors, bus clock, counters"));
     QCOMPARE(run.out.at(3), line);

@@ -5,6 +5,7 @@
 #include "controller_state.h"
 #include "ecomport.h"
 #include "open_errors.h"
+#include "pad_kinds.h"
 #include "poll_tally.h"
 #include "series_summary.h"
 
@@ -59,6 +60,7 @@ private slots:
     void answerLineShowsBytesAndPressedBits_data();
     void answerLineShowsBytesAndPressedBits();
     void everyButtonIsNamedByItsOwnBit();
+    void everyLineFitsEightyColumns_data();
     void everyLineFitsEightyColumns();
     void answerJsonIsOneObjectPerLine();
     void pressures_data();
@@ -139,13 +141,34 @@ void TestCliOutput::everyButtonIsNamedByItsOwnBit()
 
 // Whatever is pressed and however wide the bytes, a default line fits an 80-column console,
 // and still names each pressed button once, in the table's order.
+void TestCliOutput::everyLineFitsEightyColumns_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<char>("slot");
+    QByteArray longestKind;
+    for (const PadKindRow& row : padKinds())
+        if (qstrlen(row.key) > qsizetype(longestKind.size()))
+            longestKind = row.key;
+    // The seed's line, and psxpad's adapter's with a slot's letter and the longest kind's key.
+    QTest::newRow("the seed's") << QByteArray() << char(0);
+    QTest::newRow("a kind") << QByteArray("dualshock2") << char(0);
+    QTest::newRow("a slot and the longest kind") << longestKind << 'D';
+}
+
 void TestCliOutput::everyLineFitsEightyColumns()
 {
+    QFETCH(QByteArray, kind);
+    QFETCH(char, slot);
+    AnswerExtras extras;
+    extras.kind = kind.isEmpty() ? nullptr : kind.constData();
+    extras.slot = slot;
     int longest = 0;
     for (int buttons = 0; buttons < 0x10000; ++buttons) {
         const ControllerState state =
             decodeAnswer(byteList({255, 255, buttons & 0xff, buttons >> 8, 255, 255, 255, 255}));
-        const QByteArray line = answerLine(99999.999, state);
+        const QByteArray line = answerLine(99999.999, state, extras);
+        if (!kind.isEmpty())
+            QVERIFY2(line.contains(QByteArray(kind) + "  255,255,"), line.constData());
         longest = std::max(longest, int(line.size()) - 1);
         QVERIFY2(line.size() - 1 <= 80, line.constData());
     }

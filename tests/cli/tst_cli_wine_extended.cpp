@@ -40,7 +40,7 @@ private slots:
         const CliRun run = runOnWindows({"--info", portOf("ADAPTER")});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QVERIFY2(run.out.size() == 7, run.out.join('\n').constData());
-        QCOMPARE(run.out.at(0), portOf("ADAPTER").toLatin1() + ": psxpad adapter, protocol 3");
+        QCOMPARE(run.out.at(0), portOf("ADAPTER").toLatin1() + ": psxpad adapter, protocol 4");
         QCOMPARE(run.out.at(3), QByteArray("pad: DualShock 2, analog (ID 0x73), LED on"));
     }
 

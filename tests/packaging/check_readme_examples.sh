@@ -28,6 +28,8 @@ examples=(
     "--pressure cross=200,r2=64|--pressure --count 3"
     "--pressure cross=200,r2=64|--motors small=on,large=160 --count 3"
     "--max-clock 250000|--sweep"
+    "--slots dualshock2,mouse,none,negcon|--slots --count 2"
+    "--slots dualshock2,mouse,none,negcon|--slot 2 --fields --count 2"
 )
 
 # The lines after the README's `$ psxpad-cli OPTIONS /some/port` up to the next prompt or the

@@ -320,7 +320,7 @@ void TestProtocolDocument::capabilityBitsAgree()
     const QHash<QString, int> wire = wireDefines();
     int all = 0;
     const QStringList bits = m.captured(1).split(QStringLiteral(", "));
-    QCOMPARE(bits.size(), 7);
+    QCOMPARE(bits.size(), 8);
     for (const QString& bit : bits) {
         const qsizetype space = bit.indexOf(' ');
         const int n = bit.left(space).toInt();
@@ -332,7 +332,7 @@ void TestProtocolDocument::capabilityBitsAgree()
     // What the firmware's hello says it can do: every documented bit.
     QCOMPARE(int(CAPABILITIES), all);
     QCOMPARE(int(kCanFullPoll | kCanPadInfo | kCanMode | kCanMotors | kCanBusClock | kCanCounters |
-                 kCanCapture),
+                 kCanCapture | kCanSlots),
              all);
 }
 

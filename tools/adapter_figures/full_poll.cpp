@@ -2,6 +2,7 @@
 #include "full_poll.h"
 
 #include "avr_board.h"
+#include "multitap_model.h"
 #include "pad_model.h"
 #include "sim_options.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace
@@ -38,10 +40,13 @@ public:
             m_writes.push_back(cycle);
         };
         m_avr.onAttention = [this](bool selected, std::uint64_t cycle) {
-            if (selected)
+            if (selected) {
                 m_selectedAt = cycle;
-            else
+            } else {
                 m_exchangeCycles = cycle - m_selectedAt;
+                m_busCycles += m_exchangeCycles;
+                ++m_transactions;
+            }
         };
         return m_avr.runUntil(m_avr.usToCycles(20000));
     }
@@ -51,6 +56,8 @@ public:
     {
         m_bytes.clear();
         m_writes.clear();
+        m_transactions = 0;
+        m_busCycles = 0;
         m_sentAt = m_avr.cycle();
         for (std::uint8_t byte : request)
             m_avr.sendToBoard(byte);
@@ -61,6 +68,18 @@ public:
         }
         return m_writes.size() >= answerBytes;
     }
+
+    // Four DualShock 2s behind a multitap in the socket.
+    void plugMultitap()
+    {
+        auto multitap = std::make_unique<MultitapModel>();
+        for (int slot = 0; slot < MultitapModel::kSlots; ++slot)
+            multitap->setPad(slot, std::make_unique<PadModel>(defaultReport()));
+        m_pad.setMultitap(std::move(multitap));
+    }
+    // The transactions of the latest request, ATT low each.
+    int transactions() const { return m_transactions; }
+    double busUs() const { return m_avr.cyclesToUs(m_busCycles); }
 
     void idle(double us) { m_avr.runUntil(m_avr.cycle() + m_avr.usToCycles(us)); }
 
@@ -81,6 +100,8 @@ private:
     std::uint64_t m_sentAt = 0;
     std::uint64_t m_selectedAt = 0;
     std::uint64_t m_exchangeCycles = 0;
+    std::uint64_t m_busCycles = 0;
+    int m_transactions = 0;
 };
 
 double median(std::vector<double> values)
@@ -148,6 +169,61 @@ void fullPollFigures(const QString& firmware, int polls)
         std::printf("| %.1f kHz | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.0f |\n",
                     kClocksHz[clock] / 1e3, median(answers), maximum(answers), wireUs, exchangeUs,
                     budgetUs, budgetUs - maximum(answers), realUs);
+    }
+    std::printf("\n");
+}
+
+void multitapPollFigures(const QString& firmware, int polls)
+{
+    Rig rig;
+    rig.plugMultitap();
+    if (!rig.load(firmware))
+        return;
+    // The tap poll's frame: the bus result, 0x80, 0x5A and 8 bytes of each slot. A slot poll's:
+    // the slot, the bus result, an analogue pad's ID, 0x5A and 6 data bytes.
+    constexpr int kTapBytes = ANSWER_FRAME_HEADER + 1 + 2 + SLOT_COUNT * SLOT_BYTES + 1;
+    constexpr int kSlotBytes = ANSWER_FRAME_HEADER + 2 + 2 + 6 + 1;
+    std::vector<std::uint8_t> fourSlots;
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+        fourSlots.insert(fourSlots.end(), {REQ_SLOT_POLL, std::uint8_t(slot)});
+    // Each slot's pad is configured at its first poll.
+    for (int i = 0; i < 2; ++i)
+        rig.ask(fourSlots, SLOT_COUNT * kSlotBytes);
+    struct Way {
+        const char* name;
+        std::vector<std::uint8_t> request;
+        int answerBytes;
+    };
+    const Way ways[] = {
+        {"tap poll `t`: the long answer, 4 slots of 8 bytes", {REQ_TAP_POLL}, kTapBytes},
+        {"four slot polls `p 0` to `p 3` in one write, each pad whole", fourSlots,
+         SLOT_COUNT * kSlotBytes},
+    };
+    std::printf("A multitap with four DualShock 2s (analog), %d polls each way, 125 kHz; times "
+                "in simulated microseconds:\n\n",
+                polls);
+    std::printf("| Poll of all four slots | request + answer bytes | wire time at 10 bits, "
+                "57,600 baud | wire time as simavr counts (11 bits, 57,142.9) | answer, median | "
+                "max | bus transactions | bus time (ATT low, simulated) |\n"
+                "|---|---|---|---|---|---|---|---|\n");
+    for (const Way& way : ways) {
+        std::vector<double> answers;
+        std::vector<double> bus;
+        int transactions = 0;
+        for (int i = 0; i < polls; ++i) {
+            rig.idle(2000 + 37 * (i % 53));
+            if (!rig.ask(way.request, std::size_t(way.answerBytes))) {
+                std::fprintf(stderr, "%s: poll %d failed\n", way.name, i);
+                return;
+            }
+            answers.push_back(rig.answerUs());
+            bus.push_back(rig.busUs());
+            transactions = rig.transactions();
+        }
+        const int bytes = int(way.request.size()) + way.answerBytes;
+        std::printf("| %s | %d | %.1f | %.1f | %.1f | %.1f | %d | %.1f |\n", way.name, bytes,
+                    bytes * 10 * 1e6 / 57600, bytes * 11 * 1e6 / kLineBaud, median(answers),
+                    maximum(answers), transactions, median(bus));
     }
     std::printf("\n");
 }

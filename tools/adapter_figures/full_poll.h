@@ -7,3 +7,7 @@
 // simulated time: how long the 25-byte answer takes, beside the wire time of its bytes and the
 // pad exchange it waits for.
 void fullPollFigures(const QString& firmware, int polls);
+
+// A multitap of four DualShock 2s read whole: one tap poll, and four slot polls in one write,
+// against the wire time of their bytes.
+void multitapPollFigures(const QString& firmware, int polls);

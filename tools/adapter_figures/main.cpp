@@ -202,5 +202,9 @@ int main(int argc, char* argv[])
     paced(elf, "polls back to back (every 3 ms)", 3, 3000);
     std::printf("\n| The simulated adapter program | median | max |\n|---|---|---|\n");
     throughThePort(QStringLiteral(PSXPAD_ADAPTER_SIM), elf, polls / 5);
+    // Last: docs/adapter.md's check reads the tables of simulated time up to the simulation's
+    // speed; this one, with its byte counts, is quoted in docs/performance.md.
+    std::printf("\n");
+    multitapPollFigures(elf, polls / 5);
     return 0;
 }
