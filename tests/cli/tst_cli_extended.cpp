@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli_run.h"
+#include "running_cli.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -36,41 +37,6 @@ QList<int> pressuresOf(const QByteArray& line)
         values << p.toObject().value(name).toInt(-1);
     return values;
 }
-
-// psxpad-cli left running, its lines read as they come.
-class RunningCli
-{
-public:
-    ~RunningCli()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-    bool start(const QStringList& arguments)
-    {
-        process.start(cliProgram(), arguments);
-        return process.waitForStarted();
-    }
-    // Waits for a line that contains the text, taking every line in; false after timeoutMs.
-    bool waitForLine(const QByteArray& text, int timeoutMs = 10000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            while (process.canReadLine()) {
-                lines << process.readLine().trimmed();
-                if (lines.constLast().contains(text))
-                    return true;
-            }
-            if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
-                return false;
-            process.waitForReadyRead(50);
-        }
-    }
-    QProcess process;
-    QByteArrayList lines;
-};
 
 // Waits until the device's stderr has the text; the time it took, or -1.
 qint64 waitForNote(SimProcess& device, const QByteArray& text, qsizetype from = 0,

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli_run.h"
+#include "running_cli.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,48 +18,18 @@ namespace
 {
 
 // psxpad-cli --test left running: its lines read as they come, its keys written as lines.
-class TestRun
+class TestRun : public RunningCli
 {
 public:
-    ~TestRun()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
     bool start(const QString& port, const QString& report, const QStringList& more = {})
     {
-        process.start(cliProgram(),
-                      QStringList{"--test", "--report", report} + more + QStringList{port});
-        return process.waitForStarted();
+        return RunningCli::start(QStringList{"--test", "--report", report} + more +
+                                 QStringList{port});
     }
-    void keys(const QByteArray& lines) { process.write(lines); }
-    // Waits for a line that contains the text; false after timeoutMs.
     bool waitForLine(const QByteArray& text, int timeoutMs = 20000)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            while (process.canReadLine()) {
-                lines << process.readLine().trimmed();
-                if (lines.constLast().contains(text))
-                    return true;
-            }
-            if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
-                return false;
-            process.waitForReadyRead(50);
-        }
+        return RunningCli::waitForLine(text, timeoutMs);
     }
-    int finish(int timeoutMs = 30000)
-    {
-        if (!process.waitForFinished(timeoutMs))
-            return -1;
-        while (process.canReadLine())
-            lines << process.readLine().trimmed();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-    QProcess process;
-    QByteArrayList lines;
 };
 
 QJsonObject recordAt(const QString& path)

@@ -4,6 +4,7 @@
 // stalls while it is polled.
 #include "cli_run.h"
 #include "pad_kinds.h"
+#include "running_cli.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,41 +22,6 @@ QString adapterSim()
 {
     return QStringLiteral(PSXPAD_ADAPTER_SIM_EXE);
 }
-
-// psxpad-cli left running, its lines read as they come.
-class RunningCli
-{
-public:
-    ~RunningCli()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-    bool start(const QStringList& arguments)
-    {
-        process.start(cliProgram(), arguments);
-        return process.waitForStarted();
-    }
-    // Waits for a line that satisfies seen, taking every line in; false after timeoutMs.
-    template <typename Seen> bool waitFor(Seen seen, int timeoutMs = 15000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            while (process.canReadLine()) {
-                lines << process.readLine().trimmed();
-                if (seen(lines.constLast()))
-                    return true;
-            }
-            if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
-                return false;
-            process.waitForReadyRead(50);
-        }
-    }
-    QProcess process;
-    QByteArrayList lines;
-};
 
 // A key to the simulated adapter, on its way before the test goes on.
 void press(SimProcess& adapter, const QByteArray& key)
