@@ -482,12 +482,16 @@ AnswerExtras AdapterRun::extrasFor(const FullPoll& poll, int slot,
     extras.withPressures = m_options.pressure;
     extras.pressures = poll.pressures ? &*poll.pressures : nullptr;
     extras.damage = damageName(poll.damage());
+    // The session has the slot's ID of this poll and the type of its latest pad info: more of
+    // the pad than its ID alone (a DualShock 2 in analog mode answers as a DualShock does), so
+    // its fields are read as that kind, and the line names one kind whatever it shows.
+    const PadKindRow& row = padKindRow(m_session.slotState(slot).kind());
     if (m_options.fields) {
-        reading = readPad(poll.padBytes);
+        reading =
+            row.kind == PadKind::None ? readPad(poll.padBytes) : readPadAs(row, poll.padBytes);
         extras.reading = &*reading;
     }
-    // The session has the slot's ID of this poll and the type of its latest pad info.
-    extras.kind = padKindRow(m_session.slotState(slot).kind()).key;
+    extras.kind = row.key;
     if (m_options.slot || m_options.allSlots)
         extras.slot = char('A' + slot);
     return extras;

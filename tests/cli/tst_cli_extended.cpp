@@ -576,8 +576,9 @@ void TestCliExtended::fieldsNameEachKind_data()
                                    << QByteArray("unknown  id=150 255 255 255 255 255 255 255 255 "
                                                  "255 255 255 255")
                                    << QByteArray("{}");
+    // Its answer's ID is a DualShock's; its type byte names it, on this line as on every other.
     QTest::newRow("DualShock 2 set to analog by the run")
-        << QStringList{} << QByteArray("dualshock  rx=128 ry=128 lx=128 ly=128")
+        << QStringList{} << QByteArray("dualshock2  rx=128 ry=128 lx=128 ly=128")
         << QByteArray(R"({"lx":128,"ly":128,"rx":128,"ry":128})");
     QTest::newRow("multitap: slot A alone, as the socket shows it")
         << QStringList{"--slots", "mouse,negcon,none,guncon"} << QByteArray("mouse  dx=0 dy=0")
