@@ -9,9 +9,12 @@
 #include "capture_files.h"
 #include "capture_recorder.h"
 #include "error_report.h"
+#include "pad_kinds.h"
 
 #include <QMessageBox>
 #include <QShortcut>
+
+#include <optional>
 
 namespace
 {
@@ -93,6 +96,65 @@ void startCapture(TForm1& connection, TForm3& pad, const QString& vcdPath)
     pad.showCapturing(captureRecorder().running());
 }
 
+// The multitap's slot whose pad the pad window shows. Slot A stays the slot polled, so the
+// monitor window goes on showing its pad as it shows any pad; the other slots are polled beside
+// it, and the one chosen feeds the pad window in place of slot A's answers.
+struct SlotChoice {
+    bool multitap = false;
+    int chosen = 0;
+    // Slot A's latest pad info: the session asks for it only when the pad's ID changes, so slot A
+    // chosen again is shown with it.
+    std::optional<PadInfo> slotAInfo;
+};
+
+SlotChoice& slotChoice()
+{
+    static SlotChoice choice;
+    return choice;
+}
+
+void showSlotChoice(TForm1& connection, TForm3& pad)
+{
+    const SlotChoice& choice = slotChoice();
+    pad.showSlots(choice.multitap && connection.Adapter.reachesSlots(),
+                  connection.Adapter.slotsHoldingPad(), choice.chosen);
+}
+
+void forgetSlots(TForm1& connection, TForm3& pad)
+{
+    slotChoice() = SlotChoice{};
+    connection.Adapter.setPollAllSlots(false);
+    showSlotChoice(connection, pad);
+}
+
+void tapAnswered(TForm1& connection, TForm3& pad, const FullPoll& poll)
+{
+    SlotChoice& choice = slotChoice();
+    choice.multitap = !poll.damaged() && static_cast<std::uint8_t>(poll.padBytes.at(0)) ==
+                                             padKindRow(PadKind::Multitap).id;
+    if (!choice.multitap)
+        choice.chosen = 0;
+    connection.Adapter.setPollAllSlots(choice.multitap);
+    showSlotChoice(connection, pad);
+}
+
+void chooseSlot(TForm1& connection, TForm3& pad, int slot)
+{
+    if (slotChoice().chosen == slot)
+        return;
+    slotChoice().chosen = slot;
+    // What the window knew of the other slot's pad does not hold for this one.
+    pad.showNoPad();
+    if (slot == 0 && slotChoice().slotAInfo)
+        pad.showPadInfo(*slotChoice().slotAInfo);
+    showSlotChoice(connection, pad);
+}
+
+bool slotAShown()
+{
+    return slotChoice().chosen == 0;
+}
+
 } // namespace
 
 void wirePadWindow(TForm1& form1, TForm2& form2, TForm3& form3)
@@ -103,21 +165,48 @@ void wirePadWindow(TForm1& form1, TForm2& form2, TForm3& form3)
     });
     QObject::connect(view, &AdapterView::gone, &form3, [] { captureRecorder().abandon(); });
     QObject::connect(view, &AdapterView::found, &form3,
-                     [&form2, &form3](const AdapterSignature& signature) {
+                     [&form1, &form2, &form3](const AdapterSignature& signature) {
+                         forgetSlots(form1, form3);
+                         if (form1.Adapter.reachesSlots())
+                             form1.Adapter.requestTapPoll();
                          adapterFound(form2, form3, signature);
                      });
-    QObject::connect(view, &AdapterView::padInfoArrived, &form3, &TForm3::showPadInfo);
-    QObject::connect(view, &AdapterView::fullPollArrived, &form3, &TForm3::showFullPoll);
+    QObject::connect(view, &AdapterView::padInfoArrived, &form3, [&form3](const PadInfo& info) {
+        slotChoice().slotAInfo = info;
+        if (slotAShown())
+            form3.showPadInfo(info);
+    });
+    QObject::connect(view, &AdapterView::fullPollArrived, &form3, [&form3](const FullPoll& poll) {
+        if (slotAShown())
+            form3.showFullPoll(poll);
+    });
+    QObject::connect(view, &AdapterView::tapPollArrived, &form3,
+                     [&form1, &form3](const FullPoll& poll) { tapAnswered(form1, form3, poll); });
+    QObject::connect(view, &AdapterView::slotPollArrived, &form3,
+                     [&form1, &form3](int slot, const FullPoll& poll) {
+                         showSlotChoice(form1, form3);
+                         if (!slotAShown() && slot == slotChoice().chosen)
+                             form3.showFullPoll(poll);
+                     });
+    QObject::connect(view, &AdapterView::gone, &form3,
+                     [&form1, &form3] { forgetSlots(form1, form3); });
     QObject::connect(view, &AdapterView::motorsArrived, &form3, &TForm3::showMotors);
     QObject::connect(view, &AdapterView::countersArrived, &form3, &TForm3::showCounters);
     QObject::connect(view, &AdapterView::gone, &form3, &TForm3::showAdapterGone);
     QObject::connect(view, &AdapterView::motorsWrittenAgain, &form3, &TForm3::showMotorsResent);
 
+    // The session's mode and motors go to slot A, the slot polled: another slot's controls
+    // would set the wrong pad, so they reach nothing.
     QObject::connect(&form3, &TForm3::modeRequested, &form1, [&form1](PadMode mode, bool pressure) {
-        form1.Adapter.requestMode(mode, pressure);
+        if (slotAShown())
+            form1.Adapter.requestMode(mode, pressure);
     });
-    QObject::connect(&form3, &TForm3::motorsRequested, &form1,
-                     [&form1](MotorState motors) { form1.Adapter.requestMotors(motors); });
+    QObject::connect(&form3, &TForm3::motorsRequested, &form1, [&form1](MotorState motors) {
+        if (slotAShown())
+            form1.Adapter.requestMotors(motors);
+    });
+    QObject::connect(&form3, &TForm3::slotChosen, &form1,
+                     [&form1, &form3](int slot) { chooseSlot(form1, form3, slot); });
     QObject::connect(&form3, &TForm3::countersResetRequested, &form1,
                      [&form1] { form1.Adapter.requestCountersReset(); });
     QObject::connect(

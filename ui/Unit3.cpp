@@ -61,6 +61,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent)
     connect(controllerPanel, &ControllerPanel::analogChosen, this, &TForm3::analogChosen);
     connect(controllerPanel, &ControllerPanel::lockClicked, this, &TForm3::lockClicked);
     connect(controllerPanel, &ControllerPanel::pressureClicked, this, &TForm3::pressureClicked);
+    connect(controllerPanel, &ControllerPanel::slotChosen, this, &TForm3::slotChosen);
     connect(pressurePanel, &PressurePanel::resetClicked, this, &TForm3::resetPressureRanges);
     connect(motorPanel, &MotorPanel::motorsChosen, this, &TForm3::askMotors);
     connect(motorPanel, &MotorPanel::stopClicked, this, &TForm3::stopClicked);

@@ -56,6 +56,12 @@ public:
     void showNoPad();
     // The port went away: no pad, and the motors off.
     void showAdapterGone();
+    // A multitap's slot selector, shown only while one answers: which slots hold a pad, and
+    // the one whose pad the window shows.
+    void showSlots(bool shown, std::uint8_t holding, int chosen)
+    {
+        controllerPanel->setSlots(shown, holding, chosen);
+    }
     // A new connection: both motors off, and the ranges and the sticks' figures start from it.
     // Closing the window and bringing it back keeps them.
     void startConnection();
@@ -91,6 +97,8 @@ signals:
     // From the small motor's box, the large motor's slider and "Stop"; closing asks for both off.
     void motorsRequested(MotorState motors);
     void countersResetRequested();
+    // The slot selector: the pad of that slot is to be shown from its next answer.
+    void slotChosen(int slot);
     // "Rögzítés…": the capture's dump file, the table beside it.
     void captureRequested(const QString& vcdPath);
 

@@ -40,3 +40,13 @@ void AdapterView::motorsResent(const MotorState& motors)
 {
     emit motorsWrittenAgain(motors);
 }
+
+void AdapterView::showSlotPoll(int slot, const FullPoll& poll)
+{
+    emit slotPollArrived(slot, poll);
+}
+
+void AdapterView::showTapPoll(const FullPoll& poll)
+{
+    emit tapPollArrived(poll);
+}

@@ -18,6 +18,8 @@ public:
     void showPadInfo(const PadInfo& info) override;
     void showFullPoll(const FullPoll& poll) override;
     void showMotors(const MotorState& motors) override;
+    void showSlotPoll(int slot, const FullPoll& poll) override;
+    void showTapPoll(const FullPoll& poll) override;
     void showCounters(const BusCounters& counters) override;
     void adapterGone() override;
     void requestDone(const AdapterExchange& exchange) override;
@@ -29,6 +31,9 @@ signals:
     void padInfoArrived(const PadInfo& info);
     void fullPollArrived(const FullPoll& poll);
     void motorsArrived(const MotorState& motors);
+    // A multitap's slot answered its poll; the tap poll's answer (version 4).
+    void slotPollArrived(int slot, const FullPoll& poll);
+    void tapPollArrived(const FullPoll& poll);
     void countersArrived(const BusCounters& counters);
     // Any request of the session answered, or given up on.
     void exchangeDone(const AdapterExchange& exchange);

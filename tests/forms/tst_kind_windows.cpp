@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "controller_panel.h"
 #include "dance_mat_panel.h"
 #include "kind_panel.h"
 #include "mouse_trail_panel.h"
@@ -7,6 +8,7 @@
 #include "sim_process.h"
 #include "window_fixture.h"
 
+#include <QComboBox>
 #include <QTest>
 
 // Every kind end to end: the firmware on the simulated board (psxpad-adapter-sim) with a pad of
@@ -53,6 +55,7 @@ private slots:
     void eachKindThroughTheFirmware_data();
     void eachKindThroughTheFirmware();
     void aPadSwappedMidRunChangesThePanels();
+    void theSlotSelectorShowsAMultitapsPads();
 };
 
 // Each row: the model's kind, its starting report (the buttons held) and fields; the kind shown,
@@ -174,6 +177,9 @@ void TestKindWindows::eachKindThroughTheFirmware()
     // The monitor window shows the seed's 8 bytes of the answer, as with any adapter.
     QTRY_COMPARE_WITH_TIMEOUT(w.form2->Edit1->text(), seed, kFirmwareMs);
     QVERIFY(besideEachOther(w));
+    // A pad alone in the socket: the tap poll has long been answered, and no slot to choose.
+    QVERIFY(!w.form3->controllerPanel->slotsShown());
+    QVERIFY(!w.form3->findChild<QComboBox*>(QStringLiteral("slotBox"))->isVisible());
 }
 
 // The pad in the socket swapped for a mouse: the board goes away with its pad and comes back
@@ -217,6 +223,50 @@ void TestKindWindows::aPadSwappedMidRunChangesThePanels()
     QCOMPARE(w.form3->frameGeometry(), place);
     // One report for each time the board went away.
     QCOMPARE(reports.texts.size(), 2);
+}
+
+// A multitap with a DualShock 2 in slot A, slot B empty, a neGcon in C and a mouse in D. The
+// selector marks B empty; slot C chosen by the keyboard, the window shows the neGcon's panel
+// while the monitor window goes on showing slot A's 8 bytes; slot A chosen again, its pad.
+void TestKindWindows::theSlotSelectorShowsAMultitapsPads()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start(QStringLiteral(PSXPAD_ADAPTER_SIM_EXE),
+                       {QStringLiteral("--name"), QStringLiteral("pad"), QStringLiteral("--slots"),
+                        QStringLiteral("dualshock2,none,negcon,mouse")}),
+             sim.errors().constData());
+    Windows w;
+    CONNECT_OR_FAIL(w, sim.port());
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->isVisible(), kFirmwareMs);
+    const ControllerPanel* controller = w.form3->controllerPanel;
+    auto* box = w.form3->findChild<QComboBox*>(QStringLiteral("slotBox"));
+    QTRY_VERIFY_WITH_TIMEOUT(controller->slotsShown(), kFirmwareMs);
+    QVERIFY(box->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(int(controller->slotsHolding()), 0b1101, kFirmwareMs);
+    const QStringList marked{QStringLiteral("A"), QStringLiteral("B (üres)"), QStringLiteral("C"),
+                             QStringLiteral("D")};
+    for (int slot = 0; slot < box->count(); ++slot)
+        QCOMPARE(box->itemText(slot), marked.at(slot));
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->shownKind(), PadKind::DualShock2, kFirmwareMs);
+    const QString slotA = QStringLiteral("121,90,255,255,128,128,128,128");
+    QTRY_COMPARE_WITH_TIMEOUT(w.form2->Edit1->text(), slotA, kFirmwareMs);
+
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(controller->chosenSlot(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->shownKind(), PadKind::NeGcon, kFirmwareMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->kindPanel(PadPanel::Steering)->isVisible(), kFirmwareMs);
+    QVERIFY(!w.form3->pressurePanel->isVisible());
+    // Slot C's answer reached the window; were it the slot polled, the monitor window would
+    // show its bytes from the same answer.
+    QCOMPARE(w.form2->Edit1->text(), slotA);
+
+    QTest::keyClick(box, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Up);
+    QCOMPARE(controller->chosenSlot(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form3->shownKind(), PadKind::DualShock2, kFirmwareMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.form3->pressurePanel->isVisible(), kFirmwareMs);
+    QCOMPARE(w.form2->Edit1->text(), slotA);
 }
 
 QTEST_MAIN(TestKindWindows)

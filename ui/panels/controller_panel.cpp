@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "controller_panel.h"
 
+#include "adapter_protocol.h"
 #include "changed_text.h"
 #include "panel_part.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalBlocker>
 
 void ControllerPanel::findParts()
@@ -18,6 +20,12 @@ void ControllerPanel::findParts()
     // The mode's list holds digital first, then analog.
     connect(m_mode, &QComboBox::activated, this,
             [this](int index) { emit analogChosen(index != 0); });
+    m_slotLabel = panelPart<QLabel>(this, "slotLabel");
+    m_slot = panelPart<QComboBox>(this, "slotBox");
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        m_slot->addItem(slotText(slot, false));
+    connect(m_slot, &QComboBox::activated, this, &ControllerPanel::slotChosen);
+    setSlots(false, 0, 0);
     connect(m_lock, &QCheckBox::clicked, this, &ControllerPanel::lockClicked);
     connect(m_pressure, &QCheckBox::clicked, this, &ControllerPanel::pressureClicked);
 }
@@ -46,4 +54,23 @@ void ControllerPanel::setSettings(const ControllerSettingsShown& s)
     m_mode->setToolTip(s.modeTip);
     m_lock->setToolTip(s.modeTip);
     m_pressure->setToolTip(s.pressureTip);
+}
+
+QString ControllerPanel::slotText(int slot, bool holding)
+{
+    const QChar letter(u'A' + slot);
+    return holding ? QString(letter) : QStringLiteral("%1 (üres)").arg(letter);
+}
+
+void ControllerPanel::setSlots(bool shown, std::uint8_t holding, int chosen)
+{
+    m_slotsShown = shown;
+    m_holding = holding;
+    m_chosen = chosen;
+    const QSignalBlocker block(m_slot);
+    for (int slot = 0; slot < m_slot->count(); ++slot)
+        m_slot->setItemText(slot, slotText(slot, (holding >> slot) & 1U));
+    m_slot->setCurrentIndex(chosen);
+    m_slotLabel->setVisible(shown);
+    m_slot->setVisible(shown);
 }

@@ -4,8 +4,11 @@
 #include <QGroupBox>
 #include <QString>
 
+#include <cstdint>
+
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 // The settings as the pad window decided to show them: what is set, what can be changed, and
@@ -35,11 +38,19 @@ public:
     void setKind(const QString& text);
     void setAdapter(const QString& text);
     void setSettings(const ControllerSettingsShown& settings);
+    // A multitap's slots, A to D: bit n of holding marks slot n as holding a pad. Hidden while
+    // shown is false (no multitap answers, or the adapter cannot reach its slots).
+    void setSlots(bool shown, std::uint8_t holding, int chosen);
+    bool slotsShown() const { return m_slotsShown; }
+    std::uint8_t slotsHolding() const { return m_holding; }
+    int chosenSlot() const { return m_chosen; }
+    static QString slotText(int slot, bool holding);
 
 signals:
     void analogChosen(bool analog);
     void lockClicked(bool on);
     void pressureClicked(bool on);
+    void slotChosen(int slot);
 
 private:
     QLineEdit* m_kind = nullptr;
@@ -47,4 +58,9 @@ private:
     QComboBox* m_mode = nullptr;
     QCheckBox* m_lock = nullptr;
     QCheckBox* m_pressure = nullptr;
+    QLabel* m_slotLabel = nullptr;
+    QComboBox* m_slot = nullptr;
+    bool m_slotsShown = false;
+    std::uint8_t m_holding = 0;
+    int m_chosen = 0;
 };
