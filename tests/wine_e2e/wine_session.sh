@@ -116,11 +116,20 @@ wine_add_port() {
         session_log "wine_add_port: '$name' is not a COM port from COM2 up"
         return 1
     fi
-    wine reg add 'HKLM\Software\Wine\Ports' /v "$name" /t REG_SZ /d "$path" /f \
-        >> "$wine_log_dir/wine-reg.log" 2>&1 || {
-        session_log "wine reg add failed; see $wine_log_dir/wine-reg.log"
-        return 1
-    }
+    # Once seen beside other wine machines being made and removed: reg failing at once and saying
+    # nothing. A second try, after the wineserver it may have met has gone, is said in the log.
+    local try
+    for try in 1 2; do
+        wine reg add 'HKLM\Software\Wine\Ports' /v "$name" /t REG_SZ /d "$path" /f \
+            >> "$wine_log_dir/wine-reg.log" 2>&1 && break
+        echo "wine reg add: try $try failed with status $?" >> "$wine_log_dir/wine-reg.log"
+        if ((try == 2)); then
+            session_log "wine reg add failed; see $wine_log_dir/wine-reg.log"
+            return 1
+        fi
+        timeout 20 wineserver -w > /dev/null 2>&1
+        sleep 1
+    done
     # The port list is made when the wineserver starts; the next wine start must be a new one.
     timeout 60 wineserver -w || { session_log "the wineserver did not end within 60 s"; return 1; }
 }
