@@ -18,6 +18,8 @@ namespace
 const QString kNoPad = QStringLiteral("Nincs kontroller.");
 const QString kNoPressure = QStringLiteral("Ez a kontroller nem méri a nyomást.");
 const QString kNoSettings = QStringLiteral("Ez a kontroller nem állítható át.");
+const QString kOnlySlotA = QStringLiteral("A mód és a motorok csak az A aljzat kontrollerén "
+                                          "állíthatók.");
 // A trail this long holds a few minutes of polls at the fastest interval.
 constexpr qsizetype kMouseTrailLength = 4096;
 
@@ -217,10 +219,22 @@ void TForm3::showPanels(PadKind kind)
 // The settings show the pad's answer: the mode its ID is in, pressure where its ID carries it;
 // the lock, which no answer tells, as the adapter applies it. A setting the pad cannot take is
 // greyed out, the reason in its tip.
+void TForm3::showSlots(bool shown, std::uint8_t holding, int chosen)
+{
+    controllerPanel->setSlots(shown, holding, chosen);
+    const bool other = shown && chosen != 0;
+    if (other == m_otherSlotShown)
+        return;
+    m_otherSlotShown = other;
+    motorPanel->setEnabled(!other);
+    motorPanel->setToolTip(other ? kOnlySlotA : QString());
+    showSettings();
+}
+
 void TForm3::showSettings()
 {
     const bool known = m_info.has_value() && padAnswers();
-    const bool settable = padTakesSettings();
+    const bool settable = padTakesSettings() && !m_otherSlotShown;
     const PadMode mode = known ? modeNow() : PadMode::AnalogLocked;
     const bool measures = settable && padKindRow(padNow().kind()).pressures;
     ControllerSettingsShown shown;
@@ -230,8 +244,10 @@ void TForm3::showSettings()
     shown.modeEnabled = settable;
     shown.lockEnabled = settable && mode != PadMode::Digital;
     shown.pressureEnabled = measures;
-    shown.modeTip = known && !settable ? kNoSettings : QString();
-    shown.pressureTip = known && !measures ? (settable ? kNoPressure : kNoSettings) : QString();
+    shown.modeTip = m_otherSlotShown ? kOnlySlotA : known && !settable ? kNoSettings : QString();
+    shown.pressureTip = m_otherSlotShown     ? kOnlySlotA
+                        : known && !measures ? (settable ? kNoPressure : kNoSettings)
+                                             : QString();
     controllerPanel->setSettings(shown);
 }
 

@@ -58,10 +58,9 @@ public:
     void showAdapterGone();
     // A multitap's slot selector, shown only while one answers: which slots hold a pad, and
     // the one whose pad the window shows.
-    void showSlots(bool shown, std::uint8_t holding, int chosen)
-    {
-        controllerPanel->setSlots(shown, holding, chosen);
-    }
+    // The mode and the motors go to slot A, the slot polled: with another slot's pad shown
+    // they are greyed out and say so.
+    void showSlots(bool shown, std::uint8_t holding, int chosen);
     // A new connection: both motors off, and the ranges and the sticks' figures start from it.
     // Closing the window and bringing it back keeps them.
     void startConnection();
@@ -135,8 +134,9 @@ private:
     std::optional<PadInfo> m_info; // the pad's latest answer; none after a loss
     // The ID of the latest answer that can be trusted: a damaged one does not change it.
     std::uint8_t m_padId = 0xff;
-    QString m_damage;         // why the latest poll cannot be trusted; empty when it can
-    MotorState m_askedMotors; // what the controls last asked for
+    bool m_otherSlotShown = false; // a multitap's slot B, C or D, whose settings this is not
+    QString m_damage;              // why the latest poll cannot be trusted; empty when it can
+    MotorState m_askedMotors;      // what the controls last asked for
     PadKindWatch m_kindWatch;
     MouseTrail m_mouse;
     QList<QPoint> m_mouseTrail; // the summed positions, oldest first

@@ -260,6 +260,14 @@ void TestKindWindows::theSlotSelectorShowsAMultitapsPads()
     // Slot C's answer reached the window; were it the slot polled, the monitor window would
     // show its bytes from the same answer.
     QCOMPARE(w.form2->Edit1->text(), slotA);
+    // The mode and the motors would go to slot A's pad: greyed out, saying so.
+    const QString onlySlotA =
+        QStringLiteral("A mód és a motorok csak az A aljzat kontrollerén állíthatók.");
+    auto* mode = w.form3->findChild<QComboBox*>(QStringLiteral("modeBox"));
+    QVERIFY(!mode->isEnabled());
+    QCOMPARE(mode->toolTip(), onlySlotA);
+    QVERIFY(!w.form3->motorPanel->isEnabled());
+    QCOMPARE(w.form3->motorPanel->toolTip(), onlySlotA);
 
     QTest::keyClick(box, Qt::Key_Up);
     QTest::keyClick(box, Qt::Key_Up);
@@ -267,6 +275,9 @@ void TestKindWindows::theSlotSelectorShowsAMultitapsPads()
     QTRY_COMPARE_WITH_TIMEOUT(w.form3->shownKind(), PadKind::DualShock2, kFirmwareMs);
     QTRY_VERIFY_WITH_TIMEOUT(w.form3->pressurePanel->isVisible(), kFirmwareMs);
     QCOMPARE(w.form2->Edit1->text(), slotA);
+    QVERIFY(w.form3->motorPanel->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(mode->isEnabled(), kFirmwareMs);
+    QVERIFY(mode->toolTip() != onlySlotA);
 }
 
 QTEST_MAIN(TestKindWindows)
