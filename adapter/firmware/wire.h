@@ -3,8 +3,8 @@
 #define WIRE_H
 
 /* What crosses the serial line between a host and this adapter: the firmware speaks it and the
- * host's protocol library reads the same file (protocol/adapter/adapter_protocol.h wraps it), so a value
- * changed here changes both sides at once. Plain numbers only, for avr-gcc's C and the host's
+ * host's protocol library reads the same file (protocol/adapter/adapter_protocol.h wraps it), so a
+ * value changed here changes both sides at once. Plain numbers only, for avr-gcc's C and the host's
  * C++ alike. It sits beside the firmware because the Arduino sketch takes this folder as it is.
  * docs/protocol.md tells what each value means. */
 

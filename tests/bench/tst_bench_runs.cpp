@@ -111,8 +111,8 @@ void TestBenchRuns::scenarioReports_data()
                               << "line_flood_read_logged_cpu";
     // Both talk to the adapter's firmware on the simulated board.
     if (PSXPAD_HAS_ADAPTER_SIM) {
-        QTest::newRow("pad-window") << QStringList{"pad-window", "--quick", "--json"}
-                                    << "pad_cpu_per_poll_ratio";
+        QTest::newRow("pad-window")
+            << QStringList{"pad-window", "--quick", "--json"} << "pad_cpu_per_poll_ratio";
         QTest::newRow("cli-full-polls")
             << QStringList{"cli-full-polls", "--quick", "--json"} << "cli_full_poll_answer_median";
     }
