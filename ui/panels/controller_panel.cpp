@@ -64,6 +64,10 @@ QString ControllerPanel::slotText(int slot, bool holding)
 
 void ControllerPanel::setSlots(bool shown, std::uint8_t holding, int chosen)
 {
+    // Given again with every slot's poll, four a tick: the box is touched only when it changes.
+    if (m_slotsSet && shown == m_slotsShown && holding == m_holding && chosen == m_chosen)
+        return;
+    m_slotsSet = true;
     m_slotsShown = shown;
     m_holding = holding;
     m_chosen = chosen;

@@ -60,6 +60,7 @@ private:
     QCheckBox* m_pressure = nullptr;
     QLabel* m_slotLabel = nullptr;
     QComboBox* m_slot = nullptr;
+    bool m_slotsSet = false; // the box has been given its slots once
     bool m_slotsShown = false;
     std::uint8_t m_holding = 0;
     int m_chosen = 0;
