@@ -2,6 +2,7 @@
 // The serial floor: the least a poll at rest must cost a tool with a line: the floor's indicator,
 // plus the poll byte written at each tick and the 8-byte answer read as the line brings it.
 #include "flashing_indicator.h"
+#include "raw_line.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -18,26 +19,12 @@ namespace
 {
 constexpr char kPoll = 0x31;
 constexpr int kAnswerBytes = 8;
-
-int openLine(const char* port)
-{
-    const int fd = ::open(port, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    termios t{};
-    if (::tcgetattr(fd, &t) == 0) {
-        ::cfmakeraw(&t);
-        ::cfsetspeed(&t, B57600);
-        ::tcsetattr(fd, TCSANOW, &t);
-    }
-    return fd;
-}
 } // namespace
 
 int runSerialFloor(int argc, char** argv, int intervalMs, const char* port)
 {
     QApplication app(argc, argv);
-    const int fd = openLine(port);
+    const int fd = openRawLine(port);
     if (fd < 0) {
         std::fprintf(stderr, "psxpad-bench-floor: cannot open %s\n", port);
         return 1;

@@ -2,6 +2,7 @@
 #include "usb_bridge.h"
 
 #include "pty_pair.h"
+#include "raw_line.h"
 
 #include <QFile>
 
@@ -21,21 +22,6 @@ namespace
 {
 constexpr long kFrameNs = 1000000;
 constexpr std::size_t kHeld = 4096;
-
-int openRaw(const QString& path)
-{
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    termios t{};
-    if (::tcgetattr(fd, &t) == 0) {
-        ::cfmakeraw(&t);
-        ::cfsetspeed(&t, B57600);
-        ::tcsetattr(fd, TCSANOW, &t);
-    }
-    return fd;
-}
 
 void writeAll(int fd, const char* bytes, std::size_t n)
 {
@@ -105,7 +91,7 @@ bool UsbBridge::start(const QString& devicePort)
         m_error = host.errorString();
         return false;
     }
-    const int device = openRaw(devicePort);
+    const int device = openRawLine(QFile::encodeName(devicePort).constData());
     if (device < 0) {
         m_error = QStringLiteral("cannot open %1").arg(devicePort);
         return false;
